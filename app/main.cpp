@@ -1,0 +1,15 @@
+#include "balloonhints.h"
+#include "tform1.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lumbrel"));
+    QApplication::setApplicationDisplayName(QStringLiteral("拓扑图最短路径求解"));
+    installBalloonHints(application);
+
+    TForm1 Form1;
+    Form1.show();
+    return QApplication::exec();
+}

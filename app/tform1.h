@@ -1,0 +1,99 @@
+#pragma once
+
+#include "database.h"
+#include "dataset.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+class Dialogs;
+class QCheckBox;
+class QDialog;
+class QGraphicsScene;
+class QGraphicsView;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+// The main window: the command panel on the right, the drawing's canvas on the left.
+//
+// It holds the current project id, the start and end codes of the last search, the one store
+// connection and the three shared query objects. Each control's command is one handler; every
+// handler runs inside one guard that shows an error in a message box and lets the program go on.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Builds the window, opens the store (a failure is shown and the start goes on), runs
+    // FormCreate, then creates the editor windows hidden. Without dialogs, real ones are used.
+    explicit TForm1(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    const QString& dprid() const { return m_dprid; }
+    const QString& beginCode() const { return m_beginCode; }
+    const QString& endCode() const { return m_endCode; }
+    // True in the hand-entered length mode (column `length`), false in the computed one.
+    bool handEnteredLengths() const;
+
+    Database ADOConnection1;
+    DataSet ADOQuery1{ADOConnection1};
+    DataSet ADOQuery2{ADOConnection1};
+    DataSet ADOQuery3{ADOConnection1};
+
+public slots:
+    void FormCreate();
+    void Button1Click();
+    void RadioButton1Click();
+    void RadioButton2Click();
+    void RadioButton3Click();
+    void RadioButton4Click();
+    void Button4Click();
+    void Button3Click();
+
+signals:
+    // Emitted at the end of every refresh of the drawing.
+    void refreshed();
+
+private:
+    void buildControls();
+    void connectCommands();
+    // Runs one command; an error ends it and its text is shown.
+    void guarded(void (TForm1::*handler)());
+    void showError(const QString& text);
+
+    std::unique_ptr<Dialogs> m_ownDialogs;
+    Dialogs* m_dialogs = nullptr;
+
+    QString m_dprid;
+    QString m_beginCode;
+    QString m_endCode;
+
+    QGraphicsView* ScrollBox1 = nullptr;
+    QGraphicsScene* m_scene = nullptr;
+    QWidget* Panel1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QLabel* Label1 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QRadioButton* RadioButton3 = nullptr;
+    QRadioButton* RadioButton4 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button9 = nullptr;
+    QPushButton* Button10 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* Button11 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+
+    QDialog* F_P = nullptr;
+    QDialog* F_E = nullptr;
+    QDialog* F_begin = nullptr;
+    QDialog* F_end = nullptr;
+};

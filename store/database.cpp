@@ -1,0 +1,203 @@
+#include "database.h"
+
+#include "storeerror.h"
+
+#include <QAtomicInteger>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace {
+
+QString nextConnectionName() {
+    static QAtomicInteger<int> counter;
+    return QStringLiteral("lumbrel-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString errorText(const QSqlError& error) {
+    const QString db = error.databaseText().trimmed();
+    return db.isEmpty() ? error.text().trimmed() : db;
+}
+
+// The statements of an SQL resource, split at the semicolons that end its lines.
+QStringList statementsOf(const QString& resource) {
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StoreError(QStringLiteral("内部资源缺失：%1").arg(resource));
+    QStringList statements;
+    QString current;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))
+            continue;
+        current += line + QLatin1Char('\n');
+        if (trimmed.endsWith(QLatin1Char(';'))) {
+            statements << current.trimmed();
+            current.clear();
+        }
+    }
+    return statements;
+}
+
+// The tables and columns every part of the program relies on.
+struct TableShape {
+    const char* table;
+    QStringList columns;
+};
+
+const TableShape Shapes[] = {
+    {"points",
+     {QStringLiteral("id"), QStringLiteral("dprid"), QStringLiteral("pcode"),
+      QStringLiteral("pname"), QStringLiteral("memo"), QStringLiteral("px"), QStringLiteral("py"),
+      QStringLiteral("isbegin"), QStringLiteral("isend"), QStringLiteral("status")}},
+    {"edges",
+     {QStringLiteral("id"), QStringLiteral("ecode"), QStringLiteral("pcode1"),
+      QStringLiteral("pcode2"), QStringLiteral("pname1"), QStringLiteral("pname2"),
+      QStringLiteral("relation"), QStringLiteral("length"), QStringLiteral("memo"),
+      QStringLiteral("dprid"), QStringLiteral("lengthcal"), QStringLiteral("status"),
+      QStringLiteral("lengthdy")}},
+    {"islink", {QStringLiteral("pa"), QStringLiteral("pb")}},
+    {"path",
+     {QStringLiteral("id"), QStringLiteral("pcode"), QStringLiteral("subpcode"),
+      QStringLiteral("ecode")}},
+};
+
+// Throws StoreError when the open connection is not a store of ours.
+void checkShape(QSqlDatabase& connection, const QString& fileName) {
+    QSqlQuery query(connection);
+    for (const TableShape& shape : Shapes) {
+        const QString table = QString::fromLatin1(shape.table);
+        if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+            throw StoreError(QStringLiteral("“%1”不是有效的数据库文件：%2")
+                                 .arg(fileName, errorText(query.lastError())));
+        QStringList present;
+        while (query.next())
+            present << query.value(1).toString().toLower();
+        if (present.isEmpty())
+            throw StoreError(
+                QStringLiteral("“%1”不是有效的数据库文件：缺少表 %2。").arg(fileName, table));
+        for (const QString& column : shape.columns)
+            if (!present.contains(column))
+                throw StoreError(QStringLiteral("“%1”不是有效的数据库文件：表 %2 缺少列 %3。")
+                                     .arg(fileName, table, column));
+    }
+}
+
+} // namespace
+
+Database::Database(QString fileName)
+    : m_fileName(std::move(fileName)), m_connectionName(nextConnectionName()) {}
+
+Database::~Database() {
+    close();
+}
+
+void Database::close() {
+    if (QSqlDatabase::contains(m_connectionName)) {
+        QSqlDatabase::database(m_connectionName, false).close();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    m_open = false;
+}
+
+void Database::create(const QString& fileName) {
+    const QString temporary = fileName + QStringLiteral(".new");
+    QFile::remove(temporary);
+    const QString name = nextConnectionName();
+    {
+        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        connection.setDatabaseName(temporary);
+        bool ok = connection.open() && connection.transaction();
+        QString failure = ok ? QString() : errorText(connection.lastError());
+        if (ok) {
+            QSqlQuery query(connection);
+            const QStringList statements = statementsOf(QStringLiteral(":/sql/schema.sql")) +
+                                           statementsOf(QStringLiteral(":/sql/demo.sql"));
+            for (const QString& statement : statements) {
+                if (!query.exec(statement)) {
+                    failure = errorText(query.lastError());
+                    ok = false;
+                    break;
+                }
+            }
+            query.finish();
+            ok = ok && connection.commit();
+            if (!ok && failure.isEmpty())
+                failure = errorText(connection.lastError());
+        }
+        connection.close();
+        if (!ok) {
+            QSqlDatabase::removeDatabase(name);
+            QFile::remove(temporary);
+            throw StoreError(QStringLiteral("无法创建数据库文件“%1”：%2").arg(fileName, failure));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!QFile::rename(temporary, fileName)) {
+        QFile::remove(temporary);
+        throw StoreError(QStringLiteral("无法创建数据库文件“%1”。").arg(fileName));
+    }
+}
+
+void Database::open() {
+    close();
+    if (!QFileInfo::exists(m_fileName))
+        create(m_fileName);
+
+    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    connection.setDatabaseName(m_fileName);
+    // Another process's lock is waited for, not reported at once.
+    connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!connection.open()) {
+        const QString failure = errorText(connection.lastError());
+        close();
+        throw StoreError(QStringLiteral("无法打开数据库文件“%1”：%2").arg(m_fileName, failure));
+    }
+    try {
+        checkShape(connection, m_fileName);
+    } catch (...) {
+        close();
+        throw;
+    }
+    // Only a file known to be ours is changed. Write-ahead logging with normal synchronisation
+    // keeps thousands of small statements fast while each still commits on its own.
+    QSqlQuery pragma(connection);
+    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    m_open = true;
+}
+
+QSqlDatabase Database::connection() {
+    if (!m_open)
+        open();
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void Database::exec(const QString& sql, const QVariantList& values) {
+    QSqlQuery query(connection());
+    if (!query.prepare(sql))
+        throw StoreError(errorText(query.lastError()));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw StoreError(errorText(query.lastError()));
+}
+
+Transaction::Transaction(Database& db) : m_connection(db.connection()) {
+    if (!m_connection.transaction())
+        throw StoreError(errorText(m_connection.lastError()));
+}
+
+Transaction::~Transaction() {
+    if (!m_done)
+        m_connection.rollback();
+}
+
+void Transaction::commit() {
+    if (!m_connection.commit())
+        throw StoreError(errorText(m_connection.lastError()));
+    m_done = true;
+}

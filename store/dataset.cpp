@@ -1,0 +1,259 @@
+#include "dataset.h"
+
+#include "database.h"
+#include "storeerror.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+
+QString errorText(const QSqlError& error) {
+    const QString db = error.databaseText().trimmed();
+    return db.isEmpty() ? error.text().trimmed() : db;
+}
+
+QString tableOf(const QString& select) {
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = from.match(select);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+} // namespace
+
+DataSet::DataSet(Database& db) : m_db(db) {}
+
+DataSet::~DataSet() = default;
+
+QSqlQuery& PreparedStatement::get(Database& db, const QString& sql) {
+    if (!m_query || m_text != sql) {
+        m_query = std::make_unique<QSqlQuery>(db.connection());
+        m_query->setForwardOnly(true);
+        m_text.clear();
+        if (!m_query->prepare(sql))
+            throw StoreError(errorText(m_query->lastError()));
+        m_text = sql;
+    }
+    return *m_query;
+}
+
+void DataSet::open(const QString& sql, const QVariantList& values) {
+    close();
+    QSqlQuery& query = m_statement.get(m_db, sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        throw StoreError(errorText(query.lastError()));
+
+    const QSqlRecord record = query.record();
+    for (int c = 0; c < record.count(); ++c) {
+        m_columns << record.fieldName(c);
+        m_index.insert(record.fieldName(c).toLower(), c);
+    }
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(record.count());
+        for (int c = 0; c < record.count(); ++c)
+            row << query.value(c);
+        m_rows.push_back(std::move(row));
+    }
+    query.finish();
+    m_table = tableOf(sql);
+    m_row = 0;
+    m_state = State::Browse;
+}
+
+void DataSet::execute(const QString& sql, const QVariantList& values) {
+    close();
+    QSqlQuery& query = m_statement.get(m_db, sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        throw StoreError(errorText(query.lastError()));
+    query.finish();
+}
+
+void DataSet::close() {
+    m_state = State::Inactive;
+    m_table.clear();
+    m_columns.clear();
+    m_index.clear();
+    m_rows.clear();
+    m_pending.clear();
+    m_set.clear();
+    m_row = 0;
+}
+
+void DataSet::first() {
+    postPending();
+    m_row = 0;
+}
+
+void DataSet::next() {
+    postPending();
+    if (m_row < recordCount())
+        ++m_row;
+}
+
+bool DataSet::eof() const {
+    return m_row >= recordCount();
+}
+
+int DataSet::recordCount() const {
+    return static_cast<int>(m_rows.size());
+}
+
+int DataSet::columnIndex(const QString& field) const {
+    return m_index.value(field.toLower(), -1);
+}
+
+bool DataSet::hasField(const QString& field) const {
+    return columnIndex(field) >= 0;
+}
+
+QVariant DataSet::value(const QString& field) const {
+    const int c = columnIndex(field);
+    if (c < 0) {
+        if (m_state == State::Inactive)
+            throw StoreError(QStringLiteral("数据集没有打开。"));
+        throw StoreError(QStringLiteral("字段“%1”不存在。").arg(field));
+    }
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_pending.at(c);
+    if (eof())
+        return {};
+    return m_rows[static_cast<size_t>(m_row)].at(c);
+}
+
+QString DataSet::text(const QString& field) const {
+    const QVariant v = value(field);
+    return v.isNull() ? QString() : v.toString();
+}
+
+int DataSet::integer(const QString& field) const {
+    const QVariant v = value(field);
+    return v.isNull() ? 0 : v.toInt();
+}
+
+qint64 DataSet::integer64(const QString& field) const {
+    const QVariant v = value(field);
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+bool DataSet::boolean(const QString& field) const {
+    const QVariant v = value(field);
+    return !v.isNull() && v.toBool();
+}
+
+void DataSet::append() {
+    if (m_state == State::Inactive)
+        throw StoreError(QStringLiteral("数据集没有打开。"));
+    postPending();
+    m_pending = QVariantList(m_columns.size());
+    m_set.assign(static_cast<size_t>(m_columns.size()), false);
+    m_state = State::Insert;
+}
+
+void DataSet::edit() {
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_state == State::Inactive || eof())
+        throw StoreError(QStringLiteral("没有可编辑的记录。"));
+    m_pending = m_rows[static_cast<size_t>(m_row)];
+    m_set.assign(static_cast<size_t>(m_columns.size()), false);
+    m_state = State::Edit;
+}
+
+void DataSet::setField(const QString& field, const QVariant& value) {
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw StoreError(QStringLiteral("数据集不在编辑状态。"));
+    const int c = columnIndex(field);
+    if (c < 0)
+        throw StoreError(QStringLiteral("字段“%1”不存在。").arg(field));
+    m_pending[c] = value;
+    m_set[static_cast<size_t>(c)] = true;
+}
+
+void DataSet::cancel() {
+    if (m_state == State::Edit || m_state == State::Insert)
+        m_state = State::Browse;
+    m_pending.clear();
+    m_set.clear();
+}
+
+void DataSet::post() {
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw StoreError(QStringLiteral("数据集不在编辑状态。"));
+    postPending();
+}
+
+void DataSet::postPending() {
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    if (m_table.isEmpty())
+        throw StoreError(QStringLiteral("此数据集不能写回数据库。"));
+
+    QStringList names;
+    QVariantList values;
+    for (size_t c = 0; c < m_set.size(); ++c) {
+        if (m_set[c]) {
+            names << m_columns.at(static_cast<int>(c));
+            values << m_pending.at(static_cast<int>(c));
+        }
+    }
+
+    if (m_state == State::Insert) {
+        const QString sql = names.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(m_table, names.join(QLatin1Char(',')),
+                                           QStringList(names.size(), QStringLiteral("?"))
+                                               .join(QLatin1Char(',')));
+        QSqlQuery& query = m_writes.get(m_db, sql);
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        if (!query.exec())
+            throw StoreError(errorText(query.lastError()));
+        // Read the stored row back so that defaults and the new key show in the snapshot.
+        const QVariant key = query.lastInsertId();
+        query.finish();
+        QSqlQuery& back = m_readBack.get(m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid=?").arg(m_table));
+        back.bindValue(0, key);
+        QVariantList row = m_pending;
+        if (back.exec() && back.next()) {
+            const QSqlRecord record = back.record();
+            for (int c = 0; c < m_columns.size(); ++c) {
+                const int at = record.indexOf(m_columns.at(c));
+                if (at >= 0)
+                    row[c] = back.value(at);
+            }
+        }
+        back.finish();
+        m_rows.push_back(std::move(row));
+        m_row = recordCount() - 1;
+    } else {
+        const int idColumn = columnIndex(QStringLiteral("id"));
+        if (idColumn < 0)
+            throw StoreError(QStringLiteral("此数据集不能写回数据库。"));
+        if (!names.isEmpty()) {
+            QStringList assignments;
+            for (const QString& name : names)
+                assignments << name + QStringLiteral("=?");
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE id=?")
+                                    .arg(m_table, assignments.join(QLatin1Char(',')));
+            QSqlQuery& query = m_writes.get(m_db, sql);
+            for (int i = 0; i < values.size(); ++i)
+                query.bindValue(i, values.at(i));
+            query.bindValue(static_cast<int>(values.size()), m_rows[static_cast<size_t>(m_row)].at(idColumn));
+            if (!query.exec())
+                throw StoreError(errorText(query.lastError()));
+            query.finish();
+        }
+        m_rows[static_cast<size_t>(m_row)] = m_pending;
+    }
+    m_pending.clear();
+    m_set.clear();
+    m_state = State::Browse;
+}

@@ -1,0 +1,178 @@
+// The main window: its state at start, project and length-mode switches, clearing the user project.
+#include "dataset.h"
+#include "tform1.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QGraphicsView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+int countOf(TForm1& form, const QString& sql) {
+    DataSet query(form.ADOConnection1);
+    query.open(sql);
+    return query.integer(QStringLiteral("n"));
+}
+
+template <typename T>
+T* control(TForm1& form, const char* name) {
+    T* found = form.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stateAtStart();
+    void switchingProjectAndMode();
+    void clearUserProject_data();
+    void clearUserProject();
+    void instructionsDocument();
+    void brokenStoreGivesErrorsNotCrashes();
+};
+
+void TestMainWindow::stateAtStart() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    QCOMPARE(form.dprid(), QStringLiteral("1"));
+    QVERIFY(form.handEnteredLengths());
+    QVERIFY(control<QRadioButton>(form, "RadioButton2")->isChecked());
+    QVERIFY(!control<QRadioButton>(form, "RadioButton1")->isChecked());
+    QVERIFY(control<QRadioButton>(form, "RadioButton4")->isChecked());
+    QVERIFY(control<QCheckBox>(form, "CheckBox1")->isChecked());
+    QVERIFY(control<QGraphicsView>(form, "ScrollBox1")->scene()->items().isEmpty());
+    QVERIFY(dialogs.messages.isEmpty());
+    QCOMPARE(form.windowTitle().contains(QStringLiteral("V1.0")), true);
+    QCOMPARE(control<QWidget>(form, "Panel1")->width(), 185);
+    QCOMPARE(control<QPushButton>(form, "Button11")->text(), QStringLiteral("求最短路"));
+    QCOMPARE(control<QPushButton>(form, "Button11")->geometry(), QRect(16, 364, 161, 25));
+    QCOMPARE(form.findChildren<QRadioButton*>().size(), 9);
+    int disabled = 0;
+    for (QRadioButton* button : form.findChildren<QRadioButton*>())
+        disabled += !button->isEnabled() && !button->isChecked();
+    QCOMPARE(disabled, 5);
+    for (const char* name : {"F_P", "F_E", "F_begin", "F_end"})
+        QVERIFY(!control<QDialog>(form, name)->isVisible());
+}
+
+void TestMainWindow::switchingProjectAndMode() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QSignalSpy redraws(&form, &TForm1::refreshed);
+
+    auto* demo = control<QRadioButton>(form, "RadioButton1");
+    auto* user = control<QRadioButton>(form, "RadioButton2");
+    QTest::mouseClick(demo, Qt::LeftButton);
+    QCOMPARE(form.dprid(), QStringLiteral("2"));
+    QCOMPARE(redraws.count(), 1);
+    QTest::mouseClick(demo, Qt::LeftButton); // already checked: nothing runs
+    QCOMPARE(redraws.count(), 1);
+    QTest::mouseClick(user, Qt::LeftButton);
+    QCOMPARE(form.dprid(), QStringLiteral("1"));
+    QCOMPARE(redraws.count(), 2);
+
+    QTest::mouseClick(control<QRadioButton>(form, "RadioButton3"), Qt::LeftButton);
+    QVERIFY(!form.handEnteredLengths());
+    QCOMPARE(form.dprid(), QStringLiteral("1"));
+    QCOMPARE(redraws.count(), 3);
+    QTest::mouseClick(control<QRadioButton>(form, "RadioButton3"), Qt::LeftButton);
+    QCOMPARE(redraws.count(), 3);
+    QTest::mouseClick(control<QRadioButton>(form, "RadioButton4"), Qt::LeftButton);
+    QVERIFY(form.handEnteredLengths());
+    QCOMPARE(redraws.count(), 4);
+    // The two pairs are independent.
+    QVERIFY(user->isChecked());
+    QVERIFY(dialogs.messages.isEmpty());
+}
+
+void TestMainWindow::clearUserProject_data() {
+    QTest::addColumn<bool>("demoCurrent");
+    QTest::newRow("user project current") << false;
+    QTest::newRow("demonstration project current") << true;
+}
+
+void TestMainWindow::clearUserProject() {
+    QFETCH(bool, demoCurrent);
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    if (demoCurrent)
+        QTest::mouseClick(control<QRadioButton>(form, "RadioButton1"), Qt::LeftButton);
+
+    DataSet seed(form.ADOConnection1);
+    seed.execute(QStringLiteral("insert into points (dprid, Pcode, Pname) values (1,'P1','P1'),(1,'P2','P2')"));
+    seed.execute(QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2) values (1,'P1P2','P1','P2')"));
+    seed.execute(QStringLiteral("insert into islink (pa, pb) values ('P1','P2')"));
+    seed.execute(QStringLiteral("insert into path (pcode, subpcode, ecode) values ('P2','P1','P1P2')"));
+    const int demoPoints = countOf(form, QStringLiteral("select count(*) as n from points where dprid=2"));
+    const int demoEdges = countOf(form, QStringLiteral("select count(*) as n from edges where dprid=2"));
+
+    QSignalSpy redraws(&form, &TForm1::refreshed);
+    auto* scene = control<QGraphicsView>(form, "ScrollBox1")->scene();
+    const qsizetype itemsBefore = scene->items().size();
+    QTest::mouseClick(control<QPushButton>(form, "Button4"), Qt::LeftButton);
+
+    QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from points where dprid=1")), 0);
+    QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from edges where dprid=1")), 0);
+    QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from points where dprid=2")), demoPoints);
+    QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from edges where dprid=2")), demoEdges);
+    QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from islink")), 1);
+    QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from path")), 1);
+    QCOMPARE(redraws.count(), 0);
+    QCOMPARE(scene->items().size(), itemsBefore);
+    QCOMPARE(form.dprid(), demoCurrent ? QStringLiteral("2") : QStringLiteral("1"));
+    QVERIFY(dialogs.messages.isEmpty());
+}
+
+void TestMainWindow::instructionsDocument() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    auto* button = control<QPushButton>(form, "Button1");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(dialogs.openedDocuments.isEmpty());
+    QVERIFY(dialogs.messages.isEmpty());
+
+    QFile document(dir.file(QStringLiteral("说明.txt")));
+    QVERIFY(document.open(QIODevice::WriteOnly));
+    document.close();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(dialogs.openedDocuments, QStringList{dir.file(QStringLiteral("说明.txt"))});
+}
+
+void TestMainWindow::brokenStoreGivesErrorsNotCrashes() {
+    TempWorkDir dir;
+    QFile junk(dir.file(QStringLiteral("lumbrel.mdb")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("this is not a database");
+    junk.close();
+
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY(form.isEnabled());
+    QTest::mouseClick(control<QPushButton>(form, "Button4"), Qt::LeftButton);
+    QCOMPARE(dialogs.messages.size(), 2);
+    QCOMPARE(dialogs.messages.at(1), dialogs.messages.at(0));
+
+    QVERIFY(junk.open(QIODevice::ReadOnly));
+    QCOMPARE(junk.readAll(), QByteArray("this is not a database"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
