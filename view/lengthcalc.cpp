@@ -1,0 +1,33 @@
+#include "lengthcalc.h"
+
+#include "dataset.h"
+
+#include <cmath>
+
+int truncatedDistance(int x1, int y1, int x2, int y2) {
+    const qint64 dx = qint64(x1) - x2;
+    const qint64 dy = qint64(y1) - y2;
+    const double squares = static_cast<double>(dx * dx) + static_cast<double>(dy * dy);
+    return static_cast<int>(std::trunc(std::sqrt(squares)));
+}
+
+void UpdateLengthCal(DataSet& walk, DataSet& update, const QString& dprid) {
+    const int project = dprid.toInt();
+    walk.close();
+    walk.open(QStringLiteral("select e.ecode,"
+                             "(select px from points where pcode=e.pcode1 and dprid=?) as px1,"
+                             "(select px from points where pcode=e.pcode2 and dprid=?) as px2,"
+                             "(select py from points where pcode=e.pcode1 and dprid=?) as py1,"
+                             "(select py from points where pcode=e.pcode2 and dprid=?) as py2"
+                             " from edges as e where dprid=? and Relation=TRUE"),
+              {project, project, project, project, project});
+    const QString sql = QStringLiteral("update edges set lengthcal=? where ecode=?");
+    for (walk.first(); !walk.eof(); walk.next()) {
+        const QString ecode = walk.text(QStringLiteral("ecode"));
+        const int length = truncatedDistance(
+            walk.integer(QStringLiteral("px1")), walk.integer(QStringLiteral("py1")),
+            walk.integer(QStringLiteral("px2")), walk.integer(QStringLiteral("py2")));
+        update.close();
+        update.execute(sql, {length, ecode});
+    }
+}
