@@ -2,13 +2,16 @@
 
 #include "dataset.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 int truncatedDistance(int x1, int y1, int x2, int y2) {
     const qint64 dx = qint64(x1) - x2;
     const qint64 dy = qint64(y1) - y2;
     const double squares = static_cast<double>(dx * dx) + static_cast<double>(dy * dy);
-    return static_cast<int>(std::trunc(std::sqrt(squares)));
+    // Coordinates at the far ends of the 32-bit range could give more than an int holds.
+    return static_cast<int>(std::min(std::trunc(std::sqrt(squares)), double(INT_MAX)));
 }
 
 void UpdateLengthCal(DataSet& walk, DataSet& update, const QString& dprid) {
