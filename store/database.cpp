@@ -147,7 +147,8 @@ void Database::open() {
     if (!QFileInfo::exists(m_fileName))
         create(m_fileName);
 
-    QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    QSqlDatabase connection =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     connection.setDatabaseName(m_fileName);
     // Another process's lock is waited for, not reported at once.
     connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));

@@ -205,12 +205,12 @@ void DataSet::postPending() {
     }
 
     if (m_state == State::Insert) {
-        const QString sql = names.isEmpty()
-                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
-                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(m_table, names.join(QLatin1Char(',')),
-                                           QStringList(names.size(), QStringLiteral("?"))
-                                               .join(QLatin1Char(',')));
+        const QString sql =
+            names.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
+                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(m_table, names.join(QLatin1Char(',')),
+                           QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
         QSqlQuery& query = m_writes.get(m_db, sql);
         for (int i = 0; i < values.size(); ++i)
             query.bindValue(i, values.at(i));
@@ -219,7 +219,8 @@ void DataSet::postPending() {
         // Read the stored row back so that defaults and the new key show in the snapshot.
         const QVariant key = query.lastInsertId();
         query.finish();
-        QSqlQuery& back = m_readBack.get(m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid=?").arg(m_table));
+        QSqlQuery& back =
+            m_readBack.get(m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid=?").arg(m_table));
         back.bindValue(0, key);
         QVariantList row = m_pending;
         if (back.exec() && back.next()) {
@@ -246,7 +247,8 @@ void DataSet::postPending() {
             QSqlQuery& query = m_writes.get(m_db, sql);
             for (int i = 0; i < values.size(); ++i)
                 query.bindValue(i, values.at(i));
-            query.bindValue(static_cast<int>(values.size()), m_rows[static_cast<size_t>(m_row)].at(idColumn));
+            query.bindValue(static_cast<int>(values.size()),
+                            m_rows[static_cast<size_t>(m_row)].at(idColumn));
             if (!query.exec())
                 throw StoreError(errorText(query.lastError()));
             query.finish();

@@ -6,7 +6,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
-
 #include <memory>
 #include <vector>
 
@@ -78,8 +77,8 @@ private:
     QHash<QString, int> m_index; // lower-case name -> column
     std::vector<QVariantList> m_rows;
     int m_row = 0;
-    QVariantList m_pending;   // the row being appended or edited
-    std::vector<bool> m_set;  // which pending fields were set
+    QVariantList m_pending;  // the row being appended or edited
+    std::vector<bool> m_set; // which pending fields were set
 
     PreparedStatement m_statement; // the last select or execute
     PreparedStatement m_writes;    // the last insert or update of a posted row

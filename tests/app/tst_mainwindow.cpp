@@ -1,7 +1,7 @@
 // The main window: its state at start, project and length-mode switches, clearing the user project.
 #include "dataset.h"
-#include "tform1.h"
 #include "testsupport.h"
+#include "tform1.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -20,8 +20,7 @@ int countOf(TForm1& form, const QString& sql) {
     return query.integer(QStringLiteral("n"));
 }
 
-template <typename T>
-T* control(TForm1& form, const char* name) {
+template <typename T> T* control(TForm1& form, const char* name) {
     T* found = form.findChild<T*>(QString::fromLatin1(name));
     if (!found)
         qFatal("no control %s", name);
@@ -115,12 +114,17 @@ void TestMainWindow::clearUserProject() {
         QTest::mouseClick(control<QRadioButton>(form, "RadioButton1"), Qt::LeftButton);
 
     DataSet seed(form.ADOConnection1);
-    seed.execute(QStringLiteral("insert into points (dprid, Pcode, Pname) values (1,'P1','P1'),(1,'P2','P2')"));
-    seed.execute(QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2) values (1,'P1P2','P1','P2')"));
+    seed.execute(QStringLiteral(
+        "insert into points (dprid, Pcode, Pname) values (1,'P1','P1'),(1,'P2','P2')"));
+    seed.execute(QStringLiteral(
+        "insert into edges (dprid, Ecode, Pcode1, Pcode2) values (1,'P1P2','P1','P2')"));
     seed.execute(QStringLiteral("insert into islink (pa, pb) values ('P1','P2')"));
-    seed.execute(QStringLiteral("insert into path (pcode, subpcode, ecode) values ('P2','P1','P1P2')"));
-    const int demoPoints = countOf(form, QStringLiteral("select count(*) as n from points where dprid=2"));
-    const int demoEdges = countOf(form, QStringLiteral("select count(*) as n from edges where dprid=2"));
+    seed.execute(
+        QStringLiteral("insert into path (pcode, subpcode, ecode) values ('P2','P1','P1P2')"));
+    const int demoPoints =
+        countOf(form, QStringLiteral("select count(*) as n from points where dprid=2"));
+    const int demoEdges =
+        countOf(form, QStringLiteral("select count(*) as n from edges where dprid=2"));
 
     QSignalSpy redraws(&form, &TForm1::refreshed);
     auto* scene = control<QGraphicsView>(form, "ScrollBox1")->scene();
@@ -129,8 +133,10 @@ void TestMainWindow::clearUserProject() {
 
     QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from points where dprid=1")), 0);
     QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from edges where dprid=1")), 0);
-    QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from points where dprid=2")), demoPoints);
-    QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from edges where dprid=2")), demoEdges);
+    QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from points where dprid=2")),
+             demoPoints);
+    QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from edges where dprid=2")),
+             demoEdges);
     QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from islink")), 1);
     QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from path")), 1);
     QCOMPARE(redraws.count(), 0);

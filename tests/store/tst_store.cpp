@@ -41,8 +41,10 @@ void TestStore::createdStoreMeetsInvariants() {
         QVERIFY2(!idOf.contains(code), qPrintable(code));
         QVERIFY(code.startsWith(QLatin1Char('P')));
         idOf.insert(code, points.integer(QStringLiteral("id")));
-        QVERIFY(points.integer(QStringLiteral("Px")) > 0 && points.integer(QStringLiteral("Px")) < 790);
-        QVERIFY(points.integer(QStringLiteral("Py")) > 0 && points.integer(QStringLiteral("Py")) < 550);
+        QVERIFY(points.integer(QStringLiteral("Px")) > 0 &&
+                points.integer(QStringLiteral("Px")) < 790);
+        QVERIFY(points.integer(QStringLiteral("Py")) > 0 &&
+                points.integer(QStringLiteral("Py")) < 550);
         starts += points.boolean(QStringLiteral("isbegin"));
         ends += points.boolean(QStringLiteral("isend"));
     }
@@ -73,7 +75,8 @@ void TestStore::createdStoreMeetsInvariants() {
     DataSet user(db);
     user.open(QStringLiteral("select count(*) as n from points where dprid=1"));
     QCOMPARE(user.integer(QStringLiteral("n")), 0);
-    user.open(QStringLiteral("select (select count(*) from islink) + (select count(*) from path) as n"));
+    user.open(
+        QStringLiteral("select (select count(*) from islink) + (select count(*) from path) as n"));
     QCOMPARE(user.integer(QStringLiteral("n")), 0);
 }
 
@@ -212,7 +215,8 @@ void TestStore::lockedStoreIsWaitedFor() {
     db.open();
     const QString file = dir.file(QStringLiteral("lumbrel.mdb"));
     QThread* holder = QThread::create([file] {
-        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
         other.setDatabaseName(file);
         if (other.open()) {
             QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE"));
