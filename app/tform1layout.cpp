@@ -124,7 +124,9 @@ void TForm1::buildControls() {
         auto* choice = new QRadioButton(QString::fromUtf8(algorithms[i]), GroupBox3);
         choice->setObjectName(QStringLiteral("RadioButtonAlgorithm%1").arg(i + 1));
         choice->setGeometry(16, tops[i], 113, 17);
-        choice->setFont(captionFont());
+        QFont font = captionFont();
+        font.setPixelSize(12); // the longest caption fits the 113 pixels
+        choice->setFont(font);
         choice->setEnabled(false);
     }
 
