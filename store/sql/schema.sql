@@ -42,8 +42,9 @@ CREATE TABLE path (
 );
 
 CREATE INDEX points_by_code ON points (dprid, Pcode);
+-- No index on edges.dprid: a project's edges are read in id order, which a scan of the table
+-- gives at once, and every index on all edges slows generation and clearing.
 CREATE INDEX edges_by_code ON edges (Ecode);
-CREATE INDEX edges_by_project ON edges (dprid);
 -- Only connected edges take part in drawing and search; generation writes unconnected ones,
 -- so these partial indexes cost it nothing.
 CREATE INDEX edges_frontier ON edges (dprid, status, lengthDy) WHERE Relation = TRUE;
