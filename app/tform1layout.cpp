@@ -1,5 +1,6 @@
 // The main window's controls: names, captions, bounds, looks, initial states, keyboard order.
 #include "tform1.h"
+#include "topologydrawing.h"
 
 #include <QCheckBox>
 #include <QGraphicsScene>
@@ -54,8 +55,10 @@ void TForm1::buildControls() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_scene = new QGraphicsScene(this);
+    m_drawing = new TopologyDrawing(font(), this);
+    m_scene = m_drawing->scene();
     ScrollBox1 = new QGraphicsView(m_scene, this);
+    ScrollBox1->setRenderHint(QPainter::Antialiasing);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox1->setFrameShape(QFrame::StyledPanel);
@@ -69,8 +72,8 @@ void TForm1::buildControls() {
     Button1 = place<QPushButton>(Panel1, "Button1", QStringLiteral("说明"), {60, 4, 75, 25});
     Button1->setFont(captionFont(true));
 
-    GroupBox1 = place<QGroupBox>(Panel1, "GroupBox1", QStringLiteral("简化成仅两个项目"),
-                                 {8, 32, 169, 89});
+    GroupBox1 =
+        place<QGroupBox>(Panel1, "GroupBox1", QStringLiteral("简化成仅两个项目"), {8, 32, 169, 89});
     RadioButton1 = place<QRadioButton>(GroupBox1, "RadioButton1", QStringLiteral("载入演示项目"),
                                        {6, 19, 129, 17});
     RadioButton1->setFont(captionFont());
@@ -83,7 +86,8 @@ void TForm1::buildControls() {
     Button4->setFont(captionFont(true));
     setTextColour(Button4, Qt::blue);
 
-    Label1 = place<QLabel>(Panel1, "Label1", QStringLiteral("初始化质点数据："), {18, 126, 104, 13});
+    Label1 =
+        place<QLabel>(Panel1, "Label1", QStringLiteral("初始化质点数据："), {18, 126, 104, 13});
     Label1->setFont(captionFont());
 
     GroupBox2 =
@@ -109,7 +113,8 @@ void TForm1::buildControls() {
                                  {16, 345, 169, 17});
     CheckBox1->setFont(captionFont());
     CheckBox1->setChecked(true);
-    Button11 = place<QPushButton>(Panel1, "Button11", QStringLiteral("求最短路"), {16, 364, 161, 25});
+    Button11 =
+        place<QPushButton>(Panel1, "Button11", QStringLiteral("求最短路"), {16, 364, 161, 25});
     Button11->setFont(captionFont(true));
     setTextColour(Button11, Qt::red);
 
@@ -127,10 +132,9 @@ void TForm1::buildControls() {
     }
 
     // Keyboard order: the panel's own order, each group's controls taking the group's place.
-    QWidget* const keyboardOrder[] = {Button1,      Button9,      Button10, Button11,
-                                      Button5,      Button2,      RadioButton1, RadioButton2,
-                                      Button4,      RadioButton3, RadioButton4, Button3,
-                                      CheckBox1};
+    QWidget* const keyboardOrder[] = {
+        Button1,      Button9, Button10,     Button11,     Button5, Button2,  RadioButton1,
+        RadioButton2, Button4, RadioButton3, RadioButton4, Button3, CheckBox1};
     for (size_t i = 1; i < std::size(keyboardOrder); ++i)
         setTabOrder(keyboardOrder[i - 1], keyboardOrder[i]);
 }
