@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+
 #include <memory>
 
 class Dialogs;

@@ -72,8 +72,8 @@ void TForm1::buildControls() {
     Button1 = place<QPushButton>(Panel1, "Button1", QStringLiteral("说明"), {60, 4, 75, 25});
     Button1->setFont(captionFont(true));
 
-    GroupBox1 =
-        place<QGroupBox>(Panel1, "GroupBox1", QStringLiteral("简化成仅两个项目"), {8, 32, 169, 89});
+    GroupBox1 = place<QGroupBox>(Panel1, "GroupBox1", QStringLiteral("简化成仅两个项目"),
+                                 {8, 32, 169, 89});
     RadioButton1 = place<QRadioButton>(GroupBox1, "RadioButton1", QStringLiteral("载入演示项目"),
                                        {6, 19, 129, 17});
     RadioButton1->setFont(captionFont());
@@ -86,8 +86,7 @@ void TForm1::buildControls() {
     Button4->setFont(captionFont(true));
     setTextColour(Button4, Qt::blue);
 
-    Label1 =
-        place<QLabel>(Panel1, "Label1", QStringLiteral("初始化质点数据："), {18, 126, 104, 13});
+    Label1 = place<QLabel>(Panel1, "Label1", QStringLiteral("初始化质点数据："), {18, 126, 104, 13});
     Label1->setFont(captionFont());
 
     GroupBox2 =
@@ -113,8 +112,7 @@ void TForm1::buildControls() {
                                  {16, 345, 169, 17});
     CheckBox1->setFont(captionFont());
     CheckBox1->setChecked(true);
-    Button11 =
-        place<QPushButton>(Panel1, "Button11", QStringLiteral("求最短路"), {16, 364, 161, 25});
+    Button11 = place<QPushButton>(Panel1, "Button11", QStringLiteral("求最短路"), {16, 364, 161, 25});
     Button11->setFont(captionFont(true));
     setTextColour(Button11, Qt::red);
 
@@ -132,9 +130,10 @@ void TForm1::buildControls() {
     }
 
     // Keyboard order: the panel's own order, each group's controls taking the group's place.
-    QWidget* const keyboardOrder[] = {
-        Button1,      Button9, Button10,     Button11,     Button5, Button2,  RadioButton1,
-        RadioButton2, Button4, RadioButton3, RadioButton4, Button3, CheckBox1};
+    QWidget* const keyboardOrder[] = {Button1,      Button9,      Button10, Button11,
+                                      Button5,      Button2,      RadioButton1, RadioButton2,
+                                      Button4,      RadioButton3, RadioButton4, Button3,
+                                      CheckBox1};
     for (size_t i = 1; i < std::size(keyboardOrder); ++i)
         setTabOrder(keyboardOrder[i - 1], keyboardOrder[i]);
 }
