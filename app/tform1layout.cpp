@@ -58,7 +58,6 @@ void TForm1::buildControls() {
     m_drawing = new TopologyDrawing(font(), this);
     m_scene = m_drawing->scene();
     ScrollBox1 = new QGraphicsView(m_scene, this);
-    ScrollBox1->setRenderHint(QPainter::Antialiasing);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox1->setFrameShape(QFrame::StyledPanel);

@@ -6,6 +6,7 @@
 #include "lineitem.h"
 #include "storeerror.h"
 
+#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGraphicsSceneHelpEvent>
 #include <QToolTip>
@@ -51,6 +52,9 @@ TopologyDrawing::TopologyDrawing(const QFont& labelFont, QObject* parent)
     : QObject(parent), m_scene(new TopologyScene(*this, this)), m_labelFont(labelFont),
       m_shape1(std::make_unique<PointItem>()), m_rzLine1(std::make_unique<LineItem>()) {
     setObjectName(QStringLiteral("TopologyDrawing"));
+    // Long edges cross most cells of a BSP tree, whose upkeep then costs far more than a plain
+    // scan of the items for each paint or hover.
+    m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
     m_shape1->setName(QStringLiteral("Shape1"));
     m_shape1->setVisible(false);
     m_names.add(m_shape1->name(), m_shape1.get());
@@ -69,6 +73,9 @@ void TopologyDrawing::reserveNames(const QStringList& names) {
 }
 
 void TopologyDrawing::clear() {
+    // Items made since the event loop last ran wait in the scene's polish queue, from which each
+    // removal would search itself out; let the queue run first.
+    QCoreApplication::sendPostedEvents(m_scene, QEvent::MetaCall);
     // Labels "M...", circles and lines "P...", and anything a failed drawing left under another
     // name: every item the drawing made goes, the last made first.
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
