@@ -1,7 +1,9 @@
 #include "tform1.h"
 
 #include "dialogs.h"
+#include "lengthcalc.h"
 #include "storeerror.h"
+#include "topologydrawing.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -36,6 +38,12 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
         (*editors[i])->setObjectName(QString::fromLatin1(editorNames[i]));
     }
 
+    // The drawing's items may not take the names of the window's own controls.
+    QStringList names{objectName()};
+    for (const QObject* child : findChildren<QObject*>())
+        names << child->objectName();
+    m_drawing->reserveNames(names);
+
     connectCommands();
 }
 
@@ -63,6 +71,7 @@ void TForm1::connectCommands() {
     onChecked(RadioButton3, &TForm1::RadioButton3Click);
     onChecked(RadioButton4, &TForm1::RadioButton4Click);
     onClick(Button3, &TForm1::Button3Click);
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { guarded(&TForm1::CheckBox1Click); });
 }
 
 void TForm1::guarded(void (TForm1::*handler)()) {
@@ -115,5 +124,15 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button3Click() {
+    m_drawing->clear();
+    const bool handEntered = handEnteredLengths();
+    if (!handEntered)
+        UpdateLengthCal(ADOQuery2, ADOQuery3, m_dprid);
+    m_drawing->draw(ADOQuery1, m_dprid,
+                    handEntered ? QStringLiteral("length") : QStringLiteral("lengthCal"));
     emit refreshed();
+}
+
+void TForm1::CheckBox1Click() {
+    m_drawing->setLabelsVisible(CheckBox1->isChecked());
 }

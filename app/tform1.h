@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class TopologyDrawing;
 
 // The main window: the command panel on the right, the drawing's canvas on the left.
 //
@@ -36,6 +37,8 @@ public:
     const QString& endCode() const { return m_endCode; }
     // True in the hand-entered length mode (column `length`), false in the computed one.
     bool handEnteredLengths() const;
+    // The drawing on the canvas: its items found by name (the route's lines among them).
+    TopologyDrawing& drawing() const { return *m_drawing; }
 
     Database ADOConnection1;
     DataSet ADOQuery1{ADOConnection1};
@@ -51,6 +54,7 @@ public slots:
     void RadioButton4Click();
     void Button4Click();
     void Button3Click();
+    void CheckBox1Click();
 
 signals:
     // Emitted at the end of every refresh of the drawing.
@@ -72,6 +76,7 @@ private:
 
     QGraphicsView* ScrollBox1 = nullptr;
     QGraphicsScene* m_scene = nullptr;
+    TopologyDrawing* m_drawing = nullptr;
     QWidget* Panel1 = nullptr;
     QPushButton* Button1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;

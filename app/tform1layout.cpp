@@ -1,5 +1,6 @@
 // The main window's controls: names, captions, bounds, looks, initial states, keyboard order.
 #include "tform1.h"
+#include "topologydrawing.h"
 
 #include <QCheckBox>
 #include <QGraphicsScene>
@@ -54,7 +55,8 @@ void TForm1::buildControls() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_scene = new QGraphicsScene(this);
+    m_drawing = new TopologyDrawing(font(), this);
+    m_scene = m_drawing->scene();
     ScrollBox1 = new QGraphicsView(m_scene, this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,0 +1,94 @@
+#include "lineitem.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QPalette>
+#include <QPen>
+#include <algorithm>
+#include <cstdlib>
+
+LineItem::LineItem() : m_lineColor(QGuiApplication::palette().color(QPalette::WindowText)) {
+    setBounds({0, 0, 1, 1});
+}
+
+LineItem::LineSlopeKind LineItem::slopeBetween(int x1, int y1, int x2, int y2) {
+    if ((x1 <= x2 && y1 <= y2) || (x1 >= x2 && y1 >= y2))
+        return lsDown;
+    return lsUp;
+}
+
+QRect LineItem::boundsBetween(int x1, int y1, int x2, int y2) {
+    const auto span = [](int a, int b) {
+        return static_cast<int>(std::max<qint64>(std::llabs(qint64(a) - b), 1));
+    };
+    return {std::min(x1, x2), std::min(y1, y2), span(x1, x2), span(y1, y2)};
+}
+
+QRect LineItem::bounds() const {
+    return {pos().toPoint(), m_size};
+}
+
+void LineItem::setBounds(const QRect& bounds) {
+    prepareGeometryChange();
+    setPos(bounds.topLeft());
+    m_size = {std::max(bounds.width(), m_arrowLength), std::max(bounds.height(), m_arrowLength)};
+}
+
+void LineItem::setLineWidth(int width) {
+    prepareGeometryChange();
+    m_lineWidth = std::max(width, 0);
+}
+
+void LineItem::setLineColor(const QColor& colour) {
+    m_lineColor = colour;
+    update();
+}
+
+void LineItem::setLineSlope(LineSlopeKind slope) {
+    m_slope = slope;
+    update();
+}
+
+void LineItem::setArrowLength(int length) {
+    m_arrowLength = std::max(length, 0);
+    setBounds(bounds());
+}
+
+QLineF LineItem::stroke() const {
+    const qreal inset = m_arrowLength / 2;
+    const qreal left = inset;
+    const qreal right = m_size.width() - inset;
+    const qreal top = inset;
+    const qreal bottom = m_size.height() - inset;
+    if (m_slope == lsDown)
+        return {left, top, right, bottom};
+    return {left, bottom, right, top};
+}
+
+int LineItem::pointerReach() const {
+    return std::max(m_lineWidth / 2, 4);
+}
+
+QRectF LineItem::boundingRect() const {
+    const qreal margin = std::max(pointerReach(), m_lineWidth / 2 + 1);
+    return QRectF(QPointF(0, 0), QSizeF(m_size)).adjusted(-margin, -margin, margin, margin);
+}
+
+QPainterPath LineItem::shape() const {
+    QPainterPath path;
+    const QLineF line = stroke();
+    path.moveTo(line.p1());
+    path.lineTo(line.p2());
+    QPainterPathStroker band;
+    band.setWidth(2 * pointerReach());
+    band.setCapStyle(Qt::FlatCap);
+    return band.createStroke(path);
+}
+
+void LineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    if (m_lineWidth <= 0)
+        return;
+    painter->setPen(QPen(m_lineColor, m_lineWidth, Qt::SolidLine, Qt::RoundCap));
+    painter->drawLine(stroke());
+}

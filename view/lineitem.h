@@ -1,0 +1,64 @@
+#pragma once
+
+#include "drawingitems.h"
+
+#include <QColor>
+#include <QGraphicsItem>
+#include <QRect>
+#include <QString>
+
+// A straight line drawn between two opposite corners of its bounds.
+//
+// lsDown runs from the top-left to the bottom-right corner, lsUp from the bottom-left to the
+// top-right one. ArrowLength pulls each end half its value in from its corner and keeps the bounds
+// at least that large; at 0 the ends are exactly the corners. The pointer reaches the line only in
+// a band of max(LineWidth div 2, 4) pixels to either side of its stroke.
+class LineItem final : public QGraphicsItem {
+public:
+    enum { Type = LineItemType };
+    enum LineSlopeKind { lsDown, lsUp };
+
+    LineItem();
+
+    int type() const override { return Type; }
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // lsDown when both points run the same way along x and y (or one of them does not change),
+    // lsUp when one point lies strictly left of and strictly below the other.
+    static LineSlopeKind slopeBetween(int x1, int y1, int x2, int y2);
+    // left = min x, top = min y, width and height the differences but at least 1.
+    static QRect boundsBetween(int x1, int y1, int x2, int y2);
+
+    const QString& name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
+    const QString& hint() const { return m_hint; }
+    void setHint(const QString& hint) { m_hint = hint; }
+
+    QRect bounds() const;
+    void setBounds(const QRect& bounds);
+
+    int LineWidth() const { return m_lineWidth; }
+    void setLineWidth(int width);
+    const QColor& LineColor() const { return m_lineColor; }
+    void setLineColor(const QColor& colour);
+    LineSlopeKind LineSlope() const { return m_slope; }
+    void setLineSlope(LineSlopeKind slope);
+    int ArrowLength() const { return m_arrowLength; }
+    void setArrowLength(int length);
+
+    // The ends of the stroke in the item's own coordinates.
+    QLineF stroke() const;
+    // How far the pointer band reaches to either side of the stroke.
+    int pointerReach() const;
+
+private:
+    QString m_name;
+    QString m_hint;
+    QSize m_size{1, 1};
+    int m_lineWidth = 1;
+    QColor m_lineColor;
+    LineSlopeKind m_slope = lsDown;
+    int m_arrowLength = 10;
+};

@@ -1,0 +1,43 @@
+#include "nameregistry.h"
+
+#include "storeerror.h"
+
+namespace {
+
+bool isAsciiLetter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+} // namespace
+
+bool NameRegistry::isIdentifier(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool ok = isAsciiLetter(c) || c == QLatin1Char('_') || (i > 0 && isAsciiDigit(c));
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+void NameRegistry::add(const QString& name, QGraphicsItem* item) {
+    if (!isIdentifier(name))
+        throw StoreError(QStringLiteral("“%1”不能用作拓扑图中的名称：名称须以字母或下划线开头，"
+                                        "其后只能是字母、数字或下划线。")
+                             .arg(name));
+    const QString k = key(name);
+    if (m_items.contains(k))
+        throw StoreError(QStringLiteral("拓扑图中已有名为“%1”的图元，名称不能重复。").arg(name));
+    m_items.insert(k, item);
+}
+
+void NameRegistry::remove(const QString& name) {
+    m_items.remove(key(name));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+class QGraphicsItem;
+
+// The names of the drawing's items and of the window's own controls, unique without regard to
+// case. A name must be an identifier: a letter or underscore, then letters, digits or underscores.
+class NameRegistry {
+public:
+    static bool isIdentifier(const QString& name);
+
+    // Takes `name` for `item` (null for a control that is no item of the drawing).
+    // Throws StoreError when the name is not an identifier or is already taken.
+    void add(const QString& name, QGraphicsItem* item);
+    void remove(const QString& name);
+
+    bool contains(const QString& name) const { return m_items.contains(key(name)); }
+    // The item of that name, or null.
+    QGraphicsItem* find(const QString& name) const { return m_items.value(key(name)); }
+
+private:
+    static QString key(const QString& name) { return name.toUpper(); }
+
+    QHash<QString, QGraphicsItem*> m_items; // upper-case name -> item
+};

@@ -1,0 +1,213 @@
+#include "topologydrawing.h"
+
+#include "balloonhints.h"
+#include "dataset.h"
+#include "drawingitems.h"
+#include "lineitem.h"
+#include "storeerror.h"
+
+#include <QCoreApplication>
+#include <QGraphicsScene>
+#include <QGraphicsSceneHelpEvent>
+#include <QToolTip>
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// Shows the hint of the item under the pointer as a balloon; the text is made only now.
+class TopologyScene final : public QGraphicsScene {
+public:
+    TopologyScene(const TopologyDrawing& drawing, QObject* parent)
+        : QGraphicsScene(parent), m_drawing(drawing) {}
+
+protected:
+    void helpEvent(QGraphicsSceneHelpEvent* event) override {
+        const QString hint = m_drawing.hintAt(event->scenePos());
+        if (hint.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+            return;
+        }
+        QToolTip::showText(event->screenPos(), balloonText(hint), event->widget());
+        event->accept();
+    }
+
+private:
+    const TopologyDrawing& m_drawing;
+};
+
+// A coordinate moved by `delta`, kept within the integer range.
+int shifted(int value, qint64 delta) {
+    return static_cast<int>(std::clamp<qint64>(value + delta, INT_MIN, INT_MAX));
+}
+
+bool startsWith(const QString& name, QLatin1Char prefix) {
+    return !name.isEmpty() && name.at(0).toUpper() == prefix;
+}
+
+} // namespace
+
+TopologyDrawing::TopologyDrawing(const QFont& labelFont, QObject* parent)
+    : QObject(parent), m_scene(new TopologyScene(*this, this)), m_labelFont(labelFont),
+      m_shape1(std::make_unique<PointItem>()), m_rzLine1(std::make_unique<LineItem>()) {
+    setObjectName(QStringLiteral("TopologyDrawing"));
+    // Long edges cross most cells of a BSP tree, whose upkeep then costs far more than a plain
+    // scan of the items for each paint or hover.
+    m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    m_shape1->setName(QStringLiteral("Shape1"));
+    m_shape1->setVisible(false);
+    m_names.add(m_shape1->name(), m_shape1.get());
+    m_rzLine1->setName(QStringLiteral("RzLine1"));
+    m_rzLine1->setVisible(false);
+    m_names.add(m_rzLine1->name(), m_rzLine1.get());
+    fitSceneRect();
+}
+
+TopologyDrawing::~TopologyDrawing() = default;
+
+void TopologyDrawing::reserveNames(const QStringList& names) {
+    for (const QString& name : names)
+        if (NameRegistry::isIdentifier(name) && !m_names.contains(name))
+            m_names.add(name, nullptr);
+}
+
+void TopologyDrawing::clear() {
+    // Items made since the event loop last ran wait in the scene's polish queue, from which each
+    // removal would search itself out; let the queue run first.
+    QCoreApplication::sendPostedEvents(m_scene, QEvent::MetaCall);
+    // Labels "M...", circles and lines "P...", and anything a failed drawing left under another
+    // name: every item the drawing made goes, the last made first.
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+        m_names.remove(itemName(*it));
+        delete *it;
+    }
+    m_items.clear();
+    m_right = 0;
+    m_bottom = 0;
+    fitSceneRect();
+}
+
+void TopologyDrawing::draw(DataSet& query, const QString& dprid, const QString& lengthColumn) {
+    if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
+        throw StoreError(QStringLiteral("未知的边长列“%1”。").arg(lengthColumn));
+    const int project = dprid.toInt();
+    // The scroll range follows whatever was drawn, also when a row ends the drawing early.
+    struct FitOnExit {
+        TopologyDrawing* drawing;
+        ~FitOnExit() { drawing->fitSceneRect(); }
+    } fit{this};
+    drawPoints(query, project);
+    drawEdges(query, project, lengthColumn);
+}
+
+void TopologyDrawing::drawPoints(DataSet& query, int project) {
+    query.close();
+    query.open(QStringLiteral("select * from points where dprid=?"), {project});
+    const QString pname = QStringLiteral("pname");
+    const QString px = QStringLiteral("px");
+    const QString py = QStringLiteral("py");
+    const QString pcode = QStringLiteral("pcode");
+    const QString isbegin = QStringLiteral("isbegin");
+    const QString isend = QStringLiteral("isend");
+    for (query.first(); !query.eof(); query.next()) {
+        auto circle = std::make_unique<PointItem>();
+        circle->setHint(query.text(pname));
+        const int left = shifted(query.integer(px), -PointItem::Size / 2);
+        const int top = shifted(query.integer(py), -PointItem::Size / 2);
+        circle->setPos(left, top);
+        circle->setName(query.text(pcode));
+        if (query.boolean(isbegin))
+            circle->setFillColor(QColor(255, 0, 0));
+        if (query.boolean(isend))
+            circle->setFillColor(QColor(0, 0, 255));
+        const QString name = circle->name();
+        const QString hint = circle->hint();
+        addItem(circle.release(), name);
+        growTo(QRectF(left, top, PointItem::Size, PointItem::Size));
+        addLabel(hint, QLatin1Char('M') + name, shifted(left, PointItem::Size), top);
+    }
+}
+
+void TopologyDrawing::drawEdges(DataSet& query, int project, const QString& lengthColumn) {
+    query.close();
+    query.open(
+        QStringLiteral(
+            "select e.*,(select p.px  from points as p where p.pcode=e.pcode1 and dprid=?) as p1x,"
+            "(select p.px  from points as p where p.pcode=e.pcode2 and dprid=?) as p2x,"
+            "(select p.py  from points as p where p.pcode=e.pcode1 and dprid=?) as p1y,"
+            "(select p.py  from points as p where p.pcode=e.pcode2 and dprid=?) as p2y"
+            " from edges as e where Relation=TRUE and dprid=?"),
+        {project, project, project, project, project});
+    const QString p1x = QStringLiteral("p1x");
+    const QString p1y = QStringLiteral("p1y");
+    const QString p2x = QStringLiteral("p2x");
+    const QString p2y = QStringLiteral("p2y");
+    const QString ecode = QStringLiteral("ecode");
+    for (query.first(); !query.eof(); query.next()) {
+        const int x1 = query.integer(p1x);
+        const int y1 = query.integer(p1y);
+        const int x2 = query.integer(p2x);
+        const int y2 = query.integer(p2y);
+        auto line = std::make_unique<LineItem>();
+        line->setLineWidth(2);
+        line->setArrowLength(0);
+        line->setLineSlope(LineItem::slopeBetween(x1, y1, x2, y2));
+        line->setHint(query.text(lengthColumn));
+        line->setName(query.text(ecode));
+        const QRect bounds = LineItem::boundsBetween(x1, y1, x2, y2);
+        line->setBounds(bounds);
+        const QString name = line->name();
+        const QString hint = line->hint();
+        addItem(line.release(), name);
+        growTo(QRectF(bounds));
+        addLabel(hint, QLatin1Char('M') + name, shifted(bounds.left(), bounds.width() / 2),
+                 shifted(bounds.top(), bounds.height() / 2));
+    }
+}
+
+void TopologyDrawing::addItem(QGraphicsItem* item, const QString& name) {
+    std::unique_ptr<QGraphicsItem> owned(item);
+    m_names.add(name, item); // an invalid or taken name ends here, and the item is dropped
+    m_items.push_back(item);
+    m_scene->addItem(owned.release());
+}
+
+void TopologyDrawing::addLabel(const QString& text, const QString& name, int left, int top) {
+    auto label = std::make_unique<LabelItem>(m_labelFont);
+    label->setText(text);
+    label->setName(name);
+    label->setPos(left, top);
+    const QRectF extent = label->boundingRect().translated(left, top);
+    addItem(label.release(), name);
+    growTo(extent);
+}
+
+void TopologyDrawing::growTo(const QRectF& rect) {
+    m_right = std::max(m_right, rect.right());
+    m_bottom = std::max(m_bottom, rect.bottom());
+}
+
+void TopologyDrawing::fitSceneRect() {
+    m_scene->setSceneRect(0, 0, std::max<qreal>(m_right, 0), std::max<qreal>(m_bottom, 0));
+}
+
+void TopologyDrawing::setLabelsVisible(bool visible) {
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+        if (auto* label = qgraphicsitem_cast<LabelItem*>(*it))
+            if (startsWith(label->name(), QLatin1Char('M')))
+                label->setVisible(visible);
+}
+
+LineItem* TopologyDrawing::findLine(const QString& name) const {
+    return qgraphicsitem_cast<LineItem*>(m_names.find(name));
+}
+
+QString TopologyDrawing::hintAt(const QPointF& scenePos) const {
+    const QList<QGraphicsItem*> under =
+        m_scene->items(scenePos, Qt::IntersectsItemShape, Qt::DescendingOrder);
+    for (const QGraphicsItem* item : under)
+        if (item->isVisible())
+            return itemHint(item);
+    return {};
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "nameregistry.h"
+
+#include <QFont>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class DataSet;
+class LineItem;
+class PointItem;
+class QGraphicsItem;
+class QGraphicsScene;
+
+// The drawing of a project's graph: a circle and a label per point, a line and a label per
+// connected edge, each named after its code (labels "M" + code) and found again by that name
+// without regard to case.
+//
+// The scene's origin is the canvas's top-left corner; its rect reaches from there to the right
+// and lower edges of the drawing, so parts left of or above the origin are not shown. Hover hints
+// of circles and lines are made when they are asked for and shown as balloons.
+class TopologyDrawing final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TopologyDrawing(const QFont& labelFont, QObject* parent = nullptr);
+    ~TopologyDrawing() override;
+
+    QGraphicsScene* scene() const { return m_scene; }
+
+    // Names that the window's own controls bear; no item of the drawing may take them.
+    void reserveNames(const QStringList& names);
+
+    // Removes the previous drawing: every label named "M...", every circle and line named
+    // "P...", and whatever else an earlier, failed drawing left. Hidden helpers stay.
+    void clear();
+
+    // Draws the points and then the connected edges of project `dprid`, reading through `query`.
+    // `lengthColumn` is "length" or "lengthCal", the column whose value each edge shows.
+    // Throws StoreError for a failing statement or an item name that is invalid or taken; the
+    // items made up to then stay.
+    void draw(DataSet& query, const QString& dprid, const QString& lengthColumn);
+
+    // Shows or hides every label named "M...".
+    void setLabelsVisible(bool visible);
+
+    // The item of that name (any case), or null.
+    QGraphicsItem* findItem(const QString& name) const { return m_names.find(name); }
+    // The edge line of that name (any case), or null when no line bears it.
+    LineItem* findLine(const QString& name) const;
+
+    // The hint of the topmost visible item under the pointer at `scenePos`; empty when that item
+    // has none.
+    QString hintAt(const QPointF& scenePos) const;
+
+    // The items of the drawing in the order in which they were made.
+    const std::vector<QGraphicsItem*>& items() const { return m_items; }
+
+private:
+    void drawPoints(DataSet& query, int project);
+    void drawEdges(DataSet& query, int project, const QString& lengthColumn);
+    void addItem(QGraphicsItem* item, const QString& name);
+    void addLabel(const QString& text, const QString& name, int left, int top);
+    void growTo(const QRectF& rect);
+    void fitSceneRect();
+
+    QGraphicsScene* m_scene = nullptr;
+    QFont m_labelFont;
+    NameRegistry m_names;
+    std::vector<QGraphicsItem*> m_items;
+    qreal m_right = 0;
+    qreal m_bottom = 0;
+
+    // Hidden helpers made with the window; they take their names but are never drawn.
+    std::unique_ptr<PointItem> m_shape1;
+    std::unique_ptr<LineItem> m_rzLine1;
+};
