@@ -1,7 +1,10 @@
 #include "tform1.h"
 
+#include "connectivity.h"
 #include "dialogs.h"
+#include "routereport.h"
 #include "storeerror.h"
+#include "wavesearch.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -63,6 +66,7 @@ void TForm1::connectCommands() {
     onChecked(RadioButton3, &TForm1::RadioButton3Click);
     onChecked(RadioButton4, &TForm1::RadioButton4Click);
     onClick(Button3, &TForm1::Button3Click);
+    onClick(Button11, &TForm1::Button11Click);
 }
 
 void TForm1::guarded(void (TForm1::*handler)()) {
@@ -116,4 +120,42 @@ void TForm1::Button4Click() {
 
 void TForm1::Button3Click() {
     emit refreshed();
+}
+
+bool TForm1::CheckConnected() {
+    return ::CheckConnected(ADOConnection1, ADOQuery1, ADOQuery2, m_dprid, m_beginCode, m_endCode);
+}
+
+void TForm1::Button11Click() {
+    WaveSearch search(ADOConnection1, m_dprid);
+    if (!search.findBegin()) {
+        m_dialogs->message(this, QStringLiteral("还没有设置起点"));
+        return;
+    }
+    m_beginCode = search.beginCode();
+    if (!search.findEnd()) {
+        m_dialogs->message(this, QStringLiteral("还没有设置终点"));
+        return;
+    }
+    m_endCode = search.endCode();
+
+    if (!search.checkConnected()) {
+        m_dialogs->message(this,
+                           QStringLiteral("起点和终点检测到是不连通的，不能继续求解最短路。"));
+        return;
+    }
+    m_dialogs->message(this,
+                       QStringLiteral("起点和终点检测到是连通的，点击确定后继续求解最短路。。。"));
+
+    search.reset(handEnteredLengths());
+    if (search.run() != WaveSearch::Step::Arrived) {
+        m_dialogs->message(this, QStringLiteral("终点只能经由没有边长的边到达，不能求出最短路。"));
+        return;
+    }
+
+    m_dialogs->message(this, QStringLiteral("OK"));
+    const RouteReport report = ReadRoute(ADOQuery2, m_dprid, m_endCode, search.lengthColumn());
+    if (m_routeMarker)
+        report.mark(*m_routeMarker);
+    m_dialogs->message(this, report.message());
 }

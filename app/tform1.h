@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QWidget>
-
 #include <memory>
 
 class Dialogs;
@@ -17,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class RouteMarker;
 
 // The main window: the command panel on the right, the drawing's canvas on the left.
 //
@@ -38,6 +38,12 @@ public:
     // True in the hand-entered length mode (column `length`), false in the computed one.
     bool handEnteredLengths() const;
 
+    // Whether the end point `endCode` can be reached from `beginCode` in the current project;
+    // leaves the collapsed rows in `islink`.
+    bool CheckConnected();
+    // Where the search shows its route's edges; nothing is marked without one. Not owned.
+    void setRouteMarker(RouteMarker* marker) { m_routeMarker = marker; }
+
     Database ADOConnection1;
     DataSet ADOQuery1{ADOConnection1};
     DataSet ADOQuery2{ADOConnection1};
@@ -52,6 +58,7 @@ public slots:
     void RadioButton4Click();
     void Button4Click();
     void Button3Click();
+    void Button11Click();
 
 signals:
     // Emitted at the end of every refresh of the drawing.
@@ -70,6 +77,7 @@ private:
     QString m_dprid;
     QString m_beginCode;
     QString m_endCode;
+    RouteMarker* m_routeMarker = nullptr;
 
     QGraphicsView* ScrollBox1 = nullptr;
     QGraphicsScene* m_scene = nullptr;
