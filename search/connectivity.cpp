@@ -21,15 +21,15 @@ bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, const QString& d
     fill.execute(QStringLiteral("insert into islink (pa,pb) select pcode1,pcode2 from edges"
                                 " where Relation=TRUE and dprid=? order by id"),
                  {dprid.toInt()});
-    if (beginCode == endCode)
-        return true;
-
     walk.close();
     walk.open(TouchingEnd, {endCode, endCode});
-    if (walk.recordCount() == 0)
-        return false; // no connected edge touches the end point
+    const bool endTouched = walk.recordCount() > 0;
 
     FloodFrom(db, beginCode, beginCode);
+    if (beginCode == endCode)
+        return true; // a point reaches itself
+    if (!endTouched)
+        return false;
 
     walk.close();
     walk.open(TouchingEnd, {endCode, endCode});
@@ -39,9 +39,10 @@ bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, const QString& d
 void FloodFrom(Database& db, const QString& beginCode, const QString& code) {
     DataSet neighbours(db);
     DataSet collapse(db);
-    const QString listing = QStringLiteral(
-        "select * from (select pa,pb  from islink union select pb,pa  from islink) as www"
-        "   where pa=?");
+    // The distinct neighbours of a point over both directions of the rows not yet collapsed;
+    // each half is looked up by its index.
+    const QString listing =
+        QStringLiteral("select pb from islink where pa=? union select pa from islink where pb=?");
     const QString byFirst = QStringLiteral("update islink set pa=?,pb=? where pa=?");
     const QString bySecond = QStringLiteral("update islink set pa=?,pb=? where pb=?");
 
@@ -52,7 +53,7 @@ void FloodFrom(Database& db, const QString& beginCode, const QString& code) {
         const QString current = std::move(pending.back());
         pending.pop_back();
 
-        neighbours.open(listing, {current});
+        neighbours.open(listing, {current, current});
         if (neighbours.recordCount() == 0)
             continue;
         QStringList listed;
