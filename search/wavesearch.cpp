@@ -68,17 +68,14 @@ void WaveSearch::markReached(const QString& code) {
 }
 
 void WaveSearch::updateIncidentEdges(const QString& code) {
-    m_incident.open(QStringLiteral("select * from edges where Relation=TRUE and dprid= ?"
-                                   " and (pcode1=? or pcode2=?) and status<>2 "),
-                    {m_project, code, code});
-    for (m_incident.first(); !m_incident.eof(); m_incident.next()) {
-        const int status = m_incident.integer(QStringLiteral("status"));
-        if (status != 0 && status != 1)
-            continue;
-        m_incident.edit();
-        m_incident.setField(QStringLiteral("status"), status + 1);
-        m_incident.post();
-    }
+    // Each connected edge at the point counts one more reached end: 0 joins the frontier, 1
+    // leaves it. Each end is looked up by its own index.
+    m_incident.execute(
+        QStringLiteral("update edges set status=status+1 where id in"
+                       " (select id from edges where Relation=TRUE and dprid=? and pcode1=?"
+                       " union select id from edges where Relation=TRUE and dprid=? and pcode2=?)"
+                       " and status in (0,1)"),
+        {m_project, code, m_project, code});
 }
 
 void WaveSearch::writeRoute(const QString& point, const QString& previous, const QString& ecode) {
