@@ -1,9 +1,13 @@
 #include "tform1.h"
 
+#include "connectivity.h"
 #include "dialogs.h"
 #include "lengthcalc.h"
+#include "lineitem.h"
+#include "routereport.h"
 #include "storeerror.h"
 #include "topologydrawing.h"
+#include "wavesearch.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -13,6 +17,26 @@
 #include <QGraphicsView>
 #include <QPushButton>
 #include <QRadioButton>
+
+namespace {
+
+// Marks a route's edge on the drawing: its line, when drawn, 4 wide and red.
+class DrawingRouteMarker final : public RouteMarker {
+public:
+    explicit DrawingRouteMarker(TopologyDrawing& drawing) : m_drawing(drawing) {}
+
+    void markEdge(const QString& ecode) override {
+        if (LineItem* line = m_drawing.findLine(ecode)) {
+            line->setLineWidth(4);
+            line->setLineColor(QColor(255, 0, 0));
+        }
+    }
+
+private:
+    TopologyDrawing& m_drawing;
+};
+
+} // namespace
 
 TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
     if (!dialogs) {
@@ -44,6 +68,8 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
         names << child->objectName();
     m_drawing->reserveNames(names);
 
+    m_drawingMarker = std::make_unique<DrawingRouteMarker>(*m_drawing);
+    m_routeMarker = m_drawingMarker.get();
     connectCommands();
 }
 
@@ -72,6 +98,7 @@ void TForm1::connectCommands() {
     onChecked(RadioButton4, &TForm1::RadioButton4Click);
     onClick(Button3, &TForm1::Button3Click);
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { guarded(&TForm1::CheckBox1Click); });
+    onClick(Button11, &TForm1::Button11Click);
 }
 
 void TForm1::guarded(void (TForm1::*handler)()) {
@@ -135,4 +162,42 @@ void TForm1::Button3Click() {
 
 void TForm1::CheckBox1Click() {
     m_drawing->setLabelsVisible(CheckBox1->isChecked());
+}
+
+bool TForm1::CheckConnected() {
+    return ::CheckConnected(ADOConnection1, ADOQuery1, ADOQuery2, m_dprid, m_beginCode, m_endCode);
+}
+
+void TForm1::Button11Click() {
+    WaveSearch search(ADOConnection1, m_dprid);
+    if (!search.findBegin()) {
+        m_dialogs->message(this, QStringLiteral("还没有设置起点"));
+        return;
+    }
+    m_beginCode = search.beginCode();
+    if (!search.findEnd()) {
+        m_dialogs->message(this, QStringLiteral("还没有设置终点"));
+        return;
+    }
+    m_endCode = search.endCode();
+
+    if (!search.checkConnected()) {
+        m_dialogs->message(this,
+                           QStringLiteral("起点和终点检测到是不连通的，不能继续求解最短路。"));
+        return;
+    }
+    m_dialogs->message(this,
+                       QStringLiteral("起点和终点检测到是连通的，点击确定后继续求解最短路。。。"));
+
+    search.reset(handEnteredLengths());
+    if (search.run() != WaveSearch::Step::Arrived) {
+        m_dialogs->message(this, QStringLiteral("终点只能经由没有边长的边到达，不能求出最短路。"));
+        return;
+    }
+
+    m_dialogs->message(this, QStringLiteral("OK"));
+    const RouteReport report = ReadRoute(ADOQuery2, m_dprid, m_endCode, search.lengthColumn());
+    if (m_routeMarker)
+        report.mark(*m_routeMarker);
+    m_dialogs->message(this, report.message());
 }

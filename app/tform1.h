@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class TopologyDrawing;
+class RouteMarker;
 
 // The main window: the command panel on the right, the drawing's canvas on the left.
 //
@@ -40,6 +41,13 @@ public:
     // The drawing on the canvas: its items found by name (the route's lines among them).
     TopologyDrawing& drawing() const { return *m_drawing; }
 
+    // Whether the end point `endCode` can be reached from `beginCode` in the current project;
+    // leaves the collapsed rows in `islink`.
+    bool CheckConnected();
+    // Where the search shows its route's edges: the drawing unless a test puts another. Not owned;
+    // null marks nothing.
+    void setRouteMarker(RouteMarker* marker) { m_routeMarker = marker; }
+
     Database ADOConnection1;
     DataSet ADOQuery1{ADOConnection1};
     DataSet ADOQuery2{ADOConnection1};
@@ -55,6 +63,7 @@ public slots:
     void Button4Click();
     void Button3Click();
     void CheckBox1Click();
+    void Button11Click();
 
 signals:
     // Emitted at the end of every refresh of the drawing.
@@ -73,6 +82,8 @@ private:
     QString m_dprid;
     QString m_beginCode;
     QString m_endCode;
+    std::unique_ptr<RouteMarker> m_drawingMarker;
+    RouteMarker* m_routeMarker = nullptr;
 
     QGraphicsView* ScrollBox1 = nullptr;
     QGraphicsScene* m_scene = nullptr;

@@ -1,0 +1,70 @@
+#include "connectivity.h"
+
+#include "database.h"
+#include "dataset.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace {
+
+const QString TouchingEnd = QStringLiteral("select * from islink where pa=?  or pb=?");
+
+} // namespace
+
+bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, const QString& dprid,
+                    const QString& beginCode, const QString& endCode) {
+    fill.close();
+    fill.execute(QStringLiteral("delete from islink "));
+    // One statement copies the connected edges; the rows are the ones a row-by-row append made.
+    fill.close();
+    fill.execute(QStringLiteral("insert into islink (pa,pb) select pcode1,pcode2 from edges"
+                                " where Relation=TRUE and dprid=? order by id"),
+                 {dprid.toInt()});
+    walk.close();
+    walk.open(TouchingEnd, {endCode, endCode});
+    const bool endTouched = walk.recordCount() > 0;
+
+    FloodFrom(db, beginCode, beginCode);
+    if (beginCode == endCode)
+        return true; // a point reaches itself
+    if (!endTouched)
+        return false;
+
+    walk.close();
+    walk.open(TouchingEnd, {endCode, endCode});
+    return walk.recordCount() == 0;
+}
+
+void FloodFrom(Database& db, const QString& beginCode, const QString& code) {
+    DataSet neighbours(db);
+    DataSet collapse(db);
+    // The distinct neighbours of a point over both directions of the rows not yet collapsed;
+    // each half is looked up by its index.
+    const QString listing =
+        QStringLiteral("select pb from islink where pa=? union select pa from islink where pb=?");
+    const QString byFirst = QStringLiteral("update islink set pa=?,pb=? where pa=?");
+    const QString bySecond = QStringLiteral("update islink set pa=?,pb=? where pb=?");
+
+    // Each entry is a point still to visit; popping the last keeps the depth-first order of a
+    // recursive walk over the neighbour lists.
+    std::vector<QString> pending{code};
+    while (!pending.empty()) {
+        const QString current = std::move(pending.back());
+        pending.pop_back();
+
+        neighbours.open(listing, {current, current});
+        if (neighbours.recordCount() == 0)
+            continue;
+        QStringList listed;
+        for (neighbours.first(); !neighbours.eof(); neighbours.next())
+            listed << neighbours.text(QStringLiteral("pb"));
+
+        collapse.execute(byFirst, {beginCode, beginCode, current});
+        collapse.execute(bySecond, {beginCode, beginCode, current});
+
+        for (auto it = listed.crbegin(); it != listed.crend(); ++it)
+            if (*it != beginCode)
+                pending.push_back(*it);
+    }
+}

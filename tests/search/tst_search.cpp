@@ -1,0 +1,726 @@
+// The search command: connectivity check, wave search against an independent shortest-path
+// computation, route report and its messages.
+#include "connectivity.h"
+#include "database.h"
+#include "dataset.h"
+#include "lineitem.h"
+#include "routereport.h"
+#include "testsupport.h"
+#include "tform1.h"
+#include "topologydrawing.h"
+#include "wavesearch.h"
+
+#include <QHash>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+#include <QThread>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString Connected =
+    QStringLiteral("起点和终点检测到是连通的，点击确定后继续求解最短路。。。");
+const QString NotConnected = QStringLiteral("起点和终点检测到是不连通的，不能继续求解最短路。");
+const QString NoLength = QStringLiteral("终点只能经由没有边长的边到达，不能求出最短路。");
+
+void addPoint(Database& db, const QString& code, int x = 0, int y = 0, bool isBegin = false,
+              bool isEnd = false, int dprid = 1) {
+    db.exec(QStringLiteral("insert into points (dprid,Pcode,Pname,Px,Py,isbegin,isend)"
+                           " values (?,?,?,?,?,?,?)"),
+            {dprid, code, code, x, y, isBegin, isEnd});
+}
+
+void addEdge(Database& db, const QString& p1, const QString& p2, const QVariant& length,
+             bool relation = true, int dprid = 1) {
+    db.exec(QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,length)"
+                           " values (?,?,?,?,?,?)"),
+            {dprid, p1 + p2, p1, p2, relation, length});
+}
+
+void clearProject(Database& db, int dprid = 1) {
+    db.exec(QStringLiteral("delete from points where dprid=?"), {dprid});
+    db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid});
+}
+
+// Points P1..Pn of project 1 on a line, `begin` and `end` flagged.
+void addPoints(Database& db, int n, int begin, int end) {
+    for (int i = 1; i <= n; ++i)
+        addPoint(db, QStringLiteral("P%1").arg(i), 10 * i, 0, i == begin, i == end);
+}
+
+// Edges of project 1 written as "P1P2:7 P2P3 !P3P4 2:P4P5": a length after the colon (none
+// means NULL), "!" for an edge that is not connected, "2:" for an edge of the other project.
+void addEdges(Database& db, const QString& spec) {
+    static const QRegularExpression form(QStringLiteral("^(2:)?(!)?(P\\d+)(P\\d+)(?::(-?\\d+))?$"));
+    for (const QString& item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = form.match(item);
+        if (!m.hasMatch())
+            qFatal("bad edge %s", qPrintable(item));
+        const QVariant length =
+            m.captured(5).isEmpty() ? QVariant() : QVariant(m.captured(5).toLongLong());
+        addEdge(db, m.captured(3), m.captured(4), length, m.captured(2).isEmpty(),
+                m.captured(1).isEmpty() ? 1 : 2);
+    }
+}
+
+qint64 count(Database& db, const QString& sql, const QVariantList& values = {}) {
+    DataSet query(db);
+    query.open(sql, values);
+    return query.integer64(QStringLiteral("n"));
+}
+
+// (pcode, subpcode, ecode) rows of `path` for one point, in order.
+QStringList pathRows(Database& db, const QString& pcode) {
+    DataSet query(db);
+    query.open(QStringLiteral("select * from path where pcode=? order by id"), {pcode});
+    QStringList rows;
+    for (query.first(); !query.eof(); query.next())
+        rows << query.text(QStringLiteral("subpcode")) + QLatin1Char('/') +
+                    query.text(QStringLiteral("ecode"));
+    return rows;
+}
+
+int pointStatus(Database& db, const QString& pcode, int dprid = 1) {
+    DataSet query(db);
+    query.open(QStringLiteral("select status from points where dprid=? and pcode=?"),
+               {dprid, pcode});
+    return query.integer(QStringLiteral("status"));
+}
+
+void setEnds(Database& db, const QString& begin, const QString& end, int dprid = 1) {
+    db.exec(QStringLiteral("update points set isbegin=(pcode=?), isend=(pcode=?) where dprid=?"),
+            {begin, end, dprid});
+}
+
+// Lines of a drawing as far as the report touches them: width and colour by edge code.
+class RecordingMarker final : public RouteMarker {
+public:
+    void markEdge(const QString& ecode) override {
+        marked << ecode;
+        lines[ecode] = 4;
+    }
+    QStringList marked;
+    QHash<QString, int> lines; // width; absent means the default, 2
+};
+
+// Runs the whole command on the engine alone, as the window does, for one project.
+struct EngineRun {
+    bool connected = false;
+    WaveSearch::Step step = WaveSearch::Step::Stuck;
+    RouteReport report;
+};
+
+EngineRun runEngine(Database& db, bool handEntered, const QString& dprid = QStringLiteral("1")) {
+    EngineRun run;
+    WaveSearch search(db, dprid);
+    if (!search.findBegin() || !search.findEnd())
+        qFatal("no start or end");
+    run.connected = search.checkConnected();
+    if (!run.connected)
+        return run;
+    search.reset(handEntered);
+    run.step = search.run();
+    if (run.step == WaveSearch::Step::Arrived) {
+        DataSet query(db);
+        run.report = ReadRoute(query, dprid, search.endCode(), search.lengthColumn());
+    }
+    return run;
+}
+
+// ---- the independent reference ------------------------------------------------------------
+
+struct RefEdge {
+    int a, b;
+    bool relation;
+    std::optional<qint64> length; // hand-entered
+};
+
+struct RefGraph {
+    std::vector<std::pair<int, int>> xy;
+    std::vector<RefEdge> edges;
+    int begin = 0, end = 0;
+    QString code(int i) const { return QStringLiteral("P%1").arg(i + 1); }
+
+    std::optional<qint64> lengthOf(const RefEdge& e, bool handEntered) const {
+        if (handEntered)
+            return e.length;
+        const double dx = xy[e.a].first - xy[e.b].first, dy = xy[e.a].second - xy[e.b].second;
+        return static_cast<qint64>(std::sqrt(dx * dx + dy * dy));
+    }
+
+    // Reachability over connected edges, whatever their lengths.
+    std::vector<bool> reachable() const {
+        std::vector<bool> seen(xy.size(), false);
+        std::vector<int> todo{begin};
+        seen[begin] = true;
+        while (!todo.empty()) {
+            const int p = todo.back();
+            todo.pop_back();
+            for (const RefEdge& e : edges) {
+                if (!e.relation || (e.a != p && e.b != p))
+                    continue;
+                const int q = e.a == p ? e.b : e.a;
+                if (!seen[q]) {
+                    seen[q] = true;
+                    todo.push_back(q);
+                }
+            }
+        }
+        return seen;
+    }
+
+    // Bellman-Ford over connected edges with a length; lengths here are never negative.
+    std::vector<qint64> distances(bool handEntered) const {
+        constexpr qint64 inf = std::numeric_limits<qint64>::max();
+        std::vector<qint64> d(xy.size(), inf);
+        d[begin] = 0;
+        for (size_t round = 0; round < xy.size(); ++round) {
+            bool changed = false;
+            for (const RefEdge& e : edges) {
+                const auto len = lengthOf(e, handEntered);
+                if (!e.relation || !len)
+                    continue;
+                for (auto [u, v] : {std::pair{e.a, e.b}, std::pair{e.b, e.a}})
+                    if (d[u] != inf && d[u] + *len < d[v]) {
+                        d[v] = d[u] + *len;
+                        changed = true;
+                    }
+            }
+            if (!changed)
+                break;
+        }
+        return d;
+    }
+};
+
+RefGraph randomGraph(QRandomGenerator& rng) {
+    RefGraph g;
+    const int n = rng.bounded(2, 31);
+    const int grid = rng.bounded(2) ? 6 : 60; // a small grid gives many equal distances
+    for (int i = 0; i < n; ++i)
+        g.xy.emplace_back(rng.bounded(grid), rng.bounded(grid));
+    const double density = 0.5 + rng.generateDouble() * 3.0; // sparse graphs fall apart
+    const int maxLength = rng.bounded(2) ? 3 : 50;           // short lengths give many ties
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b) {
+            if (rng.generateDouble() >= density / n)
+                continue;
+            RefEdge e{a, b, rng.bounded(8) != 0, std::nullopt};
+            if (rng.bounded(10) != 0)
+                e.length = rng.bounded(maxLength + 1);
+            g.edges.push_back(e);
+        }
+    g.begin = rng.bounded(n);
+    do
+        g.end = rng.bounded(n);
+    while (n > 1 && g.end == g.begin);
+    return g;
+}
+
+void storeGraph(Database& db, const RefGraph& g) {
+    Transaction transaction(db);
+    clearProject(db);
+    for (int i = 0; i < int(g.xy.size()); ++i)
+        addPoint(db, g.code(i), g.xy[i].first, g.xy[i].second, i == g.begin, i == g.end);
+    for (const RefEdge& e : g.edges)
+        addEdge(db, g.code(e.a), g.code(e.b), e.length ? QVariant(*e.length) : QVariant(),
+                e.relation);
+    transaction.commit();
+}
+
+// Runs CheckConnected on a thread of its own with a small stack.
+class SmallStackCheck final : public QThread {
+public:
+    SmallStackCheck(QString fileName, QString begin, QString end)
+        : m_fileName(std::move(fileName)), m_begin(std::move(begin)), m_end(std::move(end)) {
+        setStackSize(512 * 1024);
+    }
+    bool connected = false;
+    QString failure;
+
+protected:
+    void run() override {
+        try {
+            Database db(m_fileName);
+            DataSet fill(db), walk(db);
+            connected = CheckConnected(db, fill, walk, QStringLiteral("1"), m_begin, m_end);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+
+private:
+    QString m_fileName, m_begin, m_end;
+};
+
+} // namespace
+
+class TestSearch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connectivity_data();
+    void connectivity();
+    void floodSurvivesLongChain();
+    void waveMatchesReference();
+    void preconditionMessages();
+    void reportExample();
+    void oneEdgeRoute();
+    void markingStaysAcrossSearches();
+    void severalArrivalsInOneIteration_data();
+    void severalArrivalsInOneIteration();
+    void noLengthLeftOnFrontier();
+    void negativeMinimum();
+    void startEqualsEnd();
+    void totalBeyond32Bits();
+    void computedLengthMode();
+    void routeMarkedOnDrawing();
+};
+
+void TestSearch::connectivity_data() {
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("edges");
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<bool>("connected");
+
+    QTest::newRow("chain") << 5 << "P1P2 P2P3 P3P4 P4P5" << 1 << 5 << true;
+    QTest::newRow("chain from the middle") << 5 << "P1P2 P2P3 P3P4 P4P5" << 3 << 1 << true;
+    QTest::newRow("other component") << 4 << "P1P2 P3P4" << 1 << 4 << false;
+    QTest::newRow("end touched by no edge") << 3 << "P1P2" << 1 << 3 << false;
+    QTest::newRow("start touched by no edge") << 3 << "P2P3" << 1 << 3 << false;
+    QTest::newRow("start and end both untouched") << 3 << "" << 1 << 3 << false;
+    QTest::newRow("cycles") << 6 << "P1P2 P2P3 P3P1 P3P4 P4P5 P5P3 P5P6" << 1 << 6 << true;
+    QTest::newRow("cycle beside the end") << 5 << "P1P2 P2P3 P3P1 P4P5" << 1 << 5 << false;
+    QTest::newRow("two edges, same pair") << 3 << "P1P2 P1P2 P2P3" << 1 << 3 << true;
+    QTest::newRow("relation false") << 3 << "P1P2 !P2P3" << 1 << 3 << false;
+    QTest::newRow("other project") << 3 << "P1P2 2:P2P3" << 1 << 3 << false;
+    QTest::newRow("self-loop at start") << 3 << "P1P1 P1P2 P2P3" << 1 << 3 << true;
+    QTest::newRow("self-loop at start, apart") << 4 << "P1P1 P1P2 P3P4" << 1 << 4 << false;
+    QTest::newRow("self-loop at start only") << 2 << "P1P1 P2P2" << 1 << 2 << false;
+    QTest::newRow("start is end") << 3 << "P1P2 P2P3" << 2 << 2 << true;
+}
+
+void TestSearch::connectivity() {
+    QFETCH(int, points);
+    QFETCH(QString, edges);
+    QFETCH(int, begin);
+    QFETCH(int, end);
+    QFETCH(bool, connected);
+
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, points, begin, end);
+    addEdges(db, edges);
+    DataSet fill(db), walk(db);
+    const QString b = QStringLiteral("P%1").arg(begin), e = QStringLiteral("P%1").arg(end);
+    QCOMPARE(CheckConnected(db, fill, walk, QStringLiteral("1"), b, e), connected);
+
+    // islink holds the project's connected edges only; every row the start reaches reads the
+    // start code at both ends.
+    QCOMPARE(count(db, QStringLiteral("select count(*) as n from islink")),
+             count(db, QStringLiteral("select count(*) as n from edges where dprid=1 and "
+                                      "Relation=TRUE")));
+    QCOMPARE(count(db,
+                   QStringLiteral("select count(*) as n from islink where (pa=? or pb=?) and"
+                                  " not (pa=? and pb=?)"),
+                   {b, b, b, b}),
+             0);
+    if (connected && begin != end)
+        QCOMPARE(count(db, QStringLiteral("select count(*) as n from islink where pa=? or pb=?"),
+                       {e, e}),
+                 0);
+}
+
+void TestSearch::floodSurvivesLongChain() {
+    // A recursive flood on this chain needs one frame per point: far beyond the small stack.
+    constexpr int n = 6000;
+    TempWorkDir dir;
+    {
+        Database db;
+        db.open();
+        Transaction transaction(db);
+        for (int i = 1; i <= n; ++i) {
+            addPoint(db, QStringLiteral("P%1").arg(i));
+            if (i > 1)
+                addEdge(db, QStringLiteral("P%1").arg(i - 1), QStringLiteral("P%1").arg(i), 1);
+        }
+        addPoint(db, QStringLiteral("P%1").arg(n + 1));
+        transaction.commit();
+    }
+    for (const auto& [end, connected] : {std::pair{n, true}, std::pair{n + 1, false}}) {
+        SmallStackCheck check(dir.file(QStringLiteral("lumbrel.mdb")), QStringLiteral("P1"),
+                              QStringLiteral("P%1").arg(end));
+        check.start();
+        QVERIFY(check.wait());
+        QCOMPARE(check.failure, QString());
+        QCOMPARE(check.connected, connected);
+    }
+}
+
+void TestSearch::waveMatchesReference() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    QRandomGenerator rng(20240611);
+    int arrived = 0, stuck = 0, apart = 0;
+    for (int round = 0; round < 300; ++round) {
+        const RefGraph g = randomGraph(rng);
+        const bool handEntered = round % 2 == 0;
+        storeGraph(db, g);
+        const QString tag = QStringLiteral("round %1").arg(round);
+        const EngineRun run = runEngine(db, handEntered);
+
+        const std::vector<bool> reach = g.reachable();
+        QVERIFY2(run.connected == reach[g.end], qPrintable(tag));
+        QCOMPARE(count(db, QStringLiteral("select count(*) as n from islink")), 0);
+        if (!run.connected) {
+            ++apart;
+            continue;
+        }
+        const std::vector<qint64> d = g.distances(handEntered);
+        const bool finite = d[g.end] != std::numeric_limits<qint64>::max();
+        QVERIFY2((run.step == WaveSearch::Step::Arrived) == finite, qPrintable(tag));
+        if (!finite) {
+            ++stuck;
+            continue;
+        }
+        ++arrived;
+
+        // The route is a path over connected edges from start to end, and its total is both
+        // the sum of its edges and the shortest distance.
+        const RouteReport& r = run.report;
+        QCOMPARE(r.points.size(), r.edges.size() + 1);
+        QCOMPARE(r.points.front(), g.code(g.begin));
+        QCOMPARE(r.points.back(), g.code(g.end));
+        qint64 sum = 0;
+        for (int i = 0; i < r.edges.size(); ++i) {
+            bool found = false;
+            for (const RefEdge& e : g.edges) {
+                const QString ecode = g.code(e.a) + g.code(e.b);
+                if (ecode != r.edges[i] || !e.relation)
+                    continue;
+                const QSet<QString> ends{g.code(e.a), g.code(e.b)};
+                QVERIFY2(ends == (QSet<QString>{r.points[i], r.points[i + 1]}), qPrintable(tag));
+                sum += *g.lengthOf(e, handEntered);
+                found = true;
+            }
+            QVERIFY2(found, qPrintable(tag + QStringLiteral(" edge ") + r.edges[i]));
+        }
+        QCOMPARE(r.total, sum);
+        QVERIFY2(r.total == d[g.end], qPrintable(tag));
+
+        // What the search leaves: reached points with a shortest route each, the end point
+        // unreached with its one route and closing row.
+        const QString endCode = g.code(g.end);
+        QCOMPARE(pathRows(db, endCode).size(), r.edges.size() + 1);
+        QCOMPARE(pathRows(db, endCode).back(), endCode + QLatin1Char('/') + endCode + endCode);
+        QCOMPARE(pointStatus(db, endCode), 0);
+        QCOMPARE(pointStatus(db, g.code(g.begin)), 2);
+        QVERIFY(pathRows(db, g.code(g.begin)).isEmpty());
+        for (int p = 0; p < int(g.xy.size()); ++p) {
+            if (p == g.end || p == g.begin)
+                continue;
+            const int status = pointStatus(db, g.code(p));
+            const QStringList rows = pathRows(db, g.code(p));
+            if (d[p] < d[g.end])
+                QVERIFY2(status == 2, qPrintable(tag + QStringLiteral(" ") + g.code(p)));
+            if (d[p] > d[g.end])
+                QVERIFY2(status == 0, qPrintable(tag + QStringLiteral(" ") + g.code(p)));
+            QVERIFY2(rows.isEmpty() == (status == 0), qPrintable(tag));
+            if (status == 2) {
+                // The route of a reached point is also a shortest one.
+                qint64 pointSum = 0;
+                for (const QString& row : rows) {
+                    const QString ecode = row.section(QLatin1Char('/'), 1);
+                    for (const RefEdge& e : g.edges)
+                        if (e.relation && g.code(e.a) + g.code(e.b) == ecode)
+                            pointSum += *g.lengthOf(e, handEntered);
+                }
+                QVERIFY2(pointSum == d[p], qPrintable(tag + QStringLiteral(" ") + g.code(p)));
+            }
+        }
+    }
+    // The seeds cover every outcome.
+    QVERIFY(arrived > 100);
+    QVERIFY(stuck > 0);
+    QVERIFY(apart > 10);
+}
+
+void TestSearch::preconditionMessages() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    Database& db = form.ADOConnection1;
+    addPoints(db, 3, 0, 0);
+    addEdges(db, QStringLiteral("P1P2:4 P2P3:5"));
+    db.exec(QStringLiteral("update edges set status=7"));
+    const qint64 edgeRows = count(db, QStringLiteral("select count(*) as n from edges"));
+
+    form.Button11Click();
+    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("还没有设置起点")});
+    QCOMPARE(form.beginCode(), QString());
+
+    setEnds(db, QStringLiteral("P1"), QStringLiteral("none"));
+    dialogs.messages.clear();
+    form.Button11Click();
+    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("还没有设置终点")});
+    QCOMPARE(form.beginCode(), QStringLiteral("P1"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) as n from edges where status=7")), edgeRows);
+
+    // Not connected: islink is emptied, the search columns are left alone.
+    addPoint(db, QStringLiteral("P4"), 0, 0, false, true);
+    db.exec(QStringLiteral("update points set isend=FALSE where pcode<>'P4'"));
+    dialogs.messages.clear();
+    form.Button11Click();
+    QCOMPARE(dialogs.messages, QStringList{NotConnected});
+    QCOMPARE(form.endCode(), QStringLiteral("P4"));
+    QCOMPARE(count(db, QStringLiteral("select count(*) as n from islink")), 0);
+    QCOMPARE(count(db, QStringLiteral("select count(*) as n from edges where status=7")), edgeRows);
+}
+
+void TestSearch::reportExample() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    RecordingMarker marker;
+    form.setRouteMarker(&marker);
+    Database& db = form.ADOConnection1;
+    addPoints(db, 5, 1, 5);
+    addEdges(db, QStringLiteral("P1P2:3 P2P5:15 P1P3:7 P3P5:10 P3P4:1 P4P5:30"));
+
+    form.Button11Click();
+    const QString total = QStringLiteral("总长度：17\n\rP1--P3--P5");
+    QCOMPARE(dialogs.messages, (QStringList{Connected, QStringLiteral("OK"), total}));
+    QVERIFY(dialogs.messages.last().toUtf8().contains("17\x0a\x0dP1"));
+    QCOMPARE(marker.marked, (QStringList{QStringLiteral("P1P3"), QStringLiteral("P3P5")}));
+    QCOMPARE(pathRows(db, QStringLiteral("P5")),
+             (QStringList{QStringLiteral("P1/P1P3"), QStringLiteral("P3/P3P5"),
+                          QStringLiteral("P5/P5P5")}));
+    QCOMPARE(form.beginCode(), QStringLiteral("P1"));
+    QCOMPARE(form.endCode(), QStringLiteral("P5"));
+}
+
+void TestSearch::oneEdgeRoute() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    RecordingMarker marker;
+    form.setRouteMarker(&marker);
+    Database& db = form.ADOConnection1;
+    addPoints(db, 2, 2, 1);
+    addEdges(db, QStringLiteral("P1P2:5"));
+    form.Button11Click();
+    QCOMPARE(dialogs.messages.last(), QStringLiteral("总长度：5\n\rP2--P1"));
+    QCOMPARE(pathRows(db, QStringLiteral("P1")),
+             (QStringList{QStringLiteral("P2/P1P2"), QStringLiteral("P1/P1P1")}));
+    QCOMPARE(marker.marked, QStringList{QStringLiteral("P1P2")});
+}
+
+void TestSearch::markingStaysAcrossSearches() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    RecordingMarker marker;
+    form.setRouteMarker(&marker);
+    Database& db = form.ADOConnection1;
+    addPoints(db, 4, 1, 3);
+    // The end point P3 has a self-loop whose code is the closing row's: it is not on the route.
+    addEdges(db, QStringLiteral("P1P2:2 P2P3:2 P1P4:9 P3P3:100"));
+    form.Button11Click();
+    QCOMPARE(dialogs.messages.last(), QStringLiteral("总长度：4\n\rP1--P2--P3"));
+    setEnds(db, QStringLiteral("P1"), QStringLiteral("P4"));
+    form.Button11Click();
+    QCOMPARE(dialogs.messages.last(), QStringLiteral("总长度：9\n\rP1--P4"));
+    QCOMPARE(marker.lines.keys().size(), 3);
+    for (const char* line : {"P1P2", "P2P3", "P1P4"})
+        QCOMPARE(marker.lines.value(QString::fromLatin1(line)), 4);
+}
+
+void TestSearch::severalArrivalsInOneIteration_data() {
+    QTest::addColumn<QString>("edges");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("endRows");
+    QTest::addColumn<QString>("passedOver"); // an edge that arrives after its far end is reached
+
+    // P1P2 and P1P4 arrive together, P1P2 first in the store's order.
+    QTest::newRow("end touched by a later arrival")
+        << "P1P2:5 P1P4:5 P2P3:1" << 4 << "总长度：5\n\rP1--P4"
+        << QStringList{QStringLiteral("P1/P1P4"), QStringLiteral("P4/P4P4")} << QString();
+    // P2P4 and P3P4 arrive together at P4: P4 gets one route, P3P4 leaves the frontier.
+    QTest::newRow("two arrivals at one point")
+        << "P1P2:5 P1P3:5 P2P4:3 P3P4:3 P4P5:10" << 5 << "总长度：18\n\rP1--P2--P4--P5"
+        << QStringList{QStringLiteral("P1/P1P2"), QStringLiteral("P2/P2P4"),
+                       QStringLiteral("P4/P4P5"), QStringLiteral("P5/P5P5")}
+        << "P3P4";
+    // Both arrivals touch the end point: one route, one closing row.
+    QTest::newRow("two arrivals at the end")
+        << "P1P2:5 P1P3:5 P2P4:3 P3P4:3" << 4 << "总长度：8\n\rP1--P2--P4"
+        << QStringList{QStringLiteral("P1/P1P2"), QStringLiteral("P2/P2P4"),
+                       QStringLiteral("P4/P4P4")}
+        << QString();
+}
+
+void TestSearch::severalArrivalsInOneIteration() {
+    QFETCH(QString, edges);
+    QFETCH(int, end);
+    QFETCH(QString, message);
+    QFETCH(QStringList, endRows);
+    QFETCH(QString, passedOver);
+
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    Database& db = form.ADOConnection1;
+    addPoints(db, 5, 1, end);
+    addEdges(db, edges);
+    form.Button11Click();
+    QCOMPARE(dialogs.messages.last(), message);
+    const QString endCode = QStringLiteral("P%1").arg(end);
+    QCOMPARE(pathRows(db, endCode), endRows);
+    QCOMPARE(pointStatus(db, endCode), 0);
+    // Every reached point has exactly one route.
+    DataSet reached(db);
+    reached.open(QStringLiteral("select pcode from points where dprid=1 and status=2"));
+    for (reached.first(); !reached.eof(); reached.next()) {
+        const QStringList rows = pathRows(db, reached.text(QStringLiteral("pcode")));
+        QCOMPARE(QSet<QString>(rows.begin(), rows.end()).size(), rows.size());
+    }
+    if (!passedOver.isEmpty()) {
+        DataSet edge(db);
+        edge.open(QStringLiteral("select status, lengthDy from edges where dprid=1 and ecode=?"),
+                  {passedOver});
+        QCOMPARE(edge.integer(QStringLiteral("status")), 2);
+        QCOMPARE(edge.integer(QStringLiteral("lengthDy")), 0);
+    }
+}
+
+void TestSearch::noLengthLeftOnFrontier() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    Database& db = form.ADOConnection1;
+    addPoints(db, 3, 1, 3);
+    addEdges(db, QStringLiteral("P1P2:4 P2P3"));
+    form.Button11Click();
+    QCOMPARE(dialogs.messages, (QStringList{Connected, NoLength}));
+    QCOMPARE(pointStatus(db, QStringLiteral("P2")), 2);
+    QVERIFY(pathRows(db, QStringLiteral("P3")).isEmpty());
+}
+
+void TestSearch::negativeMinimum() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    Database& db = form.ADOConnection1;
+    addPoints(db, 3, 1, 3);
+    addEdges(db, QStringLiteral("P1P2:-3 P2P3:5"));
+    form.Button11Click();
+    QCOMPARE(dialogs.messages, (QStringList{Connected, QStringLiteral("OK"),
+                                            QStringLiteral("总长度：2\n\rP1--P2--P3")}));
+}
+
+void TestSearch::startEqualsEnd() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    RecordingMarker marker;
+    form.setRouteMarker(&marker);
+    Database& db = form.ADOConnection1;
+    addPoints(db, 3, 2, 2);
+    addEdges(db, QStringLiteral("P1P2:4 P2P3:5 P2P2:6"));
+    form.Button11Click();
+    QCOMPARE(dialogs.messages,
+             (QStringList{Connected, QStringLiteral("OK"), QStringLiteral("总长度：0\n\rP2")}));
+    QCOMPARE(count(db, QStringLiteral("select count(*) as n from path")), 1);
+    QCOMPARE(pathRows(db, QStringLiteral("P2")), QStringList{QStringLiteral("P2/P2P2")});
+    QVERIFY(marker.marked.isEmpty());
+}
+
+void TestSearch::totalBeyond32Bits() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    Database& db = form.ADOConnection1;
+    addPoints(db, 3, 1, 3);
+    addEdges(db, QStringLiteral("P1P2:2000000000 P2P3:2000000000"));
+    form.Button11Click();
+    QCOMPARE(dialogs.messages.last(), QStringLiteral("总长度：4000000000\n\rP1--P2--P3"));
+}
+
+void TestSearch::computedLengthMode() {
+    // The demonstration project in the computed mode: lengths come from the coordinates, and
+    // the user project's rows take no part.
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    Database& db = form.ADOConnection1;
+    addPoints(db, 2, 1, 2);
+    addEdges(db, QStringLiteral("P1P2:1"));
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->click();
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton3"))->click();
+    QVERIFY(!form.handEnteredLengths());
+    dialogs.messages.clear();
+    form.Button11Click();
+    QCOMPARE(dialogs.messages.size(), 3);
+    QCOMPARE(dialogs.messages.first(), Connected);
+
+    // The same search on the engine, checked against the truncated distances.
+    const EngineRun run = runEngine(db, false, QStringLiteral("2"));
+    QCOMPARE(dialogs.messages.last(), run.report.message());
+    DataSet lengths(db);
+    qint64 sum = 0;
+    for (const QString& ecode : run.report.edges) {
+        lengths.open(QStringLiteral("select a.px as x1, a.py as y1, b.px as x2, b.py as y2 from"
+                                    " edges e join points a on a.pcode=e.pcode1 and a.dprid=2"
+                                    " join points b on b.pcode=e.pcode2 and b.dprid=2"
+                                    " where e.dprid=2 and e.ecode=?"),
+                     {ecode});
+        const double dx =
+            lengths.integer(QStringLiteral("x1")) - lengths.integer(QStringLiteral("x2"));
+        const double dy =
+            lengths.integer(QStringLiteral("y1")) - lengths.integer(QStringLiteral("y2"));
+        sum += qint64(std::sqrt(dx * dx + dy * dy));
+    }
+    QCOMPARE(run.report.total, sum);
+    QCOMPARE(run.report.points.front(), QStringLiteral("P1"));
+    QCOMPARE(run.report.points.back(), QStringLiteral("P10"));
+}
+
+void TestSearch::routeMarkedOnDrawing() {
+    // The demonstration project through the window: the route's lines turn 4 wide and red on the
+    // drawing, the others stay as drawn, and the next refresh draws them all anew.
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->click();
+    form.Button11Click();
+    QCOMPARE(dialogs.messages.size(), 3);
+    QCOMPARE(dialogs.messages.last(), QStringLiteral("总长度：672\n\rP1--P4--P7--P10"));
+
+    const QStringList route{QStringLiteral("P1P4"), QStringLiteral("p4p7"),
+                            QStringLiteral("P7P10")};
+    for (const QString& code : route) {
+        const LineItem* line = form.drawing().findLine(code);
+        QVERIFY(line);
+        QCOMPARE(line->LineWidth(), 4);
+        QCOMPARE(line->LineColor(), QColor(255, 0, 0));
+    }
+    const LineItem* other = form.drawing().findLine(QStringLiteral("P1P2"));
+    QVERIFY(other);
+    QCOMPARE(other->LineWidth(), 2);
+
+    form.Button3Click();
+    QCOMPARE(form.drawing().findLine(QStringLiteral("P1P4"))->LineWidth(), 2);
+}
+
+QTEST_MAIN(TestSearch)
+#include "tst_search.moc"
