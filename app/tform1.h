@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QWidget>
-
 #include <memory>
 
 class Dialogs;
@@ -17,6 +16,10 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class TF_P;
+class TF_E;
+class TF_begin;
+class TF_end;
 
 // The main window: the command panel on the right, the drawing's canvas on the left.
 //
@@ -52,6 +55,10 @@ public slots:
     void RadioButton4Click();
     void Button4Click();
     void Button3Click();
+    void Button5Click();
+    void Button2Click();
+    void Button9Click();
+    void Button10Click();
 
 signals:
     // Emitted at the end of every refresh of the drawing.
@@ -92,8 +99,10 @@ private:
     QPushButton* Button11 = nullptr;
     QGroupBox* GroupBox3 = nullptr;
 
-    QDialog* F_P = nullptr;
-    QDialog* F_E = nullptr;
-    QDialog* F_begin = nullptr;
-    QDialog* F_end = nullptr;
+    void createEditors();
+
+    TF_P* F_P = nullptr;
+    TF_E* F_E = nullptr;
+    TF_begin* F_begin = nullptr;
+    TF_end* F_end = nullptr;
 };
