@@ -26,7 +26,12 @@ EditorGrid::EditorGrid(EditorModel* model, QWidget* parent) : QTableView(parent)
 }
 
 void EditorGrid::applyColumns() {
-    const int average = fontMetrics().averageCharWidth();
+    // The average width of the letters and digits that the cells hold: a CJK font's own figure
+    // counts its wide glyphs too and would make every column a third too wide.
+    const QString sample =
+        QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const int average = qMax(
+        1, qRound(fontMetrics().horizontalAdvance(sample) / static_cast<double>(sample.size())));
     const auto& columns = m_model->columns();
     for (int c = 0; c < columns.size(); ++c) {
         const GridColumn& column = columns.at(c);

@@ -34,6 +34,8 @@ EditorWindow::EditorWindow(Database& db, ProjectId projectId, const QString& tab
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The window keeps the size it is given; the layout only fills it.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
 
     DBGridEh1 = new EditorGrid(m_model, this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
