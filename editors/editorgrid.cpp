@@ -113,8 +113,9 @@ void EditorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option
     QStyleOptionViewItem check = option;
     check.state = option.state & ~QStyle::State_HasFocus;
     check.state |= state == Qt::Checked ? QStyle::State_On : QStyle::State_Off;
-    const QRect box = style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &check, widget);
-    check.rect = QStyle::alignedRect(option.direction, Qt::AlignCenter, box.size(), option.rect);
+    const QSize box(style->pixelMetric(QStyle::PM_IndicatorWidth, &check, widget),
+                    style->pixelMetric(QStyle::PM_IndicatorHeight, &check, widget));
+    check.rect = QStyle::alignedRect(option.direction, Qt::AlignCenter, box, option.rect);
     style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
 }
 
