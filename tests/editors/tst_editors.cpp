@@ -114,8 +114,10 @@ QModelIndex cell(EditorWindow& editor, int row, const char* field) {
     return editor.model()->index(row, editor.model()->columnOf(QString::fromLatin1(field)));
 }
 
-// Types into a cell as the user does: opens its editor, replaces the text, presses Enter.
-void typeInto(EditorWindow& editor, int row, const char* field, const QString& text) {
+// Types into a cell as the user does: opens its editor, replaces the text and, unless told
+// otherwise, presses Enter.
+void typeInto(EditorWindow& editor, int row, const char* field, const QString& text,
+              bool enter = true) {
     EditorGrid* grid = editor.grid();
     const QModelIndex index = cell(editor, row, field);
     grid->setCurrentIndex(index);
@@ -131,6 +133,8 @@ void typeInto(EditorWindow& editor, int row, const char* field, const QString& t
         QTest::keyClicks(line, text);
     else
         line->insert(text);
+    if (!enter)
+        return;
     QTest::keyClick(line, Qt::Key_Return);
     QCoreApplication::processEvents(); // the grid takes the text after the key
 }
@@ -430,9 +434,10 @@ void TestEditors::gridStoresOnLeavingAndSave() {
                       QStringLiteral("Px")),
              QStringList{QStringLiteral("120")});
 
-    // "保存" stores the row being edited, at most 50 characters of a text, and closes.
-    typeInto(editor, 1, "memo", QString(60, QLatin1Char('x')));
-    QTest::mouseClick(child<QPushButton>(editor, "Button1"), Qt::LeftButton);
+    // "保存" stores the row being edited, even the cell still being typed in, at most 50
+    // characters of a text, and closes.
+    typeInto(editor, 1, "memo", QString(60, QLatin1Char('x')), false);
+    editor.Button1Click(); // as the button's shortcut would: the cell keeps the focus
     QVERIFY(!editor.isVisible());
     QCOMPARE(columnOf(project.db,
                       QStringLiteral("select memo from points where Pcode='P2' and dprid=1"),
