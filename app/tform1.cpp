@@ -1,16 +1,22 @@
 #include "tform1.h"
 
+#include "U_E.h"
+#include "U_P.h"
+#include "U_begin.h"
+#include "U_end.h"
 #include "connectivity.h"
 #include "dialogs.h"
+#include "generation.h"
+#include "generationprogress.h"
 #include "lengthcalc.h"
 #include "lineitem.h"
 #include "routereport.h"
 #include "storeerror.h"
+#include "strtoint.h"
 #include "topologydrawing.h"
 #include "wavesearch.h"
 
 #include <QCheckBox>
-#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsScene>
@@ -54,13 +60,7 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
     }
     FormCreate();
 
-    // The editor windows, hidden until their commands show them.
-    const char* const editorNames[] = {"F_P", "F_E", "F_begin", "F_end"};
-    QDialog** const editors[] = {&F_P, &F_E, &F_begin, &F_end};
-    for (size_t i = 0; i < std::size(editors); ++i) {
-        *editors[i] = new QDialog(this);
-        (*editors[i])->setObjectName(QString::fromLatin1(editorNames[i]));
-    }
+    createEditors();
 
     // The drawing's items may not take the names of the window's own controls.
     QStringList names{objectName()};
@@ -99,12 +99,18 @@ void TForm1::connectCommands() {
     onClick(Button3, &TForm1::Button3Click);
     connect(CheckBox1, &QCheckBox::toggled, this, [this] { guarded(&TForm1::CheckBox1Click); });
     onClick(Button11, &TForm1::Button11Click);
+    onClick(Button5, &TForm1::Button5Click);
+    onClick(Button2, &TForm1::Button2Click);
+    onClick(Button9, &TForm1::Button9Click);
+    onClick(Button10, &TForm1::Button10Click);
 }
 
 void TForm1::guarded(void (TForm1::*handler)()) {
     try {
         (this->*handler)();
     } catch (const StoreError& error) {
+        showError(error.message());
+    } catch (const ConvertError& error) {
         showError(error.message());
     } catch (const std::exception& error) {
         showError(QString::fromUtf8(error.what()));
@@ -200,4 +206,60 @@ void TForm1::Button11Click() {
     if (m_routeMarker)
         report.mark(*m_routeMarker);
     m_dialogs->message(this, report.message());
+}
+
+// The editor windows, hidden until their commands show them; they ask for the current project
+// at each LoadData and show their messages through the dialogs.
+void TForm1::createEditors() {
+    const EditorWindow::ProjectId project = [this] { return m_dprid; };
+    F_P = new TF_P(ADOConnection1, project, this);
+    F_E = new TF_E(ADOConnection1, project, this);
+    F_begin = new TF_begin(ADOConnection1, project, this);
+    F_end = new TF_end(ADOConnection1, project, this);
+    for (EditorWindow* editor : std::initializer_list<EditorWindow*>{F_P, F_E, F_begin, F_end})
+        editor->setMessenger(
+            [this](QWidget* owner, const QString& text) { m_dialogs->message(owner, text); });
+}
+
+// Point generation for an empty user project, then the points editor.
+void TForm1::Button5Click() {
+    if (m_dprid == QLatin1String("1") && !userProjectHasPoints(ADOConnection1)) {
+        const std::optional<QString> entry = m_dialogs->inputText(
+            this, QStringLiteral("总质点个数不能小于5个"), QStringLiteral("请输入总的质点个数"));
+        if (entry) {
+            const int count = StrToInt(*entry);
+            if (count < 5)
+                return;
+            GenerationProgressDialog progress(this, QStringLiteral("正在生成质点……"));
+            if (!generatePoints(ADOConnection1, count, progress.callback()))
+                return;
+        }
+    }
+    F_P->LoadData();
+    F_P->exec();
+    Button3Click();
+}
+
+// Candidate edges for a user project without edges, then the edges editor.
+void TForm1::Button2Click() {
+    if (m_dprid == QLatin1String("1") && !userProjectHasEdges(ADOConnection1)) {
+        GenerationProgressDialog progress(this, QStringLiteral("正在生成各质点间的边……"));
+        if (!generateCandidateEdges(ADOConnection1, progress.callback()))
+            return;
+    }
+    F_E->LoadData();
+    F_E->exec();
+    Button3Click();
+}
+
+void TForm1::Button9Click() {
+    F_begin->LoadData();
+    F_begin->exec();
+    Button3Click();
+}
+
+void TForm1::Button10Click() {
+    F_end->LoadData();
+    F_end->exec();
+    Button3Click();
 }

@@ -9,7 +9,6 @@
 
 class Dialogs;
 class QCheckBox;
-class QDialog;
 class QGraphicsScene;
 class QGraphicsView;
 class QGroupBox;
@@ -18,6 +17,10 @@ class QPushButton;
 class QRadioButton;
 class TopologyDrawing;
 class RouteMarker;
+class TF_P;
+class TF_E;
+class TF_begin;
+class TF_end;
 
 // The main window: the command panel on the right, the drawing's canvas on the left.
 //
@@ -64,6 +67,10 @@ public slots:
     void Button3Click();
     void CheckBox1Click();
     void Button11Click();
+    void Button5Click();
+    void Button2Click();
+    void Button9Click();
+    void Button10Click();
 
 signals:
     // Emitted at the end of every refresh of the drawing.
@@ -107,8 +114,10 @@ private:
     QPushButton* Button11 = nullptr;
     QGroupBox* GroupBox3 = nullptr;
 
-    QDialog* F_P = nullptr;
-    QDialog* F_E = nullptr;
-    QDialog* F_begin = nullptr;
-    QDialog* F_end = nullptr;
+    void createEditors();
+
+    TF_P* F_P = nullptr;
+    TF_E* F_E = nullptr;
+    TF_begin* F_begin = nullptr;
+    TF_end* F_end = nullptr;
 };

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "editorwindow.h"
+
+// The points editor "初始化质点信息": code (read-only), name, note and the two coordinates of each
+// point of the current project.
+class TF_P : public EditorWindow {
+    Q_OBJECT
+
+public:
+    TF_P(Database& db, ProjectId projectId, QWidget* parent = nullptr);
+};

@@ -1,0 +1,286 @@
+#include "editormodel.h"
+
+#include "database.h"
+#include "storeerror.h"
+#include "strtoint.h"
+
+#include <QColor>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStringList>
+#include <limits>
+
+namespace {
+
+QString errorText(const QSqlError& error) {
+    const QString db = error.databaseText().trimmed();
+    return db.isEmpty() ? error.text().trimmed() : db;
+}
+
+QString notANumber(const QString& text) {
+    return QStringLiteral("“%1”不是有效的整数，请输入整数，或按 Esc 键取消修改。").arg(text);
+}
+
+} // namespace
+
+EditorModel::EditorModel(Database& db, QString table, QList<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), m_db(db), m_table(std::move(table)),
+      m_columns(std::move(columns)), m_idColumn(columnOf(QStringLiteral("id"))) {
+    Q_ASSERT(m_idColumn >= 0);
+}
+
+EditorModel::~EditorModel() = default;
+
+int EditorModel::columnOf(const QString& field) const {
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns.at(c).field.compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+void EditorModel::open(int projectId) {
+    beginResetModel();
+    m_rows.clear();
+    m_pendingRow = -1;
+    m_pending.clear();
+    m_projectId = projectId;
+    m_lastId = std::numeric_limits<qint64>::min();
+    m_atEnd = false;
+    try {
+        m_rows = readPage();
+    } catch (...) {
+        m_atEnd = true;
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+std::vector<QVariantList> EditorModel::readPage() {
+    if (!m_page) {
+        auto query = std::make_unique<QSqlQuery>(m_db.connection());
+        query->setForwardOnly(true);
+        const QString sql =
+            QStringLiteral("select * from %1 where dprid=? and id>? order by id limit %2")
+                .arg(m_table)
+                .arg(PageSize);
+        if (!query->prepare(sql))
+            throw StoreError(errorText(query->lastError()));
+        m_page = std::move(query);
+    }
+    m_page->bindValue(0, m_projectId);
+    m_page->bindValue(1, m_lastId);
+    if (!m_page->exec())
+        throw StoreError(errorText(m_page->lastError()));
+
+    const QSqlRecord record = m_page->record();
+    std::vector<int> source;
+    for (const GridColumn& column : m_columns)
+        source.push_back(record.indexOf(column.field));
+
+    std::vector<QVariantList> rows;
+    while (m_page->next()) {
+        QVariantList row;
+        row.reserve(m_columns.size());
+        for (const int at : source)
+            row << (at >= 0 ? m_page->value(at) : QVariant());
+        rows.push_back(std::move(row));
+    }
+    m_page->finish();
+    if (!rows.empty())
+        m_lastId = rows.back().at(m_idColumn).toLongLong();
+    m_atEnd = rows.size() < static_cast<size_t>(PageSize);
+    return rows;
+}
+
+bool EditorModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !m_atEnd;
+}
+
+void EditorModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || m_atEnd)
+        return;
+    std::vector<QVariantList> rows;
+    try {
+        rows = readPage();
+    } catch (const StoreError& error) {
+        m_atEnd = true;
+        emit refused(error.message());
+        return;
+    }
+    if (rows.empty())
+        return;
+    const int first = static_cast<int>(m_rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    for (QVariantList& row : rows)
+        m_rows.push_back(std::move(row));
+    endInsertRows();
+}
+
+int EditorModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int EditorModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+}
+
+QVariant EditorModel::value(int row, const QString& field) const {
+    const int c = columnOf(field);
+    if (c < 0 || row < 0 || row >= rowCount())
+        return {};
+    if (row == m_pendingRow)
+        return m_pending.at(c);
+    return m_rows[static_cast<size_t>(row)].at(c);
+}
+
+QVariant EditorModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const GridColumn& column = m_columns.at(index.column());
+    const QVariant v = value(index.row(), column.field);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (column.kind == GridColumn::Kind::Boolean)
+            return {};
+        return v.isNull() ? QString() : v.toString();
+    case Qt::CheckStateRole:
+        if (column.kind != GridColumn::Kind::Boolean)
+            return {};
+        return !v.isNull() && v.toBool() ? Qt::Checked : Qt::Unchecked;
+    case Qt::BackgroundRole:
+        return column.flag ? QVariant(QColor(Qt::red)) : QVariant();
+    case Qt::TextAlignmentRole:
+        if (column.kind == GridColumn::Kind::Integer)
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if (column.kind == GridColumn::Kind::Boolean)
+            return QVariant(Qt::AlignCenter);
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags EditorModel::flags(const QModelIndex& index) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return Qt::NoItemFlags;
+    Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    const GridColumn& column = m_columns.at(index.column());
+    if (column.editable)
+        result |=
+            column.kind == GridColumn::Kind::Boolean ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    return result;
+}
+
+bool EditorModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return false;
+    const int c = index.column();
+    const GridColumn& column = m_columns.at(c);
+    const bool isBoolean = column.kind == GridColumn::Kind::Boolean;
+    if (!column.editable || role != (isBoolean ? Qt::CheckStateRole : Qt::EditRole))
+        return false;
+
+    const int row = index.row();
+    if (isEditing() && m_pendingRow != row) {
+        try {
+            post();
+        } catch (const StoreError& error) {
+            emit refused(error.message());
+            return false;
+        }
+    }
+    if (!isEditing()) {
+        m_pendingRow = row;
+        m_pending = m_rows[static_cast<size_t>(row)];
+        m_changed.assign(static_cast<size_t>(m_columns.size()), false);
+        m_invalid.assign(static_cast<size_t>(m_columns.size()), false);
+    }
+
+    const auto at = static_cast<size_t>(c);
+    m_invalid[at] = false;
+    switch (column.kind) {
+    case GridColumn::Kind::Boolean:
+        m_pending[c] = value.toInt() == Qt::Checked;
+        break;
+    case GridColumn::Kind::Integer: {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty()) {
+            m_pending[c] = QVariant();
+        } else if (const std::optional<int> number = tryStrToInt(text)) {
+            m_pending[c] = *number;
+        } else {
+            m_pending[c] = text;
+            m_invalid[at] = true;
+        }
+        break;
+    }
+    case GridColumn::Kind::Text:
+        m_pending[c] = value.toString().left(TextLimit);
+        break;
+    }
+    m_changed[at] = true;
+    rowChanged(row);
+    if (m_invalid[at])
+        emit refused(notANumber(m_pending.at(c).toString()));
+    return true;
+}
+
+QString EditorModel::invalidEntry() const {
+    for (size_t c = 0; c < m_invalid.size(); ++c)
+        if (m_invalid[c])
+            return m_pending.at(static_cast<int>(c)).toString();
+    return {};
+}
+
+void EditorModel::post() {
+    if (!isEditing())
+        return;
+    const bool anyInvalid = std::find(m_invalid.begin(), m_invalid.end(), true) != m_invalid.end();
+    if (anyInvalid)
+        throw StoreError(notANumber(invalidEntry()));
+
+    QStringList assignments;
+    QVariantList values;
+    for (size_t c = 0; c < m_changed.size(); ++c) {
+        if (m_changed[c]) {
+            assignments << m_columns.at(static_cast<int>(c)).field + QStringLiteral("=?");
+            values << m_pending.at(static_cast<int>(c));
+        }
+    }
+    const int row = m_pendingRow;
+    if (!assignments.isEmpty()) {
+        values << m_rows[static_cast<size_t>(row)].at(m_idColumn);
+        m_db.exec(QStringLiteral("update %1 set %2 where id=?")
+                      .arg(m_table, assignments.join(QStringLiteral(", "))),
+                  values);
+    }
+    m_rows[static_cast<size_t>(row)] = m_pending;
+    m_pendingRow = -1;
+    m_pending.clear();
+    rowChanged(row);
+}
+
+void EditorModel::cancel() {
+    if (!isEditing())
+        return;
+    const int row = m_pendingRow;
+    m_pendingRow = -1;
+    m_pending.clear();
+    rowChanged(row);
+}
+
+void EditorModel::rowChanged(int row) {
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, row, row);
+}
+
+QVariant EditorModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < m_columns.size() ? m_columns.at(section).title : QString();
+    // The row indicator: a pencil on the row whose change is not yet stored.
+    return section == m_pendingRow ? QStringLiteral("✎") : QString();
+}

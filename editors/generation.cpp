@@ -1,0 +1,89 @@
+#include "generation.h"
+
+#include "database.h"
+#include "dataset.h"
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+namespace {
+
+constexpr int UserProject = 1;
+
+bool hasRows(Database& db, const QString& sql) {
+    DataSet query(db);
+    query.open(sql, {UserProject});
+    return query.recordCount() != 0;
+}
+
+// Reports progress every ProgressStep rows and at the end; false when the user cancelled.
+bool report(const GenerationProgress& progress, qint64 done, qint64 total) {
+    if (!progress || (done % ProgressStep != 0 && done != total))
+        return true;
+    return progress(done, total);
+}
+
+struct Point {
+    QString code;
+    QString name;
+};
+
+} // namespace
+
+bool userProjectHasPoints(Database& db) {
+    return hasRows(db, QStringLiteral("select id from points where dprid=? limit 1"));
+}
+
+bool userProjectHasEdges(Database& db) {
+    return hasRows(db, QStringLiteral("select id from edges where dprid=? limit 1"));
+}
+
+bool generatePoints(Database& db, int count, const GenerationProgress& progress) {
+    Transaction transaction(db);
+    DataSet insert(db);
+    const QString sql = QStringLiteral("insert into points (dprid, Pcode, Pname) values (?, ?, ?)");
+    for (int k = 1; k <= count; ++k) {
+        const QString code = QStringLiteral("P%1").arg(k);
+        insert.execute(sql, {UserProject, code, code});
+        if (!report(progress, k, count))
+            return false;
+    }
+    transaction.commit();
+    return true;
+}
+
+bool generateCandidateEdges(Database& db, const GenerationProgress& progress) {
+    Transaction transaction(db);
+
+    // The point list is read once; pairs are taken in the order of the two walks by id.
+    std::vector<Point> points;
+    {
+        DataSet walk(db);
+        walk.open(QStringLiteral("select id, Pcode, Pname from points where dprid=? order by id"),
+                  {UserProject});
+        points.reserve(static_cast<size_t>(walk.recordCount()));
+        for (walk.first(); !walk.eof(); walk.next())
+            points.push_back(
+                {walk.text(QStringLiteral("Pcode")), walk.text(QStringLiteral("Pname"))});
+    }
+
+    const qint64 n = static_cast<qint64>(points.size());
+    const qint64 total = n * (n - 1) / 2;
+    qint64 done = 0;
+    DataSet insert(db);
+    const QString sql = QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1, "
+                                       "Pname2, Relation) values (?, ?, ?, ?, ?, ?, ?)");
+    for (size_t outer = 0; outer < points.size(); ++outer) {
+        const Point& a = points[outer];
+        for (size_t inner = outer + 1; inner < points.size(); ++inner) {
+            const Point& b = points[inner];
+            insert.execute(sql,
+                           {UserProject, a.code + b.code, a.code, b.code, a.name, b.name, false});
+            if (!report(progress, ++done, total))
+                return false;
+        }
+    }
+    transaction.commit();
+    return true;
+}

@@ -1,0 +1,26 @@
+#include "generationprogress.h"
+
+#include <QCoreApplication>
+
+namespace {
+constexpr int Steps = 1000;
+}
+
+GenerationProgressDialog::GenerationProgressDialog(QWidget* owner, const QString& label)
+    : m_dialog(label, QStringLiteral("取消"), 0, Steps, owner) {
+    m_dialog.setObjectName(QStringLiteral("GenerationProgress"));
+    m_dialog.setWindowTitle(QStringLiteral("请稍候"));
+    m_dialog.setWindowModality(Qt::WindowModal);
+    m_dialog.setMinimumDuration(500);
+    m_dialog.setAutoClose(false);
+    m_dialog.setAutoReset(false);
+    m_dialog.setValue(0);
+}
+
+GenerationProgress GenerationProgressDialog::callback() {
+    return [this](qint64 done, qint64 total) {
+        m_dialog.setValue(total > 0 ? static_cast<int>(done * Steps / total) : Steps);
+        QCoreApplication::processEvents();
+        return !m_dialog.wasCanceled();
+    };
+}
