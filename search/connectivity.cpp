@@ -43,8 +43,7 @@ void FloodFrom(Database& db, const QString& beginCode, const QString& code) {
     // each half is looked up by its index.
     const QString listing =
         QStringLiteral("select pb from islink where pa=? union select pa from islink where pb=?");
-    const QString byFirst = QStringLiteral("update islink set pa=?,pb=? where pa=?");
-    const QString bySecond = QStringLiteral("update islink set pa=?,pb=? where pb=?");
+    const QString collapsing = QStringLiteral("update islink set pa=?,pb=? where pa=? or pb=?");
 
     // Each entry is a point still to visit; popping the last keeps the depth-first order of a
     // recursive walk over the neighbour lists.
@@ -60,8 +59,8 @@ void FloodFrom(Database& db, const QString& beginCode, const QString& code) {
         for (neighbours.first(); !neighbours.eof(); neighbours.next())
             listed << neighbours.text(QStringLiteral("pb"));
 
-        collapse.execute(byFirst, {beginCode, beginCode, current});
-        collapse.execute(bySecond, {beginCode, beginCode, current});
+        // Every row at the point now reads the start code at both ends.
+        collapse.execute(collapsing, {beginCode, beginCode, current, current});
 
         for (auto it = listed.crbegin(); it != listed.crend(); ++it)
             if (*it != beginCode)
