@@ -49,8 +49,10 @@ bool WaveSearch::checkConnected() {
 }
 
 void WaveSearch::reset(bool handEntered) {
-    m_general.execute(QStringLiteral("update edges set status=0 "));
-    m_general.execute(QStringLiteral("update points set status=0 "));
+    // Every row of both projects ends with the values below; rows that already hold them are not
+    // rewritten, which spares a large project's unconnected edges a write on every search.
+    m_general.execute(QStringLiteral("update edges set status=0 where status is distinct from 0"));
+    m_general.execute(QStringLiteral("update points set status=0 where status is distinct from 0"));
     if (handEntered) {
         m_lengthColumn = QStringLiteral("length");
     } else {
@@ -58,7 +60,9 @@ void WaveSearch::reset(bool handEntered) {
         UpdateLengthCal(m_walk, m_fill, m_dprid);
     }
     // The column name comes from the fixed pair above, never from input.
-    m_general.execute(QStringLiteral("update edges set lengthDy= ") + m_lengthColumn);
+    m_general.execute(
+        QStringLiteral("update edges set lengthDy=%1 where lengthDy is distinct from %1")
+            .arg(m_lengthColumn));
     m_general.execute(QStringLiteral("delete from path "));
     m_iterations = 0;
     m_step = Step::Running;
@@ -116,6 +120,18 @@ WaveSearch::Step WaveSearch::processNextWave() {
                                   " and Relation=TRUE and status=1"),
                    {m_project});
 
+    // The stop test looks at every arrival: the first that touches the end point (whose other end
+    // the wave has reached before) ends the iterations.
+    for (m_arrived.first(); !m_arrived.eof(); m_arrived.next()) {
+        const QString pcode1 = m_arrived.text(QStringLiteral("pcode1"));
+        const QString pcode2 = m_arrived.text(QStringLiteral("pcode2"));
+        if (pcode1 == m_endCode || pcode2 == m_endCode) {
+            m_lastEdge = m_arrived.text(QStringLiteral("ecode"));
+            m_lastPrevious = pcode1 != m_endCode ? pcode1 : pcode2;
+            return m_step = Step::Arrived;
+        }
+    }
+
     const QString unreached =
         QStringLiteral("select * from  points where  dprid=?  and status=0 and pcode=?");
     for (m_arrived.first(); !m_arrived.eof(); m_arrived.next()) {
@@ -144,11 +160,6 @@ WaveSearch::Step WaveSearch::processNextWave() {
             m_leave.execute(QStringLiteral("update edges set status=2 where id=? and status=1"),
                             {m_arrived.value(QStringLiteral("id"))});
             continue;
-        }
-        if (reached == m_endCode) {
-            m_lastEdge = ecode;
-            m_lastPrevious = previous;
-            return m_step = Step::Arrived;
         }
         markReached(reached);
         writeRoute(reached, previous, ecode);

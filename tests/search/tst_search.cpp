@@ -549,24 +549,26 @@ void TestSearch::severalArrivalsInOneIteration_data() {
     QTest::addColumn<int>("end");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("endRows");
-    QTest::addColumn<QString>("passedOver"); // an edge that arrives after its far end is reached
+    QTest::addColumn<QString>("passedOver");    // an edge that arrives after its far end is reached
+    QTest::addColumn<QString>("reachedPoints"); // status 2 afterwards
 
     // P1P2 and P1P4 arrive together, P1P2 first in the store's order.
     QTest::newRow("end touched by a later arrival")
         << "P1P2:5 P1P4:5 P2P3:1" << 4 << "总长度：5\n\rP1--P4"
-        << QStringList{QStringLiteral("P1/P1P4"), QStringLiteral("P4/P4P4")} << QString();
+        << QStringList{QStringLiteral("P1/P1P4"), QStringLiteral("P4/P4P4")} << QString() << "P1";
     // P2P4 and P3P4 arrive together at P4: P4 gets one route, P3P4 leaves the frontier.
     QTest::newRow("two arrivals at one point")
         << "P1P2:5 P1P3:5 P2P4:3 P3P4:3 P4P5:10" << 5 << "总长度：18\n\rP1--P2--P4--P5"
         << QStringList{QStringLiteral("P1/P1P2"), QStringLiteral("P2/P2P4"),
                        QStringLiteral("P4/P4P5"), QStringLiteral("P5/P5P5")}
-        << "P3P4";
+        << "P3P4"
+        << "P1 P2 P3 P4";
     // Both arrivals touch the end point: one route, one closing row.
     QTest::newRow("two arrivals at the end")
         << "P1P2:5 P1P3:5 P2P4:3 P3P4:3" << 4 << "总长度：8\n\rP1--P2--P4"
         << QStringList{QStringLiteral("P1/P1P2"), QStringLiteral("P2/P2P4"),
                        QStringLiteral("P4/P4P4")}
-        << QString();
+        << QString() << "P1 P2 P3";
 }
 
 void TestSearch::severalArrivalsInOneIteration() {
@@ -575,6 +577,7 @@ void TestSearch::severalArrivalsInOneIteration() {
     QFETCH(QString, message);
     QFETCH(QStringList, endRows);
     QFETCH(QString, passedOver);
+    QFETCH(QString, reachedPoints);
 
     TempWorkDir dir;
     ScriptedDialogs dialogs;
@@ -589,11 +592,15 @@ void TestSearch::severalArrivalsInOneIteration() {
     QCOMPARE(pointStatus(db, endCode), 0);
     // Every reached point has exactly one route.
     DataSet reached(db);
-    reached.open(QStringLiteral("select pcode from points where dprid=1 and status=2"));
+    reached.open(QStringLiteral("select pcode from points where dprid=1 and status=2 order by id"));
+    QStringList reachedCodes;
     for (reached.first(); !reached.eof(); reached.next()) {
+        reachedCodes << reached.text(QStringLiteral("pcode"));
         const QStringList rows = pathRows(db, reached.text(QStringLiteral("pcode")));
         QCOMPARE(QSet<QString>(rows.begin(), rows.end()).size(), rows.size());
     }
+    // An iteration whose arrivals touch the end point moves no other point.
+    QCOMPARE(reachedCodes.join(QLatin1Char(' ')), reachedPoints);
     if (!passedOver.isEmpty()) {
         DataSet edge(db);
         edge.open(QStringLiteral("select status, lengthDy from edges where dprid=1 and ecode=?"),
