@@ -168,6 +168,10 @@ void Database::open() {
     QSqlQuery pragma(connection);
     pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // A search commits thousands of small statements; checkpointing every 40 MB of log instead
+    // of every 4 MB saves most of the flushes, and the log is cut back to that size afterwards.
+    pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
+    pragma.exec(QStringLiteral("PRAGMA journal_size_limit=41943040"));
     m_open = true;
 }
 

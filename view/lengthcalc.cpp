@@ -24,13 +24,15 @@ void UpdateLengthCal(DataSet& walk, DataSet& update, const QString& dprid) {
                              "(select py from points where pcode=e.pcode2 and dprid=?) as py2"
                              " from edges as e where dprid=? and Relation=TRUE"),
               {project, project, project, project, project});
-    const QString sql = QStringLiteral("update edges set lengthcal=? where ecode=?");
+    // Rows that already hold the length are left as they are: the same result without a write.
+    const QString sql = QStringLiteral(
+        "update edges set lengthcal=? where ecode=? and lengthcal is distinct from ?");
     for (walk.first(); !walk.eof(); walk.next()) {
         const QString ecode = walk.text(QStringLiteral("ecode"));
         const int length = truncatedDistance(
             walk.integer(QStringLiteral("px1")), walk.integer(QStringLiteral("py1")),
             walk.integer(QStringLiteral("px2")), walk.integer(QStringLiteral("py2")));
         update.close();
-        update.execute(sql, {length, ecode});
+        update.execute(sql, {length, ecode, length});
     }
 }
