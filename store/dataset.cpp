@@ -27,6 +27,15 @@ DataSet::DataSet(Database& db) : m_db(db) {}
 
 DataSet::~DataSet() = default;
 
+QSqlQuery& PreparedStatement::run(Database& db, const QString& sql, const QVariantList& values) {
+    QSqlQuery& query = get(db, sql);
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        throw StoreError(errorText(query.lastError()));
+    return query;
+}
+
 QSqlQuery& PreparedStatement::get(Database& db, const QString& sql) {
     if (!m_query || m_text != sql) {
         m_query = std::make_unique<QSqlQuery>(db.connection());
@@ -41,12 +50,7 @@ QSqlQuery& PreparedStatement::get(Database& db, const QString& sql) {
 
 void DataSet::open(const QString& sql, const QVariantList& values) {
     close();
-    QSqlQuery& query = m_statement.get(m_db, sql);
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec())
-        throw StoreError(errorText(query.lastError()));
-
+    QSqlQuery& query = m_statement.run(m_db, sql, values);
     const QSqlRecord record = query.record();
     for (int c = 0; c < record.count(); ++c) {
         m_columns << record.fieldName(c);
@@ -67,12 +71,7 @@ void DataSet::open(const QString& sql, const QVariantList& values) {
 
 void DataSet::execute(const QString& sql, const QVariantList& values) {
     close();
-    QSqlQuery& query = m_statement.get(m_db, sql);
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec())
-        throw StoreError(errorText(query.lastError()));
-    query.finish();
+    m_statement.run(m_db, sql, values).finish();
 }
 
 void DataSet::close() {
@@ -211,11 +210,7 @@ void DataSet::postPending() {
                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(m_table, names.join(QLatin1Char(',')),
                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        QSqlQuery& query = m_writes.get(m_db, sql);
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values.at(i));
-        if (!query.exec())
-            throw StoreError(errorText(query.lastError()));
+        QSqlQuery& query = m_writes.run(m_db, sql, values);
         // Read the stored row back so that defaults and the new key show in the snapshot.
         const QVariant key = query.lastInsertId();
         query.finish();
@@ -244,13 +239,8 @@ void DataSet::postPending() {
                 assignments << name + QStringLiteral("=?");
             const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE id=?")
                                     .arg(m_table, assignments.join(QLatin1Char(',')));
-            QSqlQuery& query = m_writes.get(m_db, sql);
-            for (int i = 0; i < values.size(); ++i)
-                query.bindValue(i, values.at(i));
-            query.bindValue(static_cast<int>(values.size()),
-                            m_rows[static_cast<size_t>(m_row)].at(idColumn));
-            if (!query.exec())
-                throw StoreError(errorText(query.lastError()));
+            QSqlQuery& query = m_writes.run(
+                m_db, sql, values + QVariantList{m_rows[static_cast<size_t>(m_row)].at(idColumn)});
             query.finish();
         }
         m_rows[static_cast<size_t>(m_row)] = m_pending;

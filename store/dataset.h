@@ -15,6 +15,8 @@ class Database;
 class PreparedStatement {
 public:
     QSqlQuery& get(Database& db, const QString& sql); // throws StoreError
+    // Binds `values` by position and runs the statement; throws StoreError.
+    QSqlQuery& run(Database& db, const QString& sql, const QVariantList& values);
 
 private:
     std::unique_ptr<QSqlQuery> m_query;
