@@ -1,7 +1,9 @@
 // The main window's controls: names, captions, bounds, looks, initial states, keyboard order.
+#include "groupboxstyle.h"
 #include "tform1.h"
 #include "topologydrawing.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -131,6 +133,12 @@ void TForm1::buildControls() {
         choice->setFont(font);
         choice->setEnabled(false);
     }
+
+    // Group box frames start at their titles' middle, clear of the controls right below them.
+    auto* groupBoxStyle = new GroupBoxStyle(QApplication::style()->name());
+    groupBoxStyle->setParent(this);
+    for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3})
+        box->setStyle(groupBoxStyle);
 
     // Keyboard order: the panel's own order, each group's controls taking the group's place.
     QWidget* const keyboardOrder[] = {

@@ -56,11 +56,13 @@ void LineItem::setArrowLength(int length) {
 }
 
 QLineF LineItem::stroke() const {
+    // A side of one pixel stands for two ends level with each other (the bounds are never
+    // thinner): the stroke runs flat along it rather than drifting by a pixel.
     const qreal inset = m_arrowLength / 2;
     const qreal left = inset;
-    const qreal right = m_size.width() - inset;
+    const qreal right = m_size.width() > 1 ? m_size.width() - inset : left;
     const qreal top = inset;
-    const qreal bottom = m_size.height() - inset;
+    const qreal bottom = m_size.height() > 1 ? m_size.height() - inset : top;
     if (m_slope == lsDown)
         return {left, top, right, bottom};
     return {left, bottom, right, top};

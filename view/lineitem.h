@@ -11,7 +11,8 @@
 //
 // lsDown runs from the top-left to the bottom-right corner, lsUp from the bottom-left to the
 // top-right one. ArrowLength pulls each end half its value in from its corner and keeps the bounds
-// at least that large; at 0 the ends are exactly the corners. The pointer reaches the line only in
+// at least that large; at 0 the ends are exactly the corners. Along a side of one pixel the line
+// runs flat, as between two ends level with each other. The pointer reaches the line only in
 // a band of max(LineWidth div 2, 4) pixels to either side of its stroke.
 class LineItem final : public QGraphicsItem {
 public:

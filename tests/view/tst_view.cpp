@@ -215,17 +215,11 @@ void TestView::geometry() {
     QCOMPARE(line->LineWidth(), 2);
     QCOMPARE(line->ArrowLength(), 0);
     QCOMPARE(f.label(QStringLiteral("MP1P2"))->pos(), QPointF(labelAt));
-    // The stroke runs from one point's centre to the other's (a 1-pixel side drifts by 1).
-    const QLineF stroke(line->mapToScene(line->stroke().p1()),
-                        line->mapToScene(line->stroke().p2()));
-    for (const QPoint& end : ends) {
-        const QPointF near = (stroke.p1() - QPointF(end)).manhattanLength() <
-                                     (stroke.p2() - QPointF(end)).manhattanLength()
-                                 ? stroke.p1()
-                                 : stroke.p2();
-        QVERIFY2(qAbs(near.x() - end.x()) <= 1 && qAbs(near.y() - end.y()) <= 1,
-                 qPrintable(QStringLiteral("end %1,%2").arg(near.x()).arg(near.y())));
-    }
+    // The stroke runs exactly from one point's centre to the other's, flat along a side of 1.
+    QLineF stroke(line->mapToScene(line->stroke().p1()), line->mapToScene(line->stroke().p2()));
+    if (stroke.p1() != QPointF(from))
+        stroke = QLineF(stroke.p2(), stroke.p1());
+    QCOMPARE(stroke, QLineF(from, to));
 }
 
 void TestView::pointColours_data() {
