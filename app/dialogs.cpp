@@ -7,7 +7,10 @@
 #include <QUrl>
 
 void QtDialogs::message(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+    // A message's line break is the pair LF CR; the box would show each as a break of its own.
+    QString shown = text;
+    shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), shown,
                     QMessageBox::Ok, owner);
     box.exec();
 }
