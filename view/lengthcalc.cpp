@@ -1,6 +1,7 @@
 #include "lengthcalc.h"
 
 #include "dataset.h"
+#include "storeerror.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,6 +15,46 @@ int truncatedDistance(int x1, int y1, int x2, int y2) {
     return static_cast<int>(std::min(std::trunc(std::sqrt(squares)), double(INT_MAX)));
 }
 
+namespace {
+
+// The updates of one computation as one unit of work: a savepoint, which nests inside a caller's
+// transaction and otherwise commits when released, so that thousands of edges do not each pay
+// for a commit of their own. Left by an error, the lengths written so far are still kept.
+class UpdateBatch {
+public:
+    explicit UpdateBatch(DataSet& query) : m_query(query) {
+        m_query.execute(QStringLiteral("savepoint lengthcal"));
+    }
+    UpdateBatch(const UpdateBatch&) = delete;
+    UpdateBatch& operator=(const UpdateBatch&) = delete;
+
+    ~UpdateBatch() {
+        if (m_released)
+            return;
+        try {
+            release();
+        } catch (const StoreError&) {
+            try {
+                m_query.execute(QStringLiteral("rollback to lengthcal"));
+                release();
+            } catch (const StoreError&) {
+                // Nothing more can be done; the caller reports the first error.
+            }
+        }
+    }
+
+    void release() {
+        m_query.execute(QStringLiteral("release lengthcal"));
+        m_released = true;
+    }
+
+private:
+    DataSet& m_query;
+    bool m_released = false;
+};
+
+} // namespace
+
 void UpdateLengthCal(DataSet& walk, DataSet& update, const QString& dprid) {
     const int project = dprid.toInt();
     walk.close();
@@ -25,6 +66,7 @@ void UpdateLengthCal(DataSet& walk, DataSet& update, const QString& dprid) {
                              " from edges as e where dprid=? and Relation=TRUE"),
               {project, project, project, project, project});
     const QString sql = QStringLiteral("update edges set lengthcal=? where ecode=?");
+    UpdateBatch batch(update);
     for (walk.first(); !walk.eof(); walk.next()) {
         const QString ecode = walk.text(QStringLiteral("ecode"));
         const int length = truncatedDistance(
@@ -33,4 +75,6 @@ void UpdateLengthCal(DataSet& walk, DataSet& update, const QString& dprid) {
         update.close();
         update.execute(sql, {length, ecode});
     }
+    update.close();
+    batch.release();
 }
