@@ -173,6 +173,7 @@ private slots:
     void existingPointsOpenTheEditor_data();
     void existingPointsOpenTheEditor();
     void candidateEdges();
+    void candidateEdgesTakeNamesAsStored();
     void candidateEdgesNeedTwoPoints_data();
     void candidateEdgesNeedTwoPoints();
     void edgeCommand();
@@ -342,6 +343,29 @@ void TestEditors::candidateEdges() {
         QCOMPARE(edges.integer(QStringLiteral("dprid")), 1);
     }
     QCOMPARE(codes, expected);
+}
+
+// Empty and missing names are copied as they are stored; a point of the other project between
+// the user's points takes no part.
+void TestEditors::candidateEdgesTakeNamesAsStored() {
+    Project project(2);
+    project.db.exec(
+        QStringLiteral("insert into points (dprid, Pcode, Pname) values (2, 'Q', 'Q')"));
+    project.db.exec(
+        QStringLiteral("insert into points (dprid, Pcode, Pname) values (1, 'P3', '')"));
+    project.db.exec(QStringLiteral("insert into points (dprid, Pcode) values (1, 'P4')"));
+    QVERIFY(generateCandidateEdges(project.db));
+    DataSet edges(project.db);
+    edges.open(QStringLiteral("select Ecode || '|' || Pcode1 || '|' || Pcode2 || '|' ||"
+                              " coalesce(Pname1, 'null') || '|' || coalesce(Pname2, 'null') as row"
+                              " from edges where dprid=1 order by id"));
+    QStringList rows;
+    for (edges.first(); !edges.eof(); edges.next())
+        rows << edges.text(QStringLiteral("row"));
+    QCOMPARE(rows, (QStringList{
+                       QStringLiteral("P1P2|P1|P2|P1|P2"), QStringLiteral("P1P3|P1|P3|P1|"),
+                       QStringLiteral("P1P4|P1|P4|P1|null"), QStringLiteral("P2P3|P2|P3|P2|"),
+                       QStringLiteral("P2P4|P2|P4|P2|null"), QStringLiteral("P3P4|P3|P4||null")}));
 }
 
 void TestEditors::candidateEdgesNeedTwoPoints_data() {
