@@ -23,14 +23,22 @@ cmake -S "$root" -B "$build" $generator -DLUMBREL_BENCH=ON -DCMAKE_BUILD_TYPE=Re
 }
 
 export QT_QPA_PLATFORM=offscreen
+run() { # name, command...: JSON to $out/name.json, the rest to $out/name.log
+    name=$1
+    shift
+    "$@" >"$out/$name.json" 2>"$out/$name.log" || {
+        cat "$out/$name.log" >&2
+        exit 1
+    }
+}
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 echo "running the search beside Boost Dijkstra ..." >&2
-"$build/bench/bench_search" --benchmark_format=json >"$out/search.json"
+run search "$build/bench/bench_search" --benchmark_format=json
 echo "running the program's commands ..." >&2
-"$build/bench/bench_program" --benchmark_format=json >"$out/program.json"
+run program "$build/bench/bench_program" --benchmark_format=json
 echo "measuring peak memory ..." >&2
-"$build/bench/bench_memory" >"$out/memory.json"
+run memory "$build/bench/bench_memory"
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 python3 "$root/bench/report.py" "$out" "$load_before" "$load_after"
