@@ -8,6 +8,7 @@
 #include "wavesearch.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -48,19 +49,36 @@ StoredGraph& graph(int n) {
     return *g;
 }
 
-// The search as the command runs it, without a window or messages. Returns the total.
-int lastIterations = 0;
+// The last search's wave iterations and the wall time of its phases in milliseconds.
+struct Phases {
+    int iterations = 0;
+    double connected = 0; // start and end look-ups, connectivity check
+    double reset = 0;
+    double wave = 0;
+    double route = 0; // the route read back
+};
+Phases last;
 
+// The search as the command runs it, without a window or messages. Returns the total.
 qint64 search(Database& db, bool handEntered) {
+    QElapsedTimer clock;
+    clock.start();
+    auto lap = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
     WaveSearch wave(db, QStringLiteral("1"));
     if (!wave.findBegin() || !wave.findEnd() || !wave.checkConnected())
         throw StoreError(QStringLiteral("no route"));
+    last.connected = lap();
     wave.reset(handEntered);
+    last.reset = lap() - last.connected;
     if (wave.run() != WaveSearch::Step::Arrived)
         throw StoreError(QStringLiteral("no route"));
-    lastIterations = wave.iterations();
+    last.wave = lap() - last.connected - last.reset;
+    last.iterations = wave.iterations();
     DataSet query(db);
-    return ReadRoute(query, QStringLiteral("1"), wave.endCode(), wave.lengthColumn()).total;
+    const qint64 total =
+        ReadRoute(query, QStringLiteral("1"), wave.endCode(), wave.lengthColumn()).total;
+    last.route = lap() - last.connected - last.reset - last.wave;
+    return total;
 }
 
 // Boost Graph's Dijkstra on the project's connected edges read from the store.
@@ -106,7 +124,11 @@ void BM_Search(benchmark::State& state) {
         state.SkipWithError("the search and Dijkstra disagree");
     state.counters["edges"] = g.edges;
     state.counters["total"] = double(total);
-    state.counters["waves"] = lastIterations;
+    state.counters["waves"] = last.iterations;
+    state.counters["connected_ms"] = last.connected;
+    state.counters["reset_ms"] = last.reset;
+    state.counters["wave_ms"] = last.wave;
+    state.counters["route_ms"] = last.route;
 }
 
 void BM_BoostDijkstra(benchmark::State& state) {

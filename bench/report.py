@@ -49,7 +49,7 @@ def main():
 
     def timed(figure, size, value, target_ms, note=""):
         if value is None:
-            rows.append((figure, size, "failed", duration(target_ms), "no", note))
+            rows.append((figure, size, "failed or not run", f"< {duration(target_ms)}", "no", note))
             return
         wall, cpu, _ = value
         met = "yes" if wall < target_ms else "NO"
@@ -66,13 +66,15 @@ def main():
         d = find(search, f"BM_BoostDijkstra/points:{n}/hand:{hand}/")
         note = ""
         if s and d:
-            note = f"{s[0] / d[0]:.0f}x Dijkstra; {s[2].get('waves', 0):.0f} wave iterations"
+            c = s[2]
+            note = (f"{s[0] / d[0]:.0f}x Dijkstra; {c.get('waves', 0):.0f} waves; connectivity "
+                    f"{duration(c.get('connected_ms', 0))}, wave {duration(c.get('wave_ms', 0))}")
         timed(f"search, {mode}", sizes[n], s, targets[n], note)
     for n, hand in shapes:
         mode = "hand-entered" if hand else "computed"
         d = find(search, f"BM_BoostDijkstra/points:{n}/hand:{hand}/")
         if d is None:
-            rows.append((f"Boost Dijkstra, {mode}", sizes[n], "failed", "reference", "", ""))
+            rows.append((f"Boost Dijkstra, {mode}", sizes[n], "failed or not run", "reference", "", ""))
         else:
             rows.append((f"Boost Dijkstra, {mode}", sizes[n],
                          f"{duration(d[0])} (CPU {duration(d[1])})", "reference", "",
