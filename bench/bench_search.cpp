@@ -1,24 +1,21 @@
 // The whole search (connectivity check, wave, route read back) on seeded random geometric graphs
 // in a temporary store, and Boost Graph's Dijkstra on the same graph read from the same store.
+#include "benchgraph.h"
 #include "database.h"
 #include "dataset.h"
-#include "lengthcalc.h"
 #include "routereport.h"
 #include "storeerror.h"
 #include "wavesearch.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
-#include <cmath>
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace {
@@ -31,82 +28,14 @@ struct StoredGraph {
     int edges = 0;
 };
 
-QString code(int i) {
-    return QStringLiteral("P%1").arg(i + 1);
-}
-
-// `n` points in a square; each joined to its nearest neighbours, nearest first round by round,
-// until `m` edges are stored. Hand-entered lengths are the distances plus up to 10 %. The start
-// is the point nearest one corner, the end the farthest point it reaches.
 std::unique_ptr<StoredGraph> makeGraph(int n, int m, quint32 seed) {
     auto g = std::make_unique<StoredGraph>();
     g->db = std::make_unique<Database>(g->dir.filePath(QStringLiteral("lumbrel.mdb")));
     g->db->open();
-    QRandomGenerator rng(seed);
-    const int side = int(std::sqrt(double(n)) * 60);
-    std::vector<std::pair<int, int>> xy(static_cast<size_t>(n));
-    for (auto& p : xy)
-        p = {rng.bounded(side), rng.bounded(side)};
-    auto distance = [&](int a, int b) {
-        return truncatedDistance(xy[a].first, xy[a].second, xy[b].first, xy[b].second);
-    };
-
-    std::vector<std::vector<int>> nearest(static_cast<size_t>(n));
-    for (int a = 0; a < n; ++a) {
-        for (int b = 0; b < n; ++b)
-            if (b != a)
-                nearest[a].push_back(b);
-        std::sort(nearest[a].begin(), nearest[a].end(),
-                  [&](int x, int y) { return distance(a, x) < distance(a, y); });
-    }
-    std::set<std::pair<int, int>> chosen;
-    for (int round = 0; int(chosen.size()) < m && round < n - 1; ++round)
-        for (int a = 0; a < n && int(chosen.size()) < m; ++a)
-            chosen.insert(std::minmax(a, nearest[a][round]));
-
-    std::vector<std::vector<int>> adjacent(static_cast<size_t>(n));
-    for (auto [a, b] : chosen) {
-        adjacent[a].push_back(b);
-        adjacent[b].push_back(a);
-    }
-    int begin = 0;
-    for (int i = 1; i < n; ++i)
-        if (xy[i].first + xy[i].second < xy[begin].first + xy[begin].second)
-            begin = i;
-    std::vector<bool> seen(static_cast<size_t>(n), false);
-    std::vector<int> todo{begin};
-    seen[begin] = true;
-    int end = begin;
-    auto far = [&](int i) { return distance(begin, i); };
-    while (!todo.empty()) {
-        const int p = todo.back();
-        todo.pop_back();
-        if (far(p) > far(end))
-            end = p;
-        for (int q : adjacent[p])
-            if (!seen[q]) {
-                seen[q] = true;
-                todo.push_back(q);
-            }
-    }
-
-    Database& db = *g->db;
-    Transaction transaction(db);
-    for (int i = 0; i < n; ++i)
-        db.exec(QStringLiteral("insert into points (dprid,Pcode,Pname,Px,Py,isbegin,isend)"
-                               " values (1,?,?,?,?,?,?)"),
-                {code(i), code(i), xy[i].first, xy[i].second, i == begin, i == end});
-    for (auto [a, b] : chosen) {
-        const int d = distance(a, b);
-        db.exec(QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,length)"
-                               " values (1,?,?,?,TRUE,?)"),
-                {code(a) + code(b), code(a), code(b), d + rng.bounded(d / 10 + 1)});
-    }
-    transaction.commit();
-    DataSet walk(db), update(db);
-    UpdateLengthCal(walk, update, QStringLiteral("1"));
+    const RandomGraph graph = makeRandomGraph(n, m, seed);
+    storeGraph(*g->db, graph);
     g->points = n;
-    g->edges = int(chosen.size());
+    g->edges = int(graph.edges.size());
     return g;
 }
 
@@ -120,19 +49,36 @@ StoredGraph& graph(int n) {
     return *g;
 }
 
-// The search as the command runs it, without a window or messages. Returns the total.
-int lastIterations = 0;
+// The last search's wave iterations and the wall time of its phases in milliseconds.
+struct Phases {
+    int iterations = 0;
+    double connected = 0; // start and end look-ups, connectivity check
+    double reset = 0;
+    double wave = 0;
+    double route = 0; // the route read back
+};
+Phases last;
 
+// The search as the command runs it, without a window or messages. Returns the total.
 qint64 search(Database& db, bool handEntered) {
+    QElapsedTimer clock;
+    clock.start();
+    auto lap = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
     WaveSearch wave(db, QStringLiteral("1"));
     if (!wave.findBegin() || !wave.findEnd() || !wave.checkConnected())
         throw StoreError(QStringLiteral("no route"));
+    last.connected = lap();
     wave.reset(handEntered);
+    last.reset = lap() - last.connected;
     if (wave.run() != WaveSearch::Step::Arrived)
         throw StoreError(QStringLiteral("no route"));
-    lastIterations = wave.iterations();
+    last.wave = lap() - last.connected - last.reset;
+    last.iterations = wave.iterations();
     DataSet query(db);
-    return ReadRoute(query, QStringLiteral("1"), wave.endCode(), wave.lengthColumn()).total;
+    const qint64 total =
+        ReadRoute(query, QStringLiteral("1"), wave.endCode(), wave.lengthColumn()).total;
+    last.route = lap() - last.connected - last.reset - last.wave;
+    return total;
 }
 
 // Boost Graph's Dijkstra on the project's connected edges read from the store.
@@ -178,7 +124,11 @@ void BM_Search(benchmark::State& state) {
         state.SkipWithError("the search and Dijkstra disagree");
     state.counters["edges"] = g.edges;
     state.counters["total"] = double(total);
-    state.counters["iterations"] = lastIterations;
+    state.counters["waves"] = last.iterations;
+    state.counters["connected_ms"] = last.connected;
+    state.counters["reset_ms"] = last.reset;
+    state.counters["wave_ms"] = last.wave;
+    state.counters["route_ms"] = last.route;
 }
 
 void BM_BoostDijkstra(benchmark::State& state) {
@@ -189,22 +139,29 @@ void BM_BoostDijkstra(benchmark::State& state) {
     state.counters["edges"] = g.edges;
 }
 
-// Arguments: points, hand-entered lengths (1) or computed ones (0).
-void shapes(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"points", "hand"});
-    for (int n : {200, 1000})
-        for (int hand : {1, 0})
-            b->Args({n, hand});
-    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+// Arguments: points, hand-entered lengths (1) or computed ones (0). `iterations` runs per
+// repetition; fewer repetitions for the slow graphs.
+void registerShapes(const char* name, void (*function)(benchmark::State&), int iterations) {
+    for (const auto& [n, repetitions] : {std::pair{200, 5}, std::pair{1000, 3}, std::pair{2000, 3}})
+        for (int hand : {1, 0}) {
+            if (n == 2000 && hand == 0)
+                continue;
+            benchmark::RegisterBenchmark(name, function)
+                ->ArgNames({"points", "hand"})
+                ->Args({n, hand})
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(iterations)
+                ->Repetitions(repetitions)
+                ->ReportAggregatesOnly(true);
+        }
 }
-
-BENCHMARK(BM_Search)->Apply(shapes);
-BENCHMARK(BM_BoostDijkstra)->Apply(shapes);
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    registerShapes("BM_Search", BM_Search, 1);
+    registerShapes("BM_BoostDijkstra", BM_BoostDijkstra, 10);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -25,7 +25,8 @@ QString notANumber(const QString& text) {
 
 EditorModel::EditorModel(Database& db, QString table, QList<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), m_db(db), m_table(std::move(table)),
-      m_columns(std::move(columns)), m_idColumn(columnOf(QStringLiteral("id"))) {
+      m_columns(std::move(columns)), m_idColumn(columnOf(QStringLiteral("id"))),
+      m_rows(static_cast<int>(m_columns.size())) {
     Q_ASSERT(m_idColumn >= 0);
 }
 
@@ -47,7 +48,8 @@ void EditorModel::open(int projectId) {
     m_lastId = std::numeric_limits<qint64>::min();
     m_atEnd = false;
     try {
-        m_rows = readPage();
+        for (const QVariantList& row : readPage())
+            m_rows.append(row);
     } catch (...) {
         m_atEnd = true;
         endResetModel();
@@ -112,8 +114,8 @@ void EditorModel::fetchMore(const QModelIndex& parent) {
         return;
     const int first = static_cast<int>(m_rows.size());
     beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    for (QVariantList& row : rows)
-        m_rows.push_back(std::move(row));
+    for (const QVariantList& row : rows)
+        m_rows.append(row);
     endInsertRows();
 }
 
@@ -131,7 +133,7 @@ QVariant EditorModel::value(int row, const QString& field) const {
         return {};
     if (row == m_pendingRow)
         return m_pending.at(c);
-    return m_rows[static_cast<size_t>(row)].at(c);
+    return m_rows.at(static_cast<size_t>(row), c);
 }
 
 QVariant EditorModel::data(const QModelIndex& index, int role) const {
@@ -193,7 +195,7 @@ bool EditorModel::setData(const QModelIndex& index, const QVariant& value, int r
     }
     if (!isEditing()) {
         m_pendingRow = row;
-        m_pending = m_rows[static_cast<size_t>(row)];
+        m_pending = m_rows.row(static_cast<size_t>(row));
         m_changed.assign(static_cast<size_t>(m_columns.size()), false);
         m_invalid.assign(static_cast<size_t>(m_columns.size()), false);
     }
@@ -251,12 +253,12 @@ void EditorModel::post() {
     }
     const int row = m_pendingRow;
     if (!assignments.isEmpty()) {
-        values << m_rows[static_cast<size_t>(row)].at(m_idColumn);
+        values << m_rows.at(static_cast<size_t>(row), m_idColumn);
         m_db.exec(QStringLiteral("update %1 set %2 where id=?")
                       .arg(m_table, assignments.join(QStringLiteral(", "))),
                   values);
     }
-    m_rows[static_cast<size_t>(row)] = m_pending;
+    m_rows.setRow(static_cast<size_t>(row), m_pending);
     m_pendingRow = -1;
     m_pending.clear();
     rowChanged(row);

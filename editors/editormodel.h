@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gridcolumn.h"
+#include "rowstore.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -72,7 +73,7 @@ private:
     qint64 m_lastId = 0;
     bool m_atEnd = true;
     std::unique_ptr<QSqlQuery> m_page;
-    std::vector<QVariantList> m_rows;
+    RowStore m_rows;
 
     int m_pendingRow = -1;
     QVariantList m_pending;

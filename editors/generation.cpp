@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -25,6 +26,7 @@ bool report(const GenerationProgress& progress, qint64 done, qint64 total) {
 }
 
 struct Point {
+    qint64 id = 0;
     QString code;
     QString name;
 };
@@ -64,23 +66,33 @@ bool generateCandidateEdges(Database& db, const GenerationProgress& progress) {
                   {UserProject});
         points.reserve(static_cast<size_t>(walk.recordCount()));
         for (walk.first(); !walk.eof(); walk.next())
-            points.push_back(
-                {walk.text(QStringLiteral("Pcode")), walk.text(QStringLiteral("Pname"))});
+            points.push_back({walk.integer64(QStringLiteral("id")),
+                              walk.text(QStringLiteral("Pcode")),
+                              walk.text(QStringLiteral("Pname"))});
     }
 
+    // The inner points of one outer point are stored by one statement per run of ids, each run
+    // ending where a progress report is due: the rows go straight from table to table instead of
+    // through a bound statement each. The inner point's code and name are taken as stored.
     const qint64 n = static_cast<qint64>(points.size());
     const qint64 total = n * (n - 1) / 2;
     qint64 done = 0;
     DataSet insert(db);
-    const QString sql = QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1, "
-                                       "Pname2, Relation) values (?, ?, ?, ?, ?, ?, ?)");
-    for (size_t outer = 0; outer < points.size(); ++outer) {
-        const Point& a = points[outer];
-        for (size_t inner = outer + 1; inner < points.size(); ++inner) {
-            const Point& b = points[inner];
-            insert.execute(sql,
-                           {UserProject, a.code + b.code, a.code, b.code, a.name, b.name, false});
-            if (!report(progress, ++done, total))
+    const QString sql = QStringLiteral(
+        "insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1, Pname2, Relation)"
+        " select ?, coalesce(?, '') || coalesce(Pcode, ''), ?, Pcode, ?, Pname, ? from points"
+        " where dprid=? and id>? and id<=? order by id");
+    for (qint64 outer = 0; outer < n; ++outer) {
+        const Point& a = points[static_cast<size_t>(outer)];
+        for (qint64 first = outer + 1; first < n;) {
+            const qint64 count = std::min(n - first, ProgressStep - done % ProgressStep);
+            const qint64 last = first + count - 1;
+            insert.execute(sql, {UserProject, a.code, a.code, a.name, false, UserProject,
+                                 points[static_cast<size_t>(first - 1)].id,
+                                 points[static_cast<size_t>(last)].id});
+            done += count;
+            first = last + 1;
+            if (!report(progress, done, total))
                 return false;
         }
     }

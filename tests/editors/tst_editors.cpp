@@ -7,6 +7,7 @@
 #include "editorgrid.h"
 #include "editormodel.h"
 #include "generation.h"
+#include "rowstore.h"
 #include "storeerror.h"
 #include "strtoint.h"
 #include "testsupport.h"
@@ -172,6 +173,7 @@ private slots:
     void existingPointsOpenTheEditor_data();
     void existingPointsOpenTheEditor();
     void candidateEdges();
+    void candidateEdgesTakeNamesAsStored();
     void candidateEdgesNeedTwoPoints_data();
     void candidateEdgesNeedTwoPoints();
     void edgeCommand();
@@ -188,6 +190,9 @@ private slots:
     void progressWindowCancels();
     void pickerSaveIsOneTransaction();
     void largeEdgeSetOpensLazily();
+    void rowStoreKeepsValues_data();
+    void rowStoreKeepsValues();
+    void rowStoreSharesRepeatedTexts();
 };
 
 void TestEditors::conversion_data() {
@@ -338,6 +343,29 @@ void TestEditors::candidateEdges() {
         QCOMPARE(edges.integer(QStringLiteral("dprid")), 1);
     }
     QCOMPARE(codes, expected);
+}
+
+// Empty and missing names are copied as they are stored; a point of the other project between
+// the user's points takes no part.
+void TestEditors::candidateEdgesTakeNamesAsStored() {
+    Project project(2);
+    project.db.exec(
+        QStringLiteral("insert into points (dprid, Pcode, Pname) values (2, 'Q', 'Q')"));
+    project.db.exec(
+        QStringLiteral("insert into points (dprid, Pcode, Pname) values (1, 'P3', '')"));
+    project.db.exec(QStringLiteral("insert into points (dprid, Pcode) values (1, 'P4')"));
+    QVERIFY(generateCandidateEdges(project.db));
+    DataSet edges(project.db);
+    edges.open(QStringLiteral("select Ecode || '|' || Pcode1 || '|' || Pcode2 || '|' ||"
+                              " coalesce(Pname1, 'null') || '|' || coalesce(Pname2, 'null') as row"
+                              " from edges where dprid=1 order by id"));
+    QStringList rows;
+    for (edges.first(); !edges.eof(); edges.next())
+        rows << edges.text(QStringLiteral("row"));
+    QCOMPARE(rows, (QStringList{
+                       QStringLiteral("P1P2|P1|P2|P1|P2"), QStringLiteral("P1P3|P1|P3|P1|"),
+                       QStringLiteral("P1P4|P1|P4|P1|null"), QStringLiteral("P2P3|P2|P3|P2|"),
+                       QStringLiteral("P2P4|P2|P4|P2|null"), QStringLiteral("P3P4|P3|P4||null")}));
 }
 
 void TestEditors::candidateEdgesNeedTwoPoints_data() {
@@ -737,6 +765,61 @@ void TestEditors::largeEdgeSetOpensLazily() {
     QCOMPARE(codes.at(EditorModel::PageSize - 1), QStringLiteral("P3P22"));
     QCOMPARE(codes.at(EditorModel::PageSize), QStringLiteral("P3P23"));
     QCOMPARE(codes.last(), QStringLiteral("P119P120"));
+}
+
+void TestEditors::rowStoreKeepsValues_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("whole number") << QVariant(qlonglong(42));
+    QTest::newRow("text") << QVariant(QStringLiteral("P1"));
+    QTest::newRow("empty text") << QVariant(QString(QLatin1String("")));
+    QTest::newRow("null text") << QVariant(QMetaType::fromType<QString>());
+    QTest::newRow("null number") << QVariant(QMetaType::fromType<qlonglong>());
+    QTest::newRow("no value") << QVariant();
+    QTest::newRow("boolean") << QVariant(true);
+    QTest::newRow("int") << QVariant(7);
+    QTest::newRow("fraction") << QVariant(2.5);
+}
+
+// Each value reads back equal, of its own type and nullness, between rows of other kinds in the
+// same column, and after its row was changed to another kind and back.
+void TestEditors::rowStoreKeepsValues() {
+    QFETCH(QVariant, value);
+    auto same = [](const QVariant& got, const QVariant& expected) {
+        return got.metaType() == expected.metaType() && got.isNull() == expected.isNull() &&
+               got == expected;
+    };
+    const QVariant before(QMetaType::fromType<qlonglong>());
+    const QVariant after(QStringLiteral("P2"));
+    RowStore rows(2);
+    rows.append({before, 1});
+    rows.append({value, 2});
+    rows.append({after, 3});
+    QCOMPARE(rows.size(), size_t(3));
+    QVERIFY(same(rows.at(0, 0), before));
+    QVERIFY(same(rows.at(1, 0), value));
+    QVERIFY(same(rows.at(2, 0), after));
+    QCOMPARE(rows.row(1), (QVariantList{value, 2}));
+
+    rows.setRow(1, {QVariant(QStringLiteral("x")), 5});
+    QVERIFY(same(rows.at(1, 0), QVariant(QStringLiteral("x"))));
+    rows.setRow(1, {value, 6});
+    QVERIFY(same(rows.at(1, 0), value));
+    QVERIFY(same(rows.at(1, 1), QVariant(6)));
+    QVERIFY(same(rows.at(2, 0), after));
+
+    rows.clear();
+    QCOMPARE(rows.size(), size_t(0));
+    rows.append({value, 1});
+    QVERIFY(same(rows.at(0, 0), value));
+}
+
+void TestEditors::rowStoreSharesRepeatedTexts() {
+    RowStore rows(1);
+    for (int i = 0; i < 3; ++i)
+        rows.append({QVariant(QStringLiteral("P%1").arg(7))});
+    const QString first = rows.at(0, 0).toString();
+    QVERIFY(first.isSharedWith(rows.at(2, 0).toString()));
+    QCOMPARE(rows.at(2, 0).toString(), QStringLiteral("P7"));
 }
 
 QTEST_MAIN(TestEditors)

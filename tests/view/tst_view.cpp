@@ -87,6 +87,7 @@ private slots:
     void computedLengths_data();
     void computedLengths();
     void computedLengthsByCodeAndOnlyInComputedMode();
+    void computedLengthsKeptWhenAnUpdateFails();
     void geometry_data();
     void geometry();
     void pointColours_data();
@@ -158,6 +159,31 @@ void TestView::computedLengthsByCodeAndOnlyInComputedMode() {
     QCOMPARE(f.lengthCal(QStringLiteral("P1P2"), 2).toInt(), 99);
     QCOMPARE(f.drawing().findLine(QStringLiteral("P1P2"))->hint(), QStringLiteral("7"));
     QVERIFY(f.dialogs.messages.isEmpty());
+}
+
+// A failing update ends the computation with its message; the lengths written before it stay,
+// stored for every connection, and no transaction is left open.
+void TestView::computedLengthsKeptWhenAnUpdateFails() {
+    Fixture f;
+    f.point(QStringLiteral("P1"), 0, 0);
+    f.point(QStringLiteral("P2"), 3, 4);
+    f.point(QStringLiteral("P3"), 6, 8);
+    f.edge(QStringLiteral("P1"), QStringLiteral("P2"), true, 7);
+    f.edge(QStringLiteral("P2"), QStringLiteral("P3"), true, 7);
+    f.sql(QStringLiteral("create trigger refuse before update of lengthCal on edges"
+                         " when new.Ecode='P2P3' begin select raise(abort, 'locked'); end"));
+    f.computedMode();
+    QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("locked")});
+
+    Database other(f.dir.file(QStringLiteral("lumbrel.mdb")));
+    other.open();
+    DataSet query(other);
+    query.open(QStringLiteral("select lengthCal from edges where dprid=1 order by id"));
+    QCOMPARE(query.integer(QStringLiteral("lengthCal")), 5);
+    query.next();
+    QVERIFY(query.value(QStringLiteral("lengthCal")).isNull());
+    Transaction transaction(f.form.ADOConnection1); // throws while one is still open
+    transaction.commit();
 }
 
 void TestView::geometry_data() {

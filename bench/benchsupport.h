@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Dialogs that nobody answers: messages are kept, inputs cancelled, documents not opened.
+class SilentDialogs final : public Dialogs {
+public:
+    void message(QWidget*, const QString& text) override { messages << text; }
+    std::optional<QString> inputText(QWidget*, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    void openDocument(const QString&) override {}
+
+    QStringList messages;
+};
+
+// A fresh temporary folder made the working directory for as long as it lives, so that the main
+// window opens its own store there.
+class WorkDir {
+public:
+    WorkDir();
+    ~WorkDir();
+    WorkDir(const WorkDir&) = delete;
+    WorkDir& operator=(const WorkDir&) = delete;
+
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QString m_previous;
+    QTemporaryDir m_dir;
+};
+
+// The user project as the program's heaviest case: 1,000 generated points with every candidate
+// edge (499,500), 5,000 of them connected with lengths, and the points placed. Made once per
+// process, in a store file that later copies start from. Throws StoreError.
+QString largeProjectTemplate();
+inline constexpr int LargePoints = 1000;
+inline constexpr int LargeConnected = 5000;
+
+// Copies the template store to `storeFile`, the store file a window or connection then opens.
+void copyLargeProject(const QString& storeFile);
+
+// Peak and current resident memory of this process in KiB (VmHWM and VmRSS).
+qint64 peakResidentKiB();
+qint64 residentKiB();

@@ -1,0 +1,44 @@
+#!/bin/sh
+# Builds the benchmarks in build-bench (Release), runs them all and prints one table of the
+# figures against their targets. Takes a few minutes; run it on an otherwise quiet machine.
+set -eu
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-bench"
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+
+generator=
+if command -v ninja >/dev/null 2>&1 && [ ! -f "$build/CMakeCache.txt" ]; then
+    generator="-G Ninja"
+fi
+echo "building in $build ..." >&2
+# shellcheck disable=SC2086
+cmake -S "$root" -B "$build" $generator -DLUMBREL_BENCH=ON -DCMAKE_BUILD_TYPE=Release \
+    >"$out/build.log" 2>&1 &&
+    cmake --build "$build" --target bench_search bench_program bench_memory \
+        >>"$out/build.log" 2>&1 || {
+    cat "$out/build.log" >&2
+    exit 1
+}
+
+export QT_QPA_PLATFORM=offscreen
+run() { # name, command...: JSON to $out/name.json, the rest to $out/name.log
+    name=$1
+    shift
+    "$@" >"$out/$name.json" 2>"$out/$name.log" || {
+        cat "$out/$name.log" >&2
+        exit 1
+    }
+}
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+
+echo "running the search beside Boost Dijkstra ..." >&2
+run search "$build/bench/bench_search" --benchmark_format=json
+echo "running the program's commands ..." >&2
+run program "$build/bench/bench_program" --benchmark_format=json
+echo "measuring peak memory ..." >&2
+run memory "$build/bench/bench_memory"
+
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+python3 "$root/bench/report.py" "$out" "$load_before" "$load_after"
