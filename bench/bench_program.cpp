@@ -62,8 +62,18 @@ void BM_UpdateLengthCal(benchmark::State& state) {
     db.open();
     storeGraph(db, makeRandomGraph(Points, Connected, 7 + Points));
     DataSet walk(db), update(db);
-    for (auto _ : state)
+    // Arg 1: every length is written (as after the points have moved); arg 0: every length
+    // already holds its value (as on a refresh with nothing changed).
+    const bool written = state.range(0) == 1;
+    UpdateLengthCal(walk, update, QStringLiteral("1"));
+    for (auto _ : state) {
+        if (written) {
+            state.PauseTiming();
+            db.exec(QStringLiteral("update edges set lengthCal=NULL"));
+            state.ResumeTiming();
+        }
         UpdateLengthCal(walk, update, QStringLiteral("1"));
+    }
 }
 
 // Point generation, then candidate-edge generation, on a fresh store each repetition; each part's
@@ -142,6 +152,9 @@ BENCHMARK(BM_Refresh)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_UpdateLengthCal)
+    ->ArgName("written")
+    ->Arg(1)
+    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)

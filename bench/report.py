@@ -93,7 +93,10 @@ def main():
           find(program, "BM_Refresh/hand:1/"), 300)
     timed("refresh of the drawing, computed", sizes[1000],
           find(program, "BM_Refresh/hand:0/"), 300, "includes UpdateLengthCal")
-    timed("UpdateLengthCal", "5,000 connected edges", find(program, "BM_UpdateLengthCal/"), 100)
+    timed("UpdateLengthCal, every length written", "5,000 connected edges",
+          find(program, "BM_UpdateLengthCal/written:1/"), 100, "one commit per edge")
+    timed("UpdateLengthCal, lengths unchanged", "5,000 connected edges",
+          find(program, "BM_UpdateLengthCal/written:0/"), 100, "a refresh with nothing moved")
     g = find(program, "BM_Generation/")
     note = f"points {g[2]['points_s']:.2f} s, edges {g[2]['edges_s']:.2f} s" if g else ""
     timed("point, then candidate-edge generation", "1,000 pts, 499,500 edges", g, 3000, note)
