@@ -20,7 +20,10 @@ GenerationProgressDialog::GenerationProgressDialog(QWidget* owner, const QString
 GenerationProgress GenerationProgressDialog::callback() {
     return [this](qint64 done, qint64 total) {
         m_dialog.setValue(total > 0 ? static_cast<int>(done * Steps / total) : Steps);
-        QCoreApplication::processEvents();
+        // Until the dialog shows (and blocks the windows behind it) no input may start another
+        // command while the generation's transaction is open.
+        QCoreApplication::processEvents(m_dialog.isVisible() ? QEventLoop::AllEvents
+                                                             : QEventLoop::ExcludeUserInputEvents);
         return !m_dialog.wasCanceled();
     };
 }

@@ -17,11 +17,7 @@ const QString AddRoute = QStringLiteral("insert into path (pcode,subpcode,ecode)
 WaveSearch::WaveSearch(Database& db, const QString& dprid)
     : m_db(db), m_project(dprid.toInt()), m_dprid(dprid), m_general(db), m_fill(db), m_walk(db),
       m_minimum(db), m_advance(db), m_arrived(db), m_unreached(db), m_reach(db), m_copyRoute(db),
-      m_addRoute(db), m_incident(db), m_leave(db) {
-    // The unions of the search build small scratch trees on every arrival; kept in memory they
-    // cost no temporary file and no heap churn.
-    m_general.execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
-}
+      m_addRoute(db), m_incident(db), m_leave(db) {}
 
 bool WaveSearch::findFlagged(const QString& sql, QString& code) {
     m_general.open(sql, {m_project});

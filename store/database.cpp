@@ -86,6 +86,21 @@ void checkShape(QSqlDatabase& connection, const QString& fileName) {
     }
 }
 
+// Only a file known to be ours is changed. Write-ahead logging with normal synchronisation keeps
+// thousands of small statements fast while each still commits on its own (a power loss may take
+// the last few back, never corrupt the file). A setting the engine refuses leaves its default.
+void tune(QSqlDatabase& connection) {
+    QSqlQuery pragma(connection);
+    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // A search commits thousands of small statements; checkpointing every 40 MB of log instead
+    // of every 4 MB saves most of the flushes, and the log is cut back to that size afterwards.
+    pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
+    pragma.exec(QStringLiteral("PRAGMA journal_size_limit=41943040"));
+    // Scratch trees of the search's unions stay in memory.
+    pragma.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+}
+
 } // namespace
 
 Database::Database(QString fileName)
@@ -136,6 +151,9 @@ void Database::create(const QString& fileName) {
         }
     }
     QSqlDatabase::removeDatabase(name);
+    // A log left beside a file that is gone would be replayed onto the new one.
+    QFile::remove(fileName + QStringLiteral("-wal"));
+    QFile::remove(fileName + QStringLiteral("-shm"));
     if (!QFile::rename(temporary, fileName)) {
         QFile::remove(temporary);
         throw StoreError(QStringLiteral("无法创建数据库文件“%1”。").arg(fileName));
@@ -147,31 +165,29 @@ void Database::open() {
     if (!QFileInfo::exists(m_fileName))
         create(m_fileName);
 
-    QSqlDatabase connection =
-        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    connection.setDatabaseName(m_fileName);
-    // Another process's lock is waited for, not reported at once.
-    connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!connection.open()) {
-        const QString failure = errorText(connection.lastError());
-        close();
-        throw StoreError(QStringLiteral("无法打开数据库文件“%1”：%2").arg(m_fileName, failure));
+    QString failure;
+    {
+        QSqlDatabase connection =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        connection.setDatabaseName(m_fileName);
+        // Another process's lock is waited for, not reported at once.
+        connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!connection.open()) {
+            failure = QStringLiteral("无法打开数据库文件“%1”：%2")
+                          .arg(m_fileName, errorText(connection.lastError()));
+        } else {
+            try {
+                checkShape(connection, m_fileName);
+                tune(connection);
+            } catch (const StoreError& error) {
+                failure = error.message();
+            }
+        }
     }
-    try {
-        checkShape(connection, m_fileName);
-    } catch (...) {
+    if (!failure.isEmpty()) {
         close();
-        throw;
+        throw StoreError(failure);
     }
-    // Only a file known to be ours is changed. Write-ahead logging with normal synchronisation
-    // keeps thousands of small statements fast while each still commits on its own.
-    QSqlQuery pragma(connection);
-    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    // A search commits thousands of small statements; checkpointing every 40 MB of log instead
-    // of every 4 MB saves most of the flushes, and the log is cut back to that size afterwards.
-    pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
-    pragma.exec(QStringLiteral("PRAGMA journal_size_limit=41943040"));
     m_open = true;
 }
 

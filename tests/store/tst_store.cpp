@@ -16,6 +16,7 @@ class TestStore : public QObject {
 
 private slots:
     void createdStoreMeetsInvariants();
+    void staleLogIsNotReplayed();
     void foreignFileIsLeftAlone_data();
     void foreignFileIsLeftAlone();
     void snapshotIgnoresLaterStatements();
@@ -78,6 +79,28 @@ void TestStore::createdStoreMeetsInvariants() {
     user.open(
         QStringLiteral("select (select count(*) from islink) + (select count(*) from path) as n"));
     QCOMPARE(user.integer(QStringLiteral("n")), 0);
+}
+
+void TestStore::staleLogIsNotReplayed() {
+    // A log left behind by a store whose file has since gone must not change a new store.
+    TempWorkDir dir;
+    const QString file = dir.file(QStringLiteral("lumbrel.mdb"));
+    const QString log = file + QStringLiteral("-wal");
+    {
+        Database db;
+        db.open();
+        DataSet(db).execute(QStringLiteral("delete from points where dprid=2"));
+        QVERIFY(QFile::copy(log, dir.file(QStringLiteral("kept-wal"))));
+    }
+    QVERIFY(QFile::remove(file));
+    QFile::remove(log);
+    QVERIFY(QFile::copy(dir.file(QStringLiteral("kept-wal")), log));
+
+    Database db;
+    db.open();
+    DataSet points(db);
+    points.open(QStringLiteral("select count(*) as n from points where dprid=2"));
+    QCOMPARE(points.integer(QStringLiteral("n")), 12);
 }
 
 void TestStore::foreignFileIsLeftAlone_data() {
