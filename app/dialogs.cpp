@@ -1,6 +1,6 @@
 #include "dialogs.h"
 
-#include <QApplication>
+#include <QWidget>
 #include <QDesktopServices>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -10,7 +10,7 @@ void QtDialogs::message(QWidget* owner, const QString& text) {
     // A message's line break is the pair LF CR; the box would show each as a break of its own.
     QString shown = text;
     shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), shown,
+    QMessageBox box(QMessageBox::NoIcon, owner ? owner->window()->windowTitle() : QString(), shown,
                     QMessageBox::Ok, owner);
     box.exec();
 }

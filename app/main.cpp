@@ -6,7 +6,6 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumbrel"));
-    QApplication::setApplicationDisplayName(QStringLiteral("拓扑图最短路径求解"));
     installBalloonHints(application);
 
     TForm1 Form1;

@@ -73,7 +73,13 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
     connectCommands();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // The editors' queries go before the connection they run on, a member of this window.
+    delete F_P;
+    delete F_E;
+    delete F_begin;
+    delete F_end;
+}
 
 bool TForm1::handEnteredLengths() const {
     return RadioButton4->isChecked();

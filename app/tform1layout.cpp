@@ -3,7 +3,6 @@
 #include "tform1.h"
 #include "topologydrawing.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -135,7 +134,7 @@ void TForm1::buildControls() {
     }
 
     // Group box frames start at their titles' middle, clear of the controls right below them.
-    auto* groupBoxStyle = new GroupBoxStyle(QApplication::style()->name());
+    auto* groupBoxStyle = new GroupBoxStyle(QStringLiteral("Fusion"));
     groupBoxStyle->setParent(this);
     for (QGroupBox* box : {GroupBox1, GroupBox2, GroupBox3})
         box->setStyle(groupBoxStyle);
