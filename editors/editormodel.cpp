@@ -175,6 +175,23 @@ Qt::ItemFlags EditorModel::flags(const QModelIndex& index) const {
     return result;
 }
 
+namespace {
+
+bool sameValue(GridColumn::Kind kind, const QVariant& stored, const QVariant& next) {
+    switch (kind) {
+    case GridColumn::Kind::Boolean:
+        return stored.toBool() == next.toBool();
+    case GridColumn::Kind::Integer:
+        return stored.isNull() == next.isNull() &&
+               (stored.isNull() || stored.toInt() == next.toInt());
+    case GridColumn::Kind::Text:
+        return stored.toString() == next.toString();
+    }
+    return false;
+}
+
+} // namespace
+
 bool EditorModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return false;
@@ -184,7 +201,40 @@ bool EditorModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (!column.editable || role != (isBoolean ? Qt::CheckStateRole : Qt::EditRole))
         return false;
 
+    // The value as the column keeps it; a non-number stays as typed and is refused at posting.
+    QVariant next;
+    bool invalid = false;
+    switch (column.kind) {
+    case GridColumn::Kind::Boolean:
+        next = value.toInt() == Qt::Checked;
+        break;
+    case GridColumn::Kind::Integer: {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty()) {
+            next = QVariant();
+        } else if (const std::optional<int> number = tryStrToInt(text)) {
+            next = *number;
+        } else {
+            next = text;
+            invalid = true;
+        }
+        break;
+    }
+    case GridColumn::Kind::Text:
+        next = value.toString().left(TextLimit);
+        break;
+    }
+
     const int row = index.row();
+    const auto at = static_cast<size_t>(c);
+    // An edit that leaves the cell as it was changes nothing (and keeps an empty text NULL).
+    const QVariant current = isEditing() && m_pendingRow == row
+                                 ? m_pending.at(c)
+                                 : m_rows.row(static_cast<size_t>(row)).at(c);
+    const bool invalidNow = isEditing() && m_pendingRow == row && m_invalid[at];
+    if (!invalid && !invalidNow && sameValue(column.kind, current, next))
+        return true;
+
     if (isEditing() && m_pendingRow != row) {
         try {
             post();
@@ -200,28 +250,8 @@ bool EditorModel::setData(const QModelIndex& index, const QVariant& value, int r
         m_invalid.assign(static_cast<size_t>(m_columns.size()), false);
     }
 
-    const auto at = static_cast<size_t>(c);
-    m_invalid[at] = false;
-    switch (column.kind) {
-    case GridColumn::Kind::Boolean:
-        m_pending[c] = value.toInt() == Qt::Checked;
-        break;
-    case GridColumn::Kind::Integer: {
-        const QString text = value.toString().trimmed();
-        if (text.isEmpty()) {
-            m_pending[c] = QVariant();
-        } else if (const std::optional<int> number = tryStrToInt(text)) {
-            m_pending[c] = *number;
-        } else {
-            m_pending[c] = text;
-            m_invalid[at] = true;
-        }
-        break;
-    }
-    case GridColumn::Kind::Text:
-        m_pending[c] = value.toString().left(TextLimit);
-        break;
-    }
+    m_invalid[at] = invalid;
+    m_pending[c] = next;
     m_changed[at] = true;
     rowChanged(row);
     if (m_invalid[at])

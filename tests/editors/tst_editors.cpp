@@ -181,6 +181,7 @@ private slots:
     void gridStoresOnLeavingAndSave();
     void closeBoxDropsTheChange();
     void nonNumberIsRefused();
+    void unchangedCellWritesNothing();
     void pickers_data();
     void pickers();
     void pickedCodeOnlyFromTheFlagColumn();
@@ -493,6 +494,27 @@ void TestEditors::closeBoxDropsTheChange() {
     QCOMPARE(editor.model()->value(1, QStringLiteral("Pname")).toString(), QStringLiteral("P2"));
     QTest::keyClick(editor.grid(), Qt::Key_Down);
     QCOMPARE(storedName(project.db, QStringLiteral("P2")), QStringLiteral("P2"));
+}
+
+void TestEditors::unchangedCellWritesNothing() {
+    // Opening a cell's editor and leaving it as it was is no edit: an empty note stays NULL.
+    Project project;
+    TF_P editor(project.db, project.id);
+    editor.setMessenger(project.messenger);
+    editor.show();
+    editor.LoadData();
+    EditorModel* model = editor.model();
+    const int memo = model->columnOf(QStringLiteral("memo"));
+    QVERIFY(model->setData(model->index(0, memo), QString(), Qt::EditRole));
+    QVERIFY(!model->isEditing());
+    QVERIFY(model->setData(model->index(0, memo), QStringLiteral("note"), Qt::EditRole));
+    QVERIFY(model->isEditing());
+    editor.Button1Click();
+    QCOMPARE(
+        columnOf(project.db,
+                 QStringLiteral("select count(*) as n from points where memo is null and dprid=1"),
+                 QStringLiteral("n")),
+        QStringList{QStringLiteral("4")});
 }
 
 void TestEditors::nonNumberIsRefused() {
