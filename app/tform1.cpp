@@ -169,6 +169,9 @@ void TForm1::Button3Click() {
         UpdateLengthCal(ADOQuery2, ADOQuery3, m_dprid);
     m_drawing->draw(ADOQuery1, m_dprid,
                     handEntered ? QStringLiteral("length") : QStringLiteral("lengthCal"));
+    // The rows are drawn; their snapshots need not stay in memory.
+    ADOQuery1.close();
+    ADOQuery2.close();
     emit refreshed();
 }
 

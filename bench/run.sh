@@ -5,6 +5,8 @@ set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
+# The benchmark library and Boost Graph's headers, when missing.
+bash -c 'source "$1/tools/setup.sh" && lumbrel_install_missing libbenchmark-dev libboost-dev' _ "$root"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 

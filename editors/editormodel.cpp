@@ -12,13 +12,21 @@
 
 namespace {
 
-QString errorText(const QSqlError& error) {
-    const QString db = error.databaseText().trimmed();
-    return db.isEmpty() ? error.text().trimmed() : db;
-}
-
 QString notANumber(const QString& text) {
     return QStringLiteral("“%1”不是有效的整数，请输入整数，或按 Esc 键取消修改。").arg(text);
+}
+
+bool sameValue(GridColumn::Kind kind, const QVariant& stored, const QVariant& next) {
+    switch (kind) {
+    case GridColumn::Kind::Boolean:
+        return stored.toBool() == next.toBool();
+    case GridColumn::Kind::Integer:
+        return stored.isNull() == next.isNull() &&
+               (stored.isNull() || stored.toInt() == next.toInt());
+    case GridColumn::Kind::Text:
+        return stored.toString() == next.toString();
+    }
+    return false;
 }
 
 } // namespace
@@ -67,13 +75,13 @@ std::vector<QVariantList> EditorModel::readPage() {
                 .arg(m_table)
                 .arg(PageSize);
         if (!query->prepare(sql))
-            throw StoreError(errorText(query->lastError()));
+            throw StoreError(sqlErrorText(query->lastError()));
         m_page = std::move(query);
     }
     m_page->bindValue(0, m_projectId);
     m_page->bindValue(1, m_lastId);
     if (!m_page->exec())
-        throw StoreError(errorText(m_page->lastError()));
+        throw StoreError(sqlErrorText(m_page->lastError()));
 
     const QSqlRecord record = m_page->record();
     std::vector<int> source;
@@ -174,23 +182,6 @@ Qt::ItemFlags EditorModel::flags(const QModelIndex& index) const {
             column.kind == GridColumn::Kind::Boolean ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return result;
 }
-
-namespace {
-
-bool sameValue(GridColumn::Kind kind, const QVariant& stored, const QVariant& next) {
-    switch (kind) {
-    case GridColumn::Kind::Boolean:
-        return stored.toBool() == next.toBool();
-    case GridColumn::Kind::Integer:
-        return stored.isNull() == next.isNull() &&
-               (stored.isNull() || stored.toInt() == next.toInt());
-    case GridColumn::Kind::Text:
-        return stored.toString() == next.toString();
-    }
-    return false;
-}
-
-} // namespace
 
 bool EditorModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))

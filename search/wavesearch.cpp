@@ -151,8 +151,8 @@ WaveSearch::Step WaveSearch::processNextWave() {
             }
         }
         if (reached.isEmpty()) {
-            // Both ends reached: only an edge from a point to itself can still be on the
-            // frontier here; it leads nowhere and leaves it.
+            // Neither end is an unreached point of the project: an edge from a point to itself,
+            // or one naming a point the project lacks. It leads nowhere and leaves the frontier.
             m_leave.execute(QStringLiteral("update edges set status=2 where id=? and status=1"),
                             {m_arrived.value(QStringLiteral("id"))});
             continue;

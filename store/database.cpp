@@ -17,11 +17,6 @@ QString nextConnectionName() {
     return QStringLiteral("lumbrel-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-QString errorText(const QSqlError& error) {
-    const QString db = error.databaseText().trimmed();
-    return db.isEmpty() ? error.text().trimmed() : db;
-}
-
 // The statements of an SQL resource, split at the semicolons that end its lines.
 QStringList statementsOf(const QString& resource) {
     QFile file(resource);
@@ -72,7 +67,7 @@ void checkShape(QSqlDatabase& connection, const QString& fileName) {
         const QString table = QString::fromLatin1(shape.table);
         if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
             throw StoreError(QStringLiteral("“%1”不是有效的数据库文件：%2")
-                                 .arg(fileName, errorText(query.lastError())));
+                                 .arg(fileName, sqlErrorText(query.lastError())));
         QStringList present;
         while (query.next())
             present << query.value(1).toString().toLower();
@@ -126,14 +121,14 @@ void Database::create(const QString& fileName) {
         QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         connection.setDatabaseName(temporary);
         bool ok = connection.open() && connection.transaction();
-        QString failure = ok ? QString() : errorText(connection.lastError());
+        QString failure = ok ? QString() : sqlErrorText(connection.lastError());
         if (ok) {
             QSqlQuery query(connection);
             const QStringList statements = statementsOf(QStringLiteral(":/sql/schema.sql")) +
                                            statementsOf(QStringLiteral(":/sql/demo.sql"));
             for (const QString& statement : statements) {
                 if (!query.exec(statement)) {
-                    failure = errorText(query.lastError());
+                    failure = sqlErrorText(query.lastError());
                     ok = false;
                     break;
                 }
@@ -141,7 +136,7 @@ void Database::create(const QString& fileName) {
             query.finish();
             ok = ok && connection.commit();
             if (!ok && failure.isEmpty())
-                failure = errorText(connection.lastError());
+                failure = sqlErrorText(connection.lastError());
         }
         connection.close();
         if (!ok) {
@@ -174,7 +169,7 @@ void Database::open() {
         connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!connection.open()) {
             failure = QStringLiteral("无法打开数据库文件“%1”：%2")
-                          .arg(m_fileName, errorText(connection.lastError()));
+                          .arg(m_fileName, sqlErrorText(connection.lastError()));
         } else {
             try {
                 checkShape(connection, m_fileName);
@@ -200,16 +195,16 @@ QSqlDatabase Database::connection() {
 void Database::exec(const QString& sql, const QVariantList& values) {
     QSqlQuery query(connection());
     if (!query.prepare(sql))
-        throw StoreError(errorText(query.lastError()));
+        throw StoreError(sqlErrorText(query.lastError()));
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec())
-        throw StoreError(errorText(query.lastError()));
+        throw StoreError(sqlErrorText(query.lastError()));
 }
 
 Transaction::Transaction(Database& db) : m_connection(db.connection()) {
     if (!m_connection.transaction())
-        throw StoreError(errorText(m_connection.lastError()));
+        throw StoreError(sqlErrorText(m_connection.lastError()));
 }
 
 Transaction::~Transaction() {
@@ -219,6 +214,6 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!m_connection.commit())
-        throw StoreError(errorText(m_connection.lastError()));
+        throw StoreError(sqlErrorText(m_connection.lastError()));
     m_done = true;
 }

@@ -9,11 +9,6 @@
 
 namespace {
 
-QString errorText(const QSqlError& error) {
-    const QString db = error.databaseText().trimmed();
-    return db.isEmpty() ? error.text().trimmed() : db;
-}
-
 QString tableOf(const QString& select) {
     static const QRegularExpression from(QStringLiteral("\\bfrom\\s+([A-Za-z_][A-Za-z0-9_]*)"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -32,7 +27,7 @@ QSqlQuery& PreparedStatement::run(Database& db, const QString& sql, const QVaria
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     if (!query.exec())
-        throw StoreError(errorText(query.lastError()));
+        throw StoreError(sqlErrorText(query.lastError()));
     return query;
 }
 
@@ -42,7 +37,7 @@ QSqlQuery& PreparedStatement::get(Database& db, const QString& sql) {
         m_query->setForwardOnly(true);
         m_text.clear();
         if (!m_query->prepare(sql))
-            throw StoreError(errorText(m_query->lastError()));
+            throw StoreError(sqlErrorText(m_query->lastError()));
         m_text = sql;
     }
     return *m_query;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlError>
 #include <QString>
 #include <stdexcept>
 
@@ -15,3 +16,9 @@ public:
 private:
     QString m_message;
 };
+
+// The engine's own words for a failed statement, or the driver's when the engine gave none.
+inline QString sqlErrorText(const QSqlError& error) {
+    const QString engine = error.databaseText().trimmed();
+    return engine.isEmpty() ? error.text().trimmed() : engine;
+}

@@ -7,7 +7,6 @@ LUMBREL_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
     fonts-wqy-microhei
-    libbenchmark-dev libboost-dev
 )
 
 lumbrel_install_missing() {
