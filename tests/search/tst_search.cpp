@@ -679,6 +679,8 @@ void TestSearch::computedLengthMode() {
     form.Button11Click();
     QCOMPARE(dialogs.messages.size(), 3);
     QCOMPARE(dialogs.messages.first(), Connected);
+    // Truncated distances of the demonstration's route: 260 + 193 + 208.
+    QCOMPARE(dialogs.messages.last(), QStringLiteral("总长度：661\n\rP1--P4--P7--P10"));
 
     // The same search on the engine, checked against the truncated distances.
     const EngineRun run = runEngine(db, false, QStringLiteral("2"));
