@@ -56,9 +56,9 @@ void addPoints(Database& db, int n, int begin, int end) {
 
 // Edges of project 1 written as "P1P2:7 P2P3 !P3P4 2:P4P5": a length after the colon (none
 // means NULL), "!" for an edge that is not connected, "2:" for an edge of the other project.
-void addEdges(Database& db, const QString& spec) {
+void addEdges(Database& db, const QString& list) {
     static const QRegularExpression form(QStringLiteral("^(2:)?(!)?(P\\d+)(P\\d+)(?::(-?\\d+))?$"));
-    for (const QString& item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& item : list.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QRegularExpressionMatch m = form.match(item);
         if (!m.hasMatch())
             qFatal("bad edge %s", qPrintable(item));
