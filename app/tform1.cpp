@@ -114,9 +114,7 @@ void TForm1::connectCommands() {
 void TForm1::guarded(void (TForm1::*handler)()) {
     try {
         (this->*handler)();
-    } catch (const StoreError& error) {
-        showError(error.message());
-    } catch (const ConvertError& error) {
+    } catch (const CommandError& error) {
         showError(error.message());
     } catch (const std::exception& error) {
         showError(QString::fromUtf8(error.what()));

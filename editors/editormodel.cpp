@@ -113,7 +113,7 @@ void EditorModel::fetchMore(const QModelIndex& parent) {
     std::vector<QVariantList> rows;
     try {
         rows = readPage();
-    } catch (const StoreError& error) {
+    } catch (const CommandError& error) {
         m_atEnd = true;
         emit refused(error.message());
         return;
@@ -229,7 +229,7 @@ bool EditorModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (isEditing() && m_pendingRow != row) {
         try {
             post();
-        } catch (const StoreError& error) {
+        } catch (const CommandError& error) {
             emit refused(error.message());
             return false;
         }
@@ -262,7 +262,7 @@ void EditorModel::post() {
         return;
     const bool anyInvalid = std::find(m_invalid.begin(), m_invalid.end(), true) != m_invalid.end();
     if (anyInvalid)
-        throw StoreError(notANumber(invalidEntry()));
+        throw ConvertError(notANumber(invalidEntry()));
 
     QStringList assignments;
     QVariantList values;

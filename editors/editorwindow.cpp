@@ -97,7 +97,7 @@ void EditorWindow::Button1Click() {
     try {
         m_model->post();
         afterSave();
-    } catch (const StoreError& error) {
+    } catch (const CommandError& error) {
         showMessage(error.message());
         return;
     }
@@ -112,7 +112,7 @@ void EditorWindow::leaveRow(const QModelIndex& current, const QModelIndex& previ
         return;
     try {
         m_model->post();
-    } catch (const StoreError& error) {
+    } catch (const CommandError& error) {
         m_returning = true;
         DBGridEh1->setCurrentIndex(previous);
         m_returning = false;

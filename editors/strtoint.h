@@ -1,19 +1,14 @@
 #pragma once
 
+#include "commanderror.h"
+
 #include <QString>
 #include <optional>
-#include <stdexcept>
 
-// A text that is not a whole number where one is needed. The text is what the user is shown.
-class ConvertError : public std::runtime_error {
+// A text that is not a whole number where one is needed, or another entry that cannot be taken.
+class ConvertError : public CommandError {
 public:
-    explicit ConvertError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-
-    const QString& message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
+    using CommandError::CommandError;
 };
 
 // The text-to-integer conversion of the input dialogs: leading blanks and one sign are accepted,

@@ -20,7 +20,7 @@ void RouteReport::mark(RouteMarker& marker) const {
 RouteReport ReadRoute(DataSet& query, const QString& dprid, const QString& endCode,
                       const QString& lengthColumn) {
     if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
-        throw StoreError(QStringLiteral("未知的边长列：%1").arg(lengthColumn));
+        throw CommandError(QStringLiteral("未知的边长列：%1").arg(lengthColumn));
     query.close();
     query.open(QStringLiteral("select p.*,(select e.") + lengthColumn +
                    QStringLiteral("  from edges as e where e.ecode=p.ecode and dprid=?) as len"

@@ -166,7 +166,7 @@ WaveSearch::Step WaveSearch::processNextWave() {
 
 void WaveSearch::finish() {
     if (m_step != Step::Arrived)
-        throw StoreError(QStringLiteral("最短路还没有到达终点。"));
+        throw CommandError(QStringLiteral("最短路还没有到达终点。"));
     if (!m_lastEdge.isEmpty())
         writeRoute(m_endCode, m_lastPrevious, m_lastEdge);
     m_addRoute.execute(AddRoute, {m_endCode, m_endCode, m_endCode + m_endCode});

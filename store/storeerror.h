@@ -1,20 +1,14 @@
 #pragma once
 
+#include "commanderror.h"
+
 #include <QSqlError>
 #include <QString>
-#include <stdexcept>
 
-// The one error type of the store: every failed open, statement or check ends in it.
-// The text is what the user is shown.
-class StoreError : public std::runtime_error {
+// The store's error: every failed open, statement or check of the store ends in it.
+class StoreError : public CommandError {
 public:
-    explicit StoreError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-
-    const QString& message() const noexcept { return m_message; }
-
-private:
-    QString m_message;
+    using CommandError::CommandError;
 };
 
 // The engine's own words for a failed statement, or the driver's when the engine gave none.

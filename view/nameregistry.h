@@ -12,7 +12,7 @@ public:
     static bool isIdentifier(const QString& name);
 
     // Takes `name` for `item` (null for a control that is no item of the drawing).
-    // Throws StoreError when the name is not an identifier or is already taken.
+    // Throws CommandError when the name is not an identifier or is already taken.
     void add(const QString& name, QGraphicsItem* item);
     void remove(const QString& name);
 

@@ -90,7 +90,7 @@ void TopologyDrawing::clear() {
 
 void TopologyDrawing::draw(DataSet& query, const QString& dprid, const QString& lengthColumn) {
     if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
-        throw StoreError(QStringLiteral("未知的边长列“%1”。").arg(lengthColumn));
+        throw CommandError(QStringLiteral("未知的边长列“%1”。").arg(lengthColumn));
     const int project = dprid.toInt();
     // The scroll range follows whatever was drawn, also when a row ends the drawing early.
     struct FitOnExit {

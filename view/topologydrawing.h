@@ -41,8 +41,8 @@ public:
 
     // Draws the points and then the connected edges of project `dprid`, reading through `query`.
     // `lengthColumn` is "length" or "lengthCal", the column whose value each edge shows.
-    // Throws StoreError for a failing statement or an item name that is invalid or taken; the
-    // items made up to then stay.
+    // Throws StoreError for a failing statement, CommandError for an item name that is invalid or
+    // taken; the items made up to then stay.
     void draw(DataSet& query, const QString& dprid, const QString& lengthColumn);
 
     // Shows or hides every label named "M...".
