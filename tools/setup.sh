@@ -5,7 +5,8 @@ set -euo pipefail
 
 LUMBREL_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev qt6-svg-dev
+    qt6-translations-l10n libboost-graph-dev
     fonts-wqy-microhei
 )
 
