@@ -37,6 +37,10 @@ QStringList statementsOf(const QString& resource) {
     return statements;
 }
 
+// SQLite's result codes for a file that is no database, or a damaged one.
+constexpr int SqliteCorrupt = 11;
+constexpr int SqliteNotADatabase = 26;
+
 // The tables and columns every part of the program relies on.
 struct TableShape {
     const char* table;
@@ -65,9 +69,16 @@ void checkShape(QSqlDatabase& connection, const QString& fileName) {
     QSqlQuery query(connection);
     for (const TableShape& shape : Shapes) {
         const QString table = QString::fromLatin1(shape.table);
-        if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
-            throw StoreError(QStringLiteral("“%1”不是有效的数据库文件：%2")
-                                 .arg(fileName, sqlErrorText(query.lastError())));
+        if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+            // Only a file the engine cannot read as a database is called invalid; a store that
+            // cannot be read here (locked, in a read-only folder) is told as such.
+            const QSqlError error = query.lastError();
+            const int result = error.nativeErrorCode().toInt() & 0xff;
+            const bool notAStore = result == SqliteCorrupt || result == SqliteNotADatabase;
+            throw StoreError((notAStore ? QStringLiteral("“%1”不是有效的数据库文件：%2")
+                                        : QStringLiteral("无法读取数据库文件“%1”：%2"))
+                                 .arg(fileName, sqlErrorText(error)));
+        }
         QStringList present;
         while (query.next())
             present << query.value(1).toString().toLower();
@@ -81,19 +92,33 @@ void checkShape(QSqlDatabase& connection, const QString& fileName) {
     }
 }
 
-// Only a file known to be ours is changed. Write-ahead logging with normal synchronisation keeps
-// thousands of small statements fast while each still commits on its own (a power loss may take
-// the last few back, never corrupt the file). A setting the engine refuses leaves its default.
-void tune(QSqlDatabase& connection) {
+// Runs one setting; a setting the engine refuses ends the open with its reason.
+QSqlQuery setting(QSqlDatabase& connection, const QString& statement, const QString& fileName) {
     QSqlQuery pragma(connection);
-    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    if (!pragma.exec(statement))
+        throw StoreError(QStringLiteral("无法设置数据库文件“%1”（%2）：%3")
+                             .arg(fileName, statement, sqlErrorText(pragma.lastError())));
+    return pragma;
+}
+
+// Only a file known to be ours is changed. Write-ahead logging with normal synchronisation keeps
+// thousands of small statements fast and lets another program read while this one writes (a
+// power loss may take the last few commits back, never corrupt the file).
+void tune(QSqlDatabase& connection, const QString& fileName) {
+    QSqlQuery journal = setting(connection, QStringLiteral("PRAGMA journal_mode=WAL"), fileName);
+    const QString mode = journal.next() ? journal.value(0).toString().toLower() : QString();
+    if (mode != QLatin1String("wal"))
+        throw StoreError(QStringLiteral("数据库文件“%1”不能切换到预写日志（WAL）模式（现为“%2”）："
+                                        "它可能是只读的，或在不支持共享内存的网络驱动器上。"
+                                        "请把它放到本机上可以写入的文件夹中。")
+                             .arg(fileName, mode));
+    setting(connection, QStringLiteral("PRAGMA synchronous=NORMAL"), fileName);
     // A search commits thousands of small statements; checkpointing every 40 MB of log instead
     // of every 4 MB saves most of the flushes, and the log is cut back to that size afterwards.
-    pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=10000"));
-    pragma.exec(QStringLiteral("PRAGMA journal_size_limit=41943040"));
+    setting(connection, QStringLiteral("PRAGMA wal_autocheckpoint=10000"), fileName);
+    setting(connection, QStringLiteral("PRAGMA journal_size_limit=41943040"), fileName);
     // Scratch trees of the search's unions stay in memory.
-    pragma.exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    setting(connection, QStringLiteral("PRAGMA temp_store=MEMORY"), fileName);
 }
 
 } // namespace
@@ -173,7 +198,7 @@ void Database::open() {
         } else {
             try {
                 checkShape(connection, m_fileName);
-                tune(connection);
+                tune(connection, m_fileName);
             } catch (const StoreError& error) {
                 failure = error.message();
             }
@@ -192,7 +217,7 @@ QSqlDatabase Database::connection() {
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-void Database::exec(const QString& sql, const QVariantList& values) {
+int Database::exec(const QString& sql, const QVariantList& values) {
     QSqlQuery query(connection());
     if (!query.prepare(sql))
         throw StoreError(sqlErrorText(query.lastError()));
@@ -200,6 +225,7 @@ void Database::exec(const QString& sql, const QVariantList& values) {
         query.addBindValue(value);
     if (!query.exec())
         throw StoreError(sqlErrorText(query.lastError()));
+    return query.numRowsAffected();
 }
 
 Transaction::Transaction(Database& db) : m_connection(db.connection()) {

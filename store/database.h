@@ -26,8 +26,9 @@ public:
     // The open connection; tries to open first when it is not. Throws StoreError.
     QSqlDatabase connection();
 
-    // Runs one statement that returns no rows, with positional bound values. Throws StoreError.
-    void exec(const QString& sql, const QVariantList& values = {});
+    // Runs one statement that returns no rows, with positional bound values, and answers how many
+    // rows it inserted, changed or deleted. Throws StoreError.
+    int exec(const QString& sql, const QVariantList& values = {});
 
     // Creates a new store file with the tables and the demonstration project. Throws StoreError.
     static void create(const QString& fileName);

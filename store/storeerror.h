@@ -11,8 +11,8 @@ public:
     using CommandError::CommandError;
 };
 
-// The engine's own words for a failed statement, or the driver's when the engine gave none.
-inline QString sqlErrorText(const QSqlError& error) {
-    const QString engine = error.databaseText().trimmed();
-    return engine.isEmpty() ? error.text().trimmed() : engine;
-}
+// What a failed statement means to the user: for the engine's common failures (the file in use
+// by another program, read-only, the disk full, the file damaged, the file not to be opened) a
+// Chinese sentence saying what happened and what to do, followed by the engine's own words;
+// otherwise the engine's words alone (the driver's when the engine gave none).
+QString sqlErrorText(const QSqlError& error);

@@ -3,13 +3,52 @@
 #include "dataset.h"
 #include "storeerror.h"
 #include "testsupport.h"
+#include "textcolumn.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// A connection of its own to `file`, outside the program's store, closed with its scope.
+class RawConnection {
+public:
+    RawConnection(const QString& file, const QString& options = {}) {
+        static int counter = 0;
+        m_name = QStringLiteral("raw-%1").arg(++counter);
+        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        connection.setDatabaseName(file);
+        connection.setConnectOptions(options);
+        connection.open();
+    }
+    ~RawConnection() {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    QSqlDatabase connection() const { return QSqlDatabase::database(m_name, false); }
+    // Runs a statement and answers its error (none when it succeeded).
+    QSqlError run(const QString& sql) const {
+        QSqlQuery query(connection());
+        query.exec(sql);
+        return query.lastError();
+    }
+
+private:
+    QString m_name;
+};
+
+} // namespace
 
 class TestStore : public QObject {
     Q_OBJECT
@@ -23,6 +62,10 @@ private slots:
     void nullAndEmptyResultsRead();
     void appendEditPost();
     void lockedStoreIsWaitedFor();
+    void engineFailuresAreExplained_data();
+    void engineFailuresAreExplained();
+    void textIsCutByWholeCharacters_data();
+    void textIsCutByWholeCharacters();
 };
 
 void TestStore::createdStoreMeetsInvariants() {
@@ -237,24 +280,106 @@ void TestStore::lockedStoreIsWaitedFor() {
     Database db;
     db.open();
     const QString file = dir.file(QStringLiteral("lumbrel.mdb"));
-    QThread* holder = QThread::create([file] {
-        QSqlDatabase other =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-        other.setDatabaseName(file);
-        if (other.open()) {
-            QSqlQuery(other).exec(QStringLiteral("BEGIN IMMEDIATE"));
-            QThread::msleep(400);
-            QSqlQuery(other).exec(QStringLiteral("COMMIT"));
-            other.close();
-        }
-        other = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
-    });
+    constexpr int HoldMs = 400;
+    std::atomic<bool> locked = false;
+    std::atomic<bool> released = false;
+    std::unique_ptr<QThread> holder(QThread::create([&] {
+        RawConnection other(file);
+        if (other.run(QStringLiteral("BEGIN IMMEDIATE")).isValid())
+            return;
+        locked = true;
+        QThread::msleep(HoldMs);
+        released = true;
+        other.run(QStringLiteral("COMMIT"));
+    }));
     holder->start();
-    QThread::msleep(100);
+    QTRY_VERIFY_WITH_TIMEOUT(locked || holder->isFinished(), 5000);
+    QVERIFY2(locked, "the other connection did not take its lock");
+
+    QElapsedTimer waited;
+    waited.start();
     DataSet(db).execute(QStringLiteral("update points set memo='x' where dprid=2"));
+    // The statement went through only once the lock was given back.
+    QVERIFY(released);
+    QVERIFY2(waited.elapsed() >= HoldMs / 2, qPrintable(QString::number(waited.elapsed())));
     holder->wait();
-    delete holder;
+}
+
+void TestStore::engineFailuresAreExplained_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("explanation");
+    QTest::newRow("file in use") << QStringLiteral("busy") << QStringLiteral("另一个程序使用");
+    QTest::newRow("read-only") << QStringLiteral("readonly") << QStringLiteral("只读");
+    QTest::newRow("disk full") << QStringLiteral("full") << QStringLiteral("磁盘已满");
+    QTest::newRow("damaged") << QStringLiteral("corrupt") << QStringLiteral("已损坏");
+    QTest::newRow("cannot open") << QStringLiteral("cantopen")
+                                 << QStringLiteral("无法打开数据库文件");
+}
+
+// Each failure is the engine's own, made the way a user meets it; the text shown names the
+// cause in Chinese and keeps the engine's words after it.
+void TestStore::engineFailuresAreExplained() {
+    QFETCH(QString, failure);
+    QFETCH(QString, explanation);
+    TempWorkDir dir;
+    const QString file = dir.file(QStringLiteral("lumbrel.mdb"));
+    {
+        Database db;
+        db.open();
+    }
+    const QString write = QStringLiteral("update points set memo='x' where dprid=2");
+    QSqlError error;
+    if (failure == QLatin1String("busy")) {
+        RawConnection holder(file);
+        QVERIFY(!holder.run(QStringLiteral("BEGIN IMMEDIATE")).isValid());
+        RawConnection impatient(file, QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        error = impatient.run(write);
+        holder.run(QStringLiteral("COMMIT"));
+    } else if (failure == QLatin1String("readonly")) {
+        error = RawConnection(file, QStringLiteral("QSQLITE_OPEN_READONLY")).run(write);
+    } else if (failure == QLatin1String("full")) {
+        RawConnection small(file);
+        small.run(QStringLiteral("PRAGMA max_page_count=1"));
+        error = small.run(QStringLiteral("insert into path (pcode, subpcode, ecode)"
+                                         " select 'P1', 'P1', hex(randomblob(400))"
+                                         " from edges, edges"));
+    } else if (failure == QLatin1String("corrupt")) {
+        QFile store(file);
+        QVERIFY(store.open(QIODevice::ReadWrite));
+        store.seek(100);
+        store.write(QByteArray(4096, '\xff'));
+        store.close();
+        error = RawConnection(file).run(QStringLiteral("select count(*) from points"));
+    } else {
+        RawConnection missing(dir.file(QStringLiteral("no such folder/lumbrel.mdb")));
+        error = missing.connection().lastError();
+    }
+    QVERIFY2(error.isValid(), qPrintable(failure));
+    const QString text = sqlErrorText(error);
+    QVERIFY2(text.contains(explanation), qPrintable(text));
+    QVERIFY2(text.contains(error.databaseText().trimmed()), qPrintable(text));
+}
+
+void TestStore::textIsCutByWholeCharacters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    const QString a49 = QString(49, QLatin1Char('a'));
+    const QString grin = QStringLiteral("😀");
+    QTest::newRow("short") << QStringLiteral("站点") << QStringLiteral("站点");
+    QTest::newRow("exactly 50") << QString(50, QLatin1Char('b')) << QString(50, QLatin1Char('b'));
+    QTest::newRow("51 cut to 50") << QString(51, QLatin1Char('c')) << QString(50, QLatin1Char('c'));
+    QTest::newRow("emoji across the limit") << a49 + grin << a49;
+    QTest::newRow("emoji within the limit")
+        << QString(48, QLatin1Char('a')) + grin + grin << QString(48, QLatin1Char('a')) + grin;
+}
+
+void TestStore::textIsCutByWholeCharacters() {
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    const QString cut = fitTextColumn(text);
+    QCOMPARE(cut, kept);
+    // What is stored decodes as UTF-8 again, without a lone half of a pair.
+    QCOMPARE(QString::fromUtf8(cut.toUtf8()), cut);
 }
 
 QTEST_GUILESS_MAIN(TestStore)
