@@ -212,7 +212,7 @@ bool EditorModel::setData(const QModelIndex& index, const QVariant& value, int r
         break;
     }
     case GridColumn::Kind::Text:
-        next = value.toString().left(TextLimit);
+        next = fitTextColumn(value.toString(), TextLimit);
         break;
     }
 
@@ -258,6 +258,11 @@ QString EditorModel::invalidEntry() const {
 }
 
 void EditorModel::post() {
+    write();
+    accept();
+}
+
+void EditorModel::write() {
     if (!isEditing())
         return;
     const bool anyInvalid = std::find(m_invalid.begin(), m_invalid.end(), true) != m_invalid.end();
@@ -272,13 +277,22 @@ void EditorModel::post() {
             values << m_pending.at(static_cast<int>(c));
         }
     }
+    if (assignments.isEmpty())
+        return;
+    values << m_rows.at(static_cast<size_t>(m_pendingRow), m_idColumn);
+    const int changed = m_db.exec(QStringLiteral("update %1 set %2 where id=?")
+                                      .arg(m_table, assignments.join(QStringLiteral(", "))),
+                                  values);
+    if (changed == 0)
+        throw StoreError(
+            QStringLiteral("这一行已不在数据库中（可能已被另一个程序删除或清空），"
+                           "修改没有保存。请关闭窗口后重新打开，以显示数据库中现有的数据。"));
+}
+
+void EditorModel::accept() {
+    if (!isEditing())
+        return;
     const int row = m_pendingRow;
-    if (!assignments.isEmpty()) {
-        values << m_rows.at(static_cast<size_t>(row), m_idColumn);
-        m_db.exec(QStringLiteral("update %1 set %2 where id=?")
-                      .arg(m_table, assignments.join(QStringLiteral(", "))),
-                  values);
-    }
     m_rows.setRow(static_cast<size_t>(row), m_pending);
     m_pendingRow = -1;
     m_pending.clear();

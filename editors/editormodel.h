@@ -2,6 +2,7 @@
 
 #include "gridcolumn.h"
 #include "rowstore.h"
+#include "textcolumn.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -18,13 +19,13 @@ class Database;
 // keeps at most one changed row, as a data set in its edit state does: post() stores it, cancel()
 // drops it, and open() drops it too. A text that is not a whole number is kept in its integer
 // cell and shown, but the row cannot be stored until it is corrected or the change cancelled.
-// Text cells hold at most 50 characters.
+// Text cells hold at most 50 characters, cut by whole characters.
 class EditorModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
     static constexpr int PageSize = 256;
-    static constexpr int TextLimit = 50;
+    static constexpr int TextLimit = TextColumnLength;
 
     EditorModel(Database& db, QString table, QList<GridColumn> columns, QObject* parent = nullptr);
     ~EditorModel() override;
@@ -40,9 +41,14 @@ public:
 
     bool isEditing() const { return m_pendingRow >= 0; }
     int editingRow() const { return m_pendingRow; }
-    // Stores the changed row. Throws StoreError, keeping the change, when the store refuses it or
-    // an integer cell holds no whole number.
+    // Stores the changed row. Throws, keeping the change, when the store refuses it, the row is
+    // no longer in the store, or an integer cell holds no whole number.
     void post();
+    // post() in two steps, for a caller that stores more in the same transaction: write() runs
+    // the update (and throws as post() does) but keeps the change pending; accept() then takes
+    // it as stored, once the transaction has committed.
+    void write();
+    void accept();
     void cancel();
 
     int rowCount(const QModelIndex& parent = {}) const override;

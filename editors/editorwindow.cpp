@@ -1,5 +1,6 @@
 #include "editorwindow.h"
 
+#include "database.h"
 #include "editorgrid.h"
 #include "editormodel.h"
 #include "storeerror.h"
@@ -95,8 +96,12 @@ void EditorWindow::LoadData() {
 void EditorWindow::Button1Click() {
     DBGridEh1->commitOpenEditor();
     try {
-        m_model->post();
+        // The row and whatever the window stores with it are kept together or not at all.
+        Transaction transaction(m_db);
+        m_model->write();
         afterSave();
+        transaction.commit();
+        m_model->accept();
     } catch (const CommandError& error) {
         showMessage(error.message());
         return;

@@ -51,8 +51,8 @@ public slots:
 protected:
     // A mouse click on a data cell, before a check-box cell is toggled by it.
     virtual void DBGridEh1CellClick(const GridColumn& column);
-    // Runs within "保存" after the changed row is stored; throws StoreError to keep the window
-    // open.
+    // Runs within "保存" after the changed row is written, in the same transaction; throws to
+    // keep the window open with nothing of the save stored.
     virtual void afterSave() {}
 
     void showMessage(const QString& text);

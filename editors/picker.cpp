@@ -44,8 +44,6 @@ void TPicker::DBGridEh1CellClick(const GridColumn& column) {
 void TPicker::afterSave() {
     if (pickedCode.isEmpty())
         return;
-    Transaction transaction(database());
     database().exec(m_flag.clearStatement, {projectId()});
     database().exec(m_flag.setStatement, {pickedCode, projectId()});
-    transaction.commit();
 }

@@ -27,7 +27,7 @@ public:
 
 protected:
     void DBGridEh1CellClick(const GridColumn& column) override;
-    // Moves the flag to the point picked, in one transaction.
+    // Moves the flag to the point picked, in the save's transaction.
     void afterSave() override;
 
 private:

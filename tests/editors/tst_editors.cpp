@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -190,6 +191,8 @@ private slots:
     void cancelledGenerationStoresNothing();
     void progressWindowCancels();
     void pickerSaveIsOneTransaction();
+    void pickerLeavesTheOtherProjectAlone();
+    void vanishedRowIsNotLostSilently();
     void largeEdgeSetOpensLazily();
     void rowStoreKeepsValues_data();
     void rowStoreKeepsValues();
@@ -751,26 +754,69 @@ void TestEditors::progressWindowCancels() {
 void TestEditors::pickerSaveIsOneTransaction() {
     Project project;
     project.db.exec(QStringLiteral("update points set isbegin=TRUE where Pcode='P2'"));
-    project.db.exec(QStringLiteral("create trigger fail_flag before update of isbegin on points "
-                                   "when new.isbegin=1 begin select raise(abort, 'locked'); end"));
+    // Only the flag's move fails (it cannot clear P2); the click's own toggle of P5 would pass.
+    project.db.exec(QStringLiteral("create trigger fail_move before update of isbegin on points "
+                                   "when old.Pcode='P2' and new.isbegin=0 "
+                                   "begin select raise(abort, 'locked'); end"));
     TF_begin picker(project.db, project.id);
     picker.setMessenger(project.messenger);
     picker.show();
     picker.LoadData();
     clickCell(picker, 4, "isbegin");
     QCOMPARE(picker.pickedCode, QStringLiteral("P5"));
-    // The click's own toggle is a plain edit; the failing statement refuses it too.
+    QVERIFY(picker.model()->isEditing());
     QTest::mouseClick(child<QPushButton>(picker, "Button1"), Qt::LeftButton);
     QVERIFY(picker.isVisible());
     QCOMPARE(project.messages, QStringList{QStringLiteral("locked")});
+    // Neither the toggle nor the move is stored, and the toggle is still pending in the grid.
     QCOMPARE(flagged(project.db, QStringLiteral("isbegin")), QStringList{QStringLiteral("P2")});
+    QVERIFY(picker.model()->isEditing());
 
-    // Without the toggle pending, the clearing statement runs and the setting one fails.
-    picker.model()->cancel();
+    project.db.exec(QStringLiteral("drop trigger fail_move"));
     QTest::mouseClick(child<QPushButton>(picker, "Button1"), Qt::LeftButton);
-    QVERIFY(picker.isVisible());
-    QCOMPARE(project.messages.size(), 2);
-    QCOMPARE(flagged(project.db, QStringLiteral("isbegin")), QStringList{QStringLiteral("P2")});
+    QVERIFY(!picker.isVisible());
+    QCOMPARE(flagged(project.db, QStringLiteral("isbegin")), QStringList{QStringLiteral("P5")});
+}
+
+void TestEditors::pickerLeavesTheOtherProjectAlone() {
+    Project project;
+    const QString demoFlags =
+        QStringLiteral("select group_concat(Pcode || ':' || isbegin || isend, ' ') as f from"
+                       " (select * from points where dprid=2 order by id)");
+    const QStringList before = columnOf(project.db, demoFlags, QStringLiteral("f"));
+    for (const bool start : {true, false}) {
+        std::unique_ptr<TPicker> picker;
+        if (start)
+            picker = std::make_unique<TF_begin>(project.db, project.id);
+        else
+            picker = std::make_unique<TF_end>(project.db, project.id);
+        picker->setMessenger(project.messenger);
+        picker->show();
+        picker->LoadData();
+        clickCell(*picker, 0, start ? "isbegin" : "isend");
+        QTest::mouseClick(child<QPushButton>(*picker, "Button1"), Qt::LeftButton);
+        QVERIFY(!picker->isVisible());
+    }
+    QCOMPARE(flagged(project.db, QStringLiteral("isbegin")), QStringList{QStringLiteral("P1")});
+    QCOMPARE(flagged(project.db, QStringLiteral("isend")), QStringList{QStringLiteral("P1")});
+    QCOMPARE(columnOf(project.db, demoFlags, QStringLiteral("f")), before);
+}
+
+void TestEditors::vanishedRowIsNotLostSilently() {
+    Project project;
+    TF_P editor(project.db, project.id);
+    editor.setMessenger(project.messenger);
+    editor.show();
+    editor.LoadData();
+    typeInto(editor, 2, "Pname", QStringLiteral("丙站"));
+    // Meanwhile another program clears the project.
+    project.db.exec(QStringLiteral("delete from points where dprid=1"));
+    QTest::mouseClick(child<QPushButton>(editor, "Button1"), Qt::LeftButton);
+    QVERIFY(editor.isVisible());
+    QCOMPARE(project.messages.size(), 1);
+    QVERIFY2(project.messages.at(0).contains(QStringLiteral("不在数据库中")),
+             qPrintable(project.messages.at(0)));
+    QVERIFY(editor.model()->isEditing());
 }
 
 void TestEditors::largeEdgeSetOpensLazily() {
