@@ -1,10 +1,10 @@
 #include "dialogs.h"
 
-#include <QWidget>
 #include <QDesktopServices>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QUrl>
+#include <QWidget>
 
 void QtDialogs::message(QWidget* owner, const QString& text) {
     // A message's line break is the pair LF CR; the box would show each as a break of its own.

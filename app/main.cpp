@@ -1,11 +1,13 @@
 #include "balloonhints.h"
 #include "tform1.h"
+#include "translations.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumbrel"));
+    installQtTranslations(application);
     installBalloonHints(application);
 
     TForm1 Form1;

@@ -154,10 +154,13 @@ void TForm1::RadioButton4Click() {
 }
 
 void TForm1::Button4Click() {
+    // Points and edges go together: a failure half-way must not leave edges without points.
+    Transaction transaction(ADOConnection1);
     ADOQuery1.close();
     ADOQuery1.execute(QStringLiteral("delete from points where dprid=1"));
     ADOQuery1.close();
     ADOQuery1.execute(QStringLiteral("delete from edges where dprid=1"));
+    transaction.commit();
 }
 
 void TForm1::Button3Click() {

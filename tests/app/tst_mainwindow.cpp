@@ -2,11 +2,13 @@
 #include "dataset.h"
 #include "testsupport.h"
 #include "tform1.h"
+#include "translations.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
 #include <QGraphicsView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -37,6 +39,8 @@ private slots:
     void switchingProjectAndMode();
     void clearUserProject_data();
     void clearUserProject();
+    void clearingIsAllOrNothing();
+    void standardButtonsInChinese();
     void instructionsDocument();
     void brokenStoreGivesErrorsNotCrashes();
 };
@@ -143,6 +147,36 @@ void TestMainWindow::clearUserProject() {
     QCOMPARE(scene->items().size(), itemsBefore);
     QCOMPARE(form.dprid(), demoCurrent ? QStringLiteral("2") : QStringLiteral("1"));
     QVERIFY(dialogs.messages.isEmpty());
+}
+
+void TestMainWindow::clearingIsAllOrNothing() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    DataSet seed(form.ADOConnection1);
+    seed.execute(QStringLiteral(
+        "insert into points (dprid, Pcode, Pname) values (1,'P1','P1'),(1,'P2','P2')"));
+    seed.execute(QStringLiteral(
+        "insert into edges (dprid, Ecode, Pcode1, Pcode2) values (1,'P1P2','P1','P2')"));
+    // The edges cannot be deleted (as on a full disk): the points must stay with them.
+    seed.execute(QStringLiteral("create trigger keep_edges before delete on edges"
+                                " begin select raise(abort, 'database or disk is full'); end"));
+
+    QTest::mouseClick(control<QPushButton>(form, "Button4"), Qt::LeftButton);
+    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("database or disk is full")});
+    QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from points where dprid=1")), 2);
+    QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from edges where dprid=1")), 1);
+}
+
+void TestMainWindow::standardButtonsInChinese() {
+    QVERIFY(installQtTranslations(*QCoreApplication::instance()));
+    QMessageBox box(QMessageBox::NoIcon, QString(), QString(),
+                    QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+    // Yes and No carry their keyboard mnemonics: "是(&Y)", "否(&N)".
+    QVERIFY(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("是")));
+    QVERIFY(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("否")));
 }
 
 void TestMainWindow::instructionsDocument() {
