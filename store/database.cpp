@@ -121,6 +121,16 @@ void tune(QSqlDatabase& connection, const QString& fileName) {
     setting(connection, QStringLiteral("PRAGMA temp_store=MEMORY"), fileName);
 }
 
+void run(QSqlDatabase connection, const QString& sql) {
+    QSqlQuery query(connection);
+    if (!query.exec(sql))
+        throw StoreError(sqlErrorText(query.lastError()));
+}
+
+QString savepointName(int depth) {
+    return QStringLiteral("lumbrel_%1").arg(depth);
+}
+
 } // namespace
 
 Database::Database(QString fileName)
@@ -136,6 +146,7 @@ void Database::close() {
         QSqlDatabase::removeDatabase(m_connectionName);
     }
     m_open = false;
+    m_depth = 0;
 }
 
 void Database::create(const QString& fileName) {
@@ -228,18 +239,57 @@ int Database::exec(const QString& sql, const QVariantList& values) {
     return query.numRowsAffected();
 }
 
-Transaction::Transaction(Database& db) : m_connection(db.connection()) {
-    if (!m_connection.transaction())
-        throw StoreError(sqlErrorText(m_connection.lastError()));
+QString Database::beginNested() {
+    QSqlDatabase db = connection();
+    // The outermost one takes the write lock at once (waiting for another program as any
+    // statement does), so none of its statements can find its reads overtaken by another's write.
+    const QString name = m_depth == 0 ? QString() : savepointName(m_depth);
+    run(db,
+        name.isEmpty() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + name);
+    ++m_depth;
+    return name;
+}
+
+void Database::endNested(bool keep) {
+    if (m_depth == 0)
+        return;
+    --m_depth;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (m_depth == 0) {
+        if (keep) {
+            QSqlQuery commit(db);
+            if (!commit.exec(QStringLiteral("COMMIT"))) {
+                const QString failure = sqlErrorText(commit.lastError());
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                throw StoreError(failure);
+            }
+        } else {
+            run(db, QStringLiteral("ROLLBACK"));
+        }
+        return;
+    }
+    const QString name = savepointName(m_depth);
+    if (!keep)
+        run(db, QStringLiteral("ROLLBACK TO ") + name);
+    run(db, QStringLiteral("RELEASE ") + name);
+}
+
+Transaction::Transaction(Database& db) : m_db(db) {
+    m_db.beginNested();
 }
 
 Transaction::~Transaction() {
-    if (!m_done)
-        m_connection.rollback();
+    if (m_done)
+        return;
+    try {
+        m_db.endNested(false);
+    } catch (const StoreError&) {
+        // The error that left the scope is the one the user is told; the engine ends a
+        // transaction it cannot undo on its own.
+    }
 }
 
 void Transaction::commit() {
-    if (!m_connection.commit())
-        throw StoreError(sqlErrorText(m_connection.lastError()));
     m_done = true;
+    m_db.endNested(true);
 }

@@ -33,25 +33,35 @@ public:
     // Creates a new store file with the tables and the demonstration project. Throws StoreError.
     static void create(const QString& fileName);
 
+    // Transactions nest: the outermost one begins and ends a transaction of the engine, each one
+    // inside it is a savepoint. Used by the transaction classes; answers the savepoint's name for
+    // an inner one, an empty text for the outermost.
+    QString beginNested();
+    // Ends the innermost open one, keeping (`keep`) or undoing its statements. Throws StoreError
+    // when the engine refuses; the level is closed all the same.
+    void endNested(bool keep);
+
 private:
     void close();
 
     QString m_fileName;
     QString m_connectionName;
     bool m_open = false;
+    int m_depth = 0; // transactions open on the connection
 };
 
-// Wraps statements in one transaction that rolls back unless committed.
+// Wraps statements in one transaction that stores all of them or, unless committed, none. Inside
+// another transaction of the same store it is a savepoint of it.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    explicit Transaction(Database& db); // throws StoreError
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    void commit();
+    void commit(); // throws StoreError; the statements are then undone
 
 private:
-    QSqlDatabase m_connection;
+    Database& m_db;
     bool m_done = false;
 };

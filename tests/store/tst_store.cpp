@@ -62,6 +62,7 @@ private slots:
     void nullAndEmptyResultsRead();
     void appendEditPost();
     void lockedStoreIsWaitedFor();
+    void transactionsNest();
     void engineFailuresAreExplained_data();
     void engineFailuresAreExplained();
     void textIsCutByWholeCharacters_data();
@@ -303,6 +304,43 @@ void TestStore::lockedStoreIsWaitedFor() {
     QVERIFY(released);
     QVERIFY2(waited.elapsed() >= HoldMs / 2, qPrintable(QString::number(waited.elapsed())));
     holder->wait();
+}
+
+void TestStore::transactionsNest() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const auto rows = [&db] {
+        DataSet query(db);
+        query.open(QStringLiteral(
+            "select group_concat(pcode, ',') as m from (select pcode from path order by id)"));
+        return query.text(QStringLiteral("m"));
+    };
+    const QString add = QStringLiteral("insert into path (pcode) values (?)");
+    {
+        Transaction outer(db);
+        db.exec(add, {QStringLiteral("a")});
+        {
+            Transaction undone(db);
+            db.exec(add, {QStringLiteral("b")});
+        }
+        {
+            Transaction kept(db);
+            db.exec(add, {QStringLiteral("c")});
+            kept.commit();
+        }
+        QCOMPARE(rows(), QStringLiteral("a,c"));
+        outer.commit();
+    }
+    QCOMPARE(rows(), QStringLiteral("a,c"));
+    {
+        Transaction outer(db);
+        Transaction inner(db);
+        db.exec(add, {QStringLiteral("d")});
+        inner.commit();
+    }
+    // The outer one was not committed: the inner one's statement is undone with it.
+    QCOMPARE(rows(), QStringLiteral("a,c"));
 }
 
 void TestStore::engineFailuresAreExplained_data() {
