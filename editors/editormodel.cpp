@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -52,6 +53,7 @@ void EditorModel::open(int projectId) {
     m_rows.clear();
     m_pendingRow = -1;
     m_pending.clear();
+    m_changes = GraphChange();
     m_projectId = projectId;
     m_lastId = std::numeric_limits<qint64>::min();
     m_atEnd = false;
@@ -274,15 +276,29 @@ void EditorModel::post() {
     }
     const int row = m_pendingRow;
     if (!assignments.isEmpty()) {
-        values << m_rows.at(static_cast<size_t>(row), m_idColumn);
+        const qint64 id = m_rows.at(static_cast<size_t>(row), m_idColumn).toLongLong();
+        values << id;
+        Transaction transaction(m_db);
+        ChangeRecorder recorder(m_db);
+        const GraphTable table = m_table.compare(QLatin1String("points"), Qt::CaseInsensitive) == 0
+                                     ? GraphTable::Points
+                                     : GraphTable::Edges;
+        recorder.watch(table, id);
         m_db.exec(QStringLiteral("update %1 set %2 where id=?")
                       .arg(m_table, assignments.join(QStringLiteral(", "))),
                   values);
+        const GraphChange change = recorder.finish();
+        transaction.commit();
+        m_changes.merge(change);
     }
     m_rows.setRow(static_cast<size_t>(row), m_pending);
     m_pendingRow = -1;
     m_pending.clear();
     rowChanged(row);
+}
+
+GraphChange EditorModel::takeChanges() {
+    return std::exchange(m_changes, GraphChange());
 }
 
 void EditorModel::cancel() {

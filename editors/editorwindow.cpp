@@ -79,7 +79,15 @@ int EditorWindow::currentRow() const {
     return DBGridEh1->currentIndex().row();
 }
 
+GraphChange EditorWindow::takeChanges() {
+    GraphChange changes = m_model->takeChanges();
+    changes.merge(m_changes);
+    m_changes = GraphChange();
+    return changes;
+}
+
 void EditorWindow::LoadData() {
+    m_changes = GraphChange();
     m_model->open(projectId());
     if (m_model->rowCount() == 0)
         return;

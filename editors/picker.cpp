@@ -45,7 +45,13 @@ void TPicker::afterSave() {
     if (pickedCode.isEmpty())
         return;
     Transaction transaction(database());
+    ChangeRecorder recorder(database());
+    recorder.watchWhere(GraphTable::Points,
+                        QStringLiteral("dprid=? and (%1=TRUE or Pcode=?)").arg(m_flag.field),
+                        {projectId(), pickedCode});
     database().exec(m_flag.clearStatement, {projectId()});
     database().exec(m_flag.setStatement, {pickedCode, projectId()});
+    const GraphChange change = recorder.finish();
     transaction.commit();
+    recordChange(change);
 }
