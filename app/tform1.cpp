@@ -85,7 +85,11 @@ void TForm1::createUndoActions() {
     undo->setShortcuts(QKeySequence::Undo);
     auto* redo = new QAction(QStringLiteral("重做"), this);
     redo->setObjectName(QStringLiteral("RedoAction"));
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(QKeySequence::Redo)});
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Redo))
+        if (!redoKeys.contains(keys))
+            redoKeys << keys;
+    redo->setShortcuts(redoKeys);
     for (QAction* action : {undo, redo})
         action->setShortcutContext(Qt::WindowShortcut);
     connect(undo, &QAction::triggered, m_canvas, &CanvasEditor::undo);
