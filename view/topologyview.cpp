@@ -27,7 +27,7 @@ namespace {
 constexpr qreal OverlayZ = 1e9;
 
 QPen overlayPen() {
-    QPen pen(QColor(0, 120, 215), 2, Qt::DashLine);
+    QPen pen(QColor(255, 140, 0), 2, Qt::DashLine);
     pen.setCosmetic(true);
     return pen;
 }
@@ -68,7 +68,8 @@ void TopologyView::fitGraph() {
         setTransform(QTransform());
         return;
     }
-    fitInView(bounds.adjusted(-20, -20, 20, 20), Qt::KeepAspectRatio);
+    // Room for the labels, which stand to the right of their points.
+    fitInView(bounds.adjusted(-20, -20, 60, 20), Qt::KeepAspectRatio);
     const qreal clamped = std::clamp(zoom(), MinZoom, MaxZoom);
     if (!qFuzzyCompare(clamped, zoom()))
         setTransform(QTransform::fromScale(clamped, clamped));
