@@ -273,10 +273,10 @@ BENCHMARK(BM_ZoomStep)
     ->Iterations(20)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+// With the whole graph in view there is nothing to pan.
 BENCHMARK(BM_PanStep)
     ->ArgName("whole")
     ->Arg(0)
-    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(20)

@@ -115,6 +115,8 @@ def main():
         for name, figure in (("BM_DragMove", "drag a point, one move painted"),
                              ("BM_ZoomStep", "zoom one step, painted"),
                              ("BM_PanStep", "pan one step, painted")):
+            if name == "BM_PanStep" and whole:
+                continue  # the whole graph in view leaves nothing to pan
             value = find(canvas, f"{name}/whole:{whole}/")
             note = f"zoom {value[2]['zoom']:.2f}" if value else ""
             if value and whole == 0 and name == "BM_DragMove":
