@@ -99,7 +99,6 @@ void TForm1::createUndoActions() {
     connect(m_canvas->undoStack(), &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
     connect(m_canvas->undoStack(), &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
     addActions({undo, redo});
-    connect(this, &TForm1::refreshed, ScrollBox1, &TopologyView::drawingReset);
 }
 
 void TForm1::recordEditorChanges(EditorWindow& editor, const QString& text) {
@@ -198,6 +197,7 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button3Click() {
+    ScrollBox1->drawingReset(); // no selection or gesture outlives the items it names
     m_drawing->clear();
     const bool handEntered = handEnteredLengths();
     if (!handEntered)
