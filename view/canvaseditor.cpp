@@ -168,10 +168,13 @@ bool CanvasEditor::connectPoints(const QString& a, const QString& b) {
         std::optional<int> length;
         const bool handEntered = m_context.handEntered();
         if (handEntered) {
+            // A length the pair's row already holds is offered, else the straight-line distance.
+            const int offered = edge && !edge->length.isNull()
+                                    ? edge->length.toInt()
+                                    : truncatedDistance(first->x, first->y, second->x, second->y);
             length = m_prompts.inputInteger(
                 m_owner, QStringLiteral("连接质点"),
-                QStringLiteral("请输入%1与%2之间的边长：").arg(first->name, second->name),
-                truncatedDistance(first->x, first->y, second->x, second->y));
+                QStringLiteral("请输入%1与%2之间的边长：").arg(first->name, second->name), offered);
             if (!length)
                 return false;
         }

@@ -150,6 +150,7 @@ private slots:
     void menusOnPointsAndLines();
     void undoAndRedoGiveBackTheSameRows();
     void editorSavesAreUndone();
+    void refusedWriteLeavesStoreAndSceneAgreeing_data();
     void refusedWriteLeavesStoreAndSceneAgreeing();
     void zoomAndPan();
     void computedLengthsFollowADrag();
@@ -359,9 +360,18 @@ void TestCanvas::editorSavesAreUndone() {
     QCOMPARE(c.circle(QStringLiteral("P2"))->hint(), QStringLiteral("乙"));
 }
 
-// With the store locked by another connection, each write is refused with its message; the
-// drawing shows the rows as they are, and a refused undo stays undoable.
+void TestCanvas::refusedWriteLeavesStoreAndSceneAgreeing_data() {
+    QTest::addColumn<bool>("locked"); // locked by another connection, or refusing every write
+    QTest::addColumn<QString>("message");
+    QTest::newRow("locked") << true << QStringLiteral("locked");
+    QTest::newRow("read-only") << false << QStringLiteral("readonly");
+}
+
+// Each write is refused with the store's message; the drawing shows the rows as they are, and a
+// refused undo stays undoable.
 void TestCanvas::refusedWriteLeavesStoreAndSceneAgreeing() {
+    QFETCH(bool, locked);
+    QFETCH(QString, message);
     Canvas c;
     threePoints(c);
     c.dialogs.integers.push_back(10);
@@ -369,14 +379,18 @@ void TestCanvas::refusedWriteLeavesStoreAndSceneAgreeing() {
     const Rows rows = c.rows();
     const QStringList scene = c.scene();
 
-    c.sql(QStringLiteral("PRAGMA busy_timeout=50"));
     const QString name = QStringLiteral("locker");
     {
         QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         locker.setDatabaseName(c.dir.file(QStringLiteral("lumbrel.mdb")));
         QVERIFY(locker.open());
         QSqlQuery lock(locker);
-        QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        if (locked) {
+            c.sql(QStringLiteral("PRAGMA busy_timeout=50"));
+            QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        } else {
+            c.sql(QStringLiteral("PRAGMA query_only=ON"));
+        }
 
         c.drag(c.at(100, 80), c.at(150, 150));
         c.doubleClick(c.at(400, 300));
@@ -385,20 +399,23 @@ void TestCanvas::refusedWriteLeavesStoreAndSceneAgreeing() {
         c.menu(c.at(200, 80), QStringLiteral("断开"));
         c.key(Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(c.dialogs.messages.size(), 6);
-        for (const QString& message : std::as_const(c.dialogs.messages))
-            QVERIFY2(message.contains(QStringLiteral("locked")), qPrintable(message));
+        for (const QString& shown : std::as_const(c.dialogs.messages))
+            QVERIFY2(shown.contains(message), qPrintable(shown));
         QCOMPARE(c.rows(), rows);
         QCOMPARE(c.scene(), scene);
-        QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        if (locked)
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        else
+            c.sql(QStringLiteral("PRAGMA query_only=OFF"));
     }
     QSqlDatabase::removeDatabase(name);
 
     // The refused undo is still there to be made.
     c.key(Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(!c.drawing().findLine(QStringLiteral("P1P2")));
-    QCOMPARE(
-        c.cell(QStringLiteral("select Relation as v from edges where dprid=1 and Ecode='P1P2'")),
-        QVariant(0));
+    QCOMPARE(c.cell(QStringLiteral("select Relation as v from edges where dprid=1 and"
+                                   " Ecode='P1P2'")),
+             QVariant(0));
 }
 
 void TestCanvas::zoomAndPan() {
