@@ -1,17 +1,31 @@
 #include "dialogs.h"
 
+#include <QAction>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QUrl>
 #include <QWidget>
+#include <climits>
+
+namespace {
+
+QString titleOf(QWidget* owner) {
+    return owner ? owner->window()->windowTitle() : QString();
+}
+
+} // namespace
 
 void QtDialogs::message(QWidget* owner, const QString& text) {
     // A message's line break is the pair LF CR; the box would show each as a break of its own.
     QString shown = text;
     shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    QMessageBox box(QMessageBox::NoIcon, owner ? owner->window()->windowTitle() : QString(), shown,
-                    QMessageBox::Ok, owner);
+    QMessageBox box(QMessageBox::NoIcon, titleOf(owner), shown, QMessageBox::Ok, owner);
     box.exec();
 }
 
@@ -27,4 +41,54 @@ std::optional<QString> QtDialogs::inputText(QWidget* owner, const QString& capti
 
 void QtDialogs::openDocument(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool QtDialogs::confirm(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Question, titleOf(owner), text, QMessageBox::Yes | QMessageBox::No,
+                    owner);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<int> QtDialogs::inputInteger(QWidget* owner, const QString& caption,
+                                           const QString& prompt, int value) {
+    bool ok = false;
+    const int entered = QInputDialog::getInt(owner, caption, prompt, value, 0, INT_MAX, 1, &ok);
+    if (!ok)
+        return std::nullopt;
+    return entered;
+}
+
+std::optional<PointText> QtDialogs::editPointText(QWidget* owner, const QString& caption,
+                                                  const PointText& current) {
+    QDialog dialog(owner);
+    dialog.setWindowTitle(caption);
+    auto* layout = new QFormLayout(&dialog);
+    auto* name = new QLineEdit(current.name, &dialog);
+    auto* memo = new QLineEdit(current.memo, &dialog);
+    for (QLineEdit* field : {name, memo}) {
+        field->setMaxLength(50);
+        field->setMinimumWidth(240);
+    }
+    layout->addRow(QStringLiteral("质点名称"), name);
+    layout->addRow(QStringLiteral("备注"), memo);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return PointText{name->text(), memo->text()};
+}
+
+int QtDialogs::chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,
+                          const QPoint& globalPos) {
+    QMenu menu(owner);
+    QList<QAction*> actions;
+    for (const MenuEntry& entry : entries) {
+        QAction* action = menu.addAction(entry.text);
+        action->setEnabled(entry.enabled);
+        actions << action;
+    }
+    return static_cast<int>(actions.indexOf(menu.exec(globalPos)));
 }

@@ -1,18 +1,17 @@
 #pragma once
 
+#include "canvasprompts.h"
+
 #include <QString>
 #include <optional>
 
 class QWidget;
 
-// What a command asks of the user or the desktop: a message, a line of text, a document opened.
-// The window talks to this seam only, so that tests can answer in place of a person.
-class Dialogs {
+// What a command asks of the user or the desktop: a message, a line of text, a document opened,
+// and what the work on the drawing asks (CanvasPrompts). The window talks to this seam only, so
+// that tests can answer in place of a person.
+class Dialogs : public CanvasPrompts {
 public:
-    virtual ~Dialogs() = default;
-
-    // A modal message; returns when the user has dismissed it.
-    virtual void message(QWidget* owner, const QString& text) = 0;
     // A modal one-line input; nothing when the user cancels.
     virtual std::optional<QString> inputText(QWidget* owner, const QString& caption,
                                              const QString& prompt) = 0;
@@ -20,11 +19,19 @@ public:
     virtual void openDocument(const QString& path) = 0;
 };
 
-// The real dialogs: message box, input dialog, the desktop's document viewer.
+// The real dialogs: message box, input dialogs, a small form, a context menu, the desktop's
+// document viewer.
 class QtDialogs final : public Dialogs {
 public:
     void message(QWidget* owner, const QString& text) override;
+    bool confirm(QWidget* owner, const QString& text) override;
     std::optional<QString> inputText(QWidget* owner, const QString& caption,
                                      const QString& prompt) override;
+    std::optional<int> inputInteger(QWidget* owner, const QString& caption, const QString& prompt,
+                                    int value) override;
+    std::optional<PointText> editPointText(QWidget* owner, const QString& caption,
+                                           const PointText& current) override;
+    int chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,
+                   const QPoint& globalPos) override;
     void openDocument(const QString& path) override;
 };

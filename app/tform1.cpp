@@ -4,6 +4,7 @@
 #include "U_P.h"
 #include "U_begin.h"
 #include "U_end.h"
+#include "canvaseditor.h"
 #include "connectivity.h"
 #include "dialogs.h"
 #include "generation.h"
@@ -14,8 +15,10 @@
 #include "storeerror.h"
 #include "strtoint.h"
 #include "topologydrawing.h"
+#include "topologyview.h"
 #include "wavesearch.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +26,7 @@
 #include <QGraphicsView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QUndoStack>
 
 namespace {
 
@@ -71,6 +75,34 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
     m_drawingMarker = std::make_unique<DrawingRouteMarker>(*m_drawing);
     m_routeMarker = m_drawingMarker.get();
     connectCommands();
+    createUndoActions();
+}
+
+// Ctrl+Z and Ctrl+Y (and the desktop's own keys for both) anywhere in the window.
+void TForm1::createUndoActions() {
+    auto* undo = new QAction(QStringLiteral("撤销"), this);
+    undo->setObjectName(QStringLiteral("UndoAction"));
+    undo->setShortcuts(QKeySequence::Undo);
+    auto* redo = new QAction(QStringLiteral("重做"), this);
+    redo->setObjectName(QStringLiteral("RedoAction"));
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Redo))
+        if (!redoKeys.contains(keys))
+            redoKeys << keys;
+    redo->setShortcuts(redoKeys);
+    for (QAction* action : {undo, redo})
+        action->setShortcutContext(Qt::WindowShortcut);
+    connect(undo, &QAction::triggered, m_canvas, &CanvasEditor::undo);
+    connect(redo, &QAction::triggered, m_canvas, &CanvasEditor::redo);
+    undo->setEnabled(false);
+    redo->setEnabled(false);
+    connect(m_canvas->undoStack(), &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(m_canvas->undoStack(), &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    addActions({undo, redo});
+}
+
+void TForm1::recordEditorChanges(EditorWindow& editor, const QString& text) {
+    m_canvas->recordDone(editor.takeChanges(), text);
 }
 
 TForm1::~TForm1() {
@@ -137,11 +169,13 @@ void TForm1::Button1Click() {
 
 void TForm1::RadioButton1Click() {
     m_dprid = QStringLiteral("2");
+    m_canvas->undoStack()->clear();
     Button3Click();
 }
 
 void TForm1::RadioButton2Click() {
     m_dprid = QStringLiteral("1");
+    m_canvas->undoStack()->clear();
     Button3Click();
 }
 
@@ -154,6 +188,8 @@ void TForm1::RadioButton4Click() {
 }
 
 void TForm1::Button4Click() {
+    // Rows that an undo would write back are gone for good.
+    m_canvas->undoStack()->clear();
     // Points and edges go together: a failure half-way must not leave edges without points.
     Transaction transaction(ADOConnection1);
     ADOQuery1.close();
@@ -164,6 +200,7 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button3Click() {
+    ScrollBox1->drawingReset(); // no selection or gesture outlives the items it names
     m_drawing->clear();
     const bool handEntered = handEnteredLengths();
     if (!handEntered)
@@ -243,10 +280,12 @@ void TForm1::Button5Click() {
             GenerationProgressDialog progress(this, QStringLiteral("正在生成质点……"));
             if (!generatePoints(ADOConnection1, count, progress.callback()))
                 return;
+            m_canvas->undoStack()->clear(); // no earlier edit may write over the new points
         }
     }
     F_P->LoadData();
     F_P->exec();
+    recordEditorChanges(*F_P, QStringLiteral("质点坐标输入"));
     Button3Click();
 }
 
@@ -256,20 +295,24 @@ void TForm1::Button2Click() {
         GenerationProgressDialog progress(this, QStringLiteral("正在生成各质点间的边……"));
         if (!generateCandidateEdges(ADOConnection1, progress.callback()))
             return;
+        m_canvas->undoStack()->clear();
     }
     F_E->LoadData();
     F_E->exec();
+    recordEditorChanges(*F_E, QStringLiteral("定义各边关系或边长"));
     Button3Click();
 }
 
 void TForm1::Button9Click() {
     F_begin->LoadData();
     F_begin->exec();
+    recordEditorChanges(*F_begin, QStringLiteral("选择起点"));
     Button3Click();
 }
 
 void TForm1::Button10Click() {
     F_end->LoadData();
     F_end->exec();
+    recordEditorChanges(*F_end, QStringLiteral("选择终点"));
     Button3Click();
 }

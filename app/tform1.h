@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <memory>
 
+class CanvasEditor;
 class Dialogs;
 class QCheckBox;
 class QGraphicsScene;
@@ -16,7 +17,9 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class TopologyDrawing;
+class TopologyView;
 class RouteMarker;
+class EditorWindow;
 class TF_P;
 class TF_E;
 class TF_begin;
@@ -43,6 +46,9 @@ public:
     bool handEnteredLengths() const;
     // The drawing on the canvas: its items found by name (the route's lines among them).
     TopologyDrawing& drawing() const { return *m_drawing; }
+    // The work on the drawing: its edits and their undo stack.
+    CanvasEditor& canvas() const { return *m_canvas; }
+    TopologyView& view() const { return *ScrollBox1; }
 
     // Whether the end point `endCode` can be reached from `beginCode` in the current project;
     // leaves the collapsed rows in `islink`.
@@ -92,9 +98,10 @@ private:
     std::unique_ptr<RouteMarker> m_drawingMarker;
     RouteMarker* m_routeMarker = nullptr;
 
-    QGraphicsView* ScrollBox1 = nullptr;
+    TopologyView* ScrollBox1 = nullptr;
     QGraphicsScene* m_scene = nullptr;
     TopologyDrawing* m_drawing = nullptr;
+    CanvasEditor* m_canvas = nullptr;
     QWidget* Panel1 = nullptr;
     QPushButton* Button1 = nullptr;
     QGroupBox* GroupBox1 = nullptr;
@@ -115,6 +122,9 @@ private:
     QGroupBox* GroupBox3 = nullptr;
 
     void createEditors();
+    void createUndoActions();
+    // Puts what an editor stored on the undo stack.
+    void recordEditorChanges(EditorWindow& editor, const QString& text);
 
     TF_P* F_P = nullptr;
     TF_E* F_E = nullptr;

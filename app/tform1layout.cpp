@@ -1,7 +1,10 @@
 // The main window's controls: names, captions, bounds, looks, initial states, keyboard order.
+#include "canvaseditor.h"
+#include "dialogs.h"
 #include "groupboxstyle.h"
 #include "tform1.h"
 #include "topologydrawing.h"
+#include "topologyview.h"
 
 #include <QCheckBox>
 #include <QGraphicsScene>
@@ -58,7 +61,12 @@ void TForm1::buildControls() {
 
     m_drawing = new TopologyDrawing(font(), this);
     m_scene = m_drawing->scene();
-    ScrollBox1 = new QGraphicsView(m_scene, this);
+    CanvasEditor::Context context;
+    context.project = [this] { return m_dprid; };
+    context.handEntered = [this] { return handEnteredLengths(); };
+    context.labelsVisible = [this] { return CheckBox1->isChecked(); };
+    m_canvas = new CanvasEditor(ADOConnection1, *m_drawing, *m_dialogs, std::move(context), this);
+    ScrollBox1 = new TopologyView(m_scene, *m_canvas, this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox1->setFrameShape(QFrame::StyledPanel);

@@ -6,13 +6,22 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// Dialogs that nobody answers: messages are kept, inputs cancelled, documents not opened.
+// Dialogs that nobody answers: messages are kept, inputs cancelled (numbers take the value
+// offered), questions answered yes, menus closed, documents not opened.
 class SilentDialogs final : public Dialogs {
 public:
     void message(QWidget*, const QString& text) override { messages << text; }
+    bool confirm(QWidget*, const QString&) override { return true; }
     std::optional<QString> inputText(QWidget*, const QString&, const QString&) override {
         return std::nullopt;
     }
+    std::optional<int> inputInteger(QWidget*, const QString&, const QString&, int value) override {
+        return value;
+    }
+    std::optional<PointText> editPointText(QWidget*, const QString&, const PointText&) override {
+        return std::nullopt;
+    }
+    int chooseMenu(QWidget*, const QList<MenuEntry>&, const QPoint&) override { return -1; }
     void openDocument(const QString&) override {}
 
     QStringList messages;

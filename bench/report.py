@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Prints the benchmarks' figures as one table against their targets.
 
-Arguments: the folder holding search.json, program.json (Google Benchmark's JSON) and
-memory.json (bench_memory's output), then the load averages before and after the run.
+Arguments: the folder holding search.json, program.json, canvas.json (Google Benchmark's JSON)
+and memory.json (bench_memory's output), then the load averages before and after the run.
 """
 import json
 import os
@@ -42,6 +42,7 @@ def main():
     folder, load_before, load_after = sys.argv[1], sys.argv[2], sys.argv[3]
     search = medians(os.path.join(folder, "search.json"))
     program = medians(os.path.join(folder, "program.json"))
+    canvas = medians(os.path.join(folder, "canvas.json"))
     with open(os.path.join(folder, "memory.json"), encoding="utf-8") as f:
         memory = json.load(f)
 
@@ -104,6 +105,25 @@ def main():
           "LoadData, shown, first rows painted")
     timed("clearing the user project", "1,000 pts, 499,500 edges", find(program, "BM_Clear/"),
           1000)
+
+    road = find(canvas, "BM_DragMove/whole:0/")
+    road_size = "28,000 pts road graph"
+    if road:
+        c = road[2]
+        road_size = f"{c['points']:,.0f} pts / {c['edges']:,.0f} edges"
+    for whole, view in ((0, "at 100 %"), (1, "whole graph in view")):
+        for name, figure in (("BM_DragMove", "drag a point, one move painted"),
+                             ("BM_ZoomStep", "zoom one step, painted"),
+                             ("BM_PanStep", "pan one step, painted")):
+            if name == "BM_PanStep" and whole:
+                continue  # the whole graph in view leaves nothing to pan
+            value = find(canvas, f"{name}/whole:{whole}/")
+            note = f"zoom {value[2]['zoom']:.2f}" if value else ""
+            if value and whole == 0 and name == "BM_DragMove":
+                note += f"; refresh of the whole drawing {value[2]['refresh_s']:.1f} s"
+            timed(f"{figure}, {view}", road_size, value, 16, note)
+    timed("drop of a dragged point", road_size, find(canvas, "BM_Drop/"), 100,
+          "Px/Py stored, undo step, items read back")
 
     limit = 250e6  # bytes
     for stage, label in (("editor_opened", "edges editor opened"),

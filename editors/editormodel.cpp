@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -52,6 +53,7 @@ void EditorModel::open(int projectId) {
     m_rows.clear();
     m_pendingRow = -1;
     m_pending.clear();
+    m_changes = GraphChange();
     m_projectId = projectId;
     m_lastId = std::numeric_limits<qint64>::min();
     m_atEnd = false;
@@ -277,9 +279,18 @@ void EditorModel::write() {
             values << m_pending.at(static_cast<int>(c));
         }
     }
+    m_written = GraphChange();
     if (assignments.isEmpty())
         return;
-    values << m_rows.at(static_cast<size_t>(m_pendingRow), m_idColumn);
+    const qint64 id = m_rows.at(static_cast<size_t>(m_pendingRow), m_idColumn).toLongLong();
+    values << id;
+    // The row as it was and as it is now, for the undo step; kept once the row is accepted.
+    Transaction transaction(m_db);
+    ChangeRecorder recorder(m_db);
+    recorder.watch(m_table.compare(QLatin1String("points"), Qt::CaseInsensitive) == 0
+                       ? GraphTable::Points
+                       : GraphTable::Edges,
+                   id);
     const int changed = m_db.exec(QStringLiteral("update %1 set %2 where id=?")
                                       .arg(m_table, assignments.join(QStringLiteral(", "))),
                                   values);
@@ -287,11 +298,14 @@ void EditorModel::write() {
         throw StoreError(
             QStringLiteral("这一行已不在数据库中（可能已被另一个程序删除或清空），"
                            "修改没有保存。请关闭窗口后重新打开，以显示数据库中现有的数据。"));
+    m_written = recorder.finish();
+    transaction.commit();
 }
 
 void EditorModel::accept() {
     if (!isEditing())
         return;
+    m_changes.merge(std::exchange(m_written, GraphChange()));
     const int row = m_pendingRow;
     m_rows.setRow(static_cast<size_t>(row), m_pending);
     m_pendingRow = -1;
@@ -299,7 +313,12 @@ void EditorModel::accept() {
     rowChanged(row);
 }
 
+GraphChange EditorModel::takeChanges() {
+    return std::exchange(m_changes, GraphChange());
+}
+
 void EditorModel::cancel() {
+    m_written = GraphChange();
     if (!isEditing())
         return;
     const int row = m_pendingRow;

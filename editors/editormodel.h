@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphchange.h"
 #include "gridcolumn.h"
 #include "rowstore.h"
 #include "textcolumn.h"
@@ -51,6 +52,9 @@ public:
     void accept();
     void cancel();
 
+    // The rows stored since open(), as they were before and are now; emptied by this call.
+    GraphChange takeChanges();
+
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -85,4 +89,6 @@ private:
     QVariantList m_pending;
     std::vector<bool> m_changed;
     std::vector<bool> m_invalid; // integer cells holding text that is no whole number
+    GraphChange m_changes;       // rows stored since open()
+    GraphChange m_written;       // the pending row's update, written but not yet accepted
 };

@@ -80,7 +80,15 @@ int EditorWindow::currentRow() const {
     return DBGridEh1->currentIndex().row();
 }
 
+GraphChange EditorWindow::takeChanges() {
+    GraphChange changes = m_model->takeChanges();
+    changes.merge(m_changes);
+    m_changes = GraphChange();
+    return changes;
+}
+
 void EditorWindow::LoadData() {
+    m_changes = GraphChange();
     m_model->open(projectId());
     if (m_model->rowCount() == 0)
         return;
@@ -95,6 +103,7 @@ void EditorWindow::LoadData() {
 
 void EditorWindow::Button1Click() {
     DBGridEh1->commitOpenEditor();
+    const GraphChange recorded = m_changes;
     try {
         // The row and whatever the window stores with it are kept together or not at all.
         Transaction transaction(m_db);
@@ -103,6 +112,7 @@ void EditorWindow::Button1Click() {
         transaction.commit();
         m_model->accept();
     } catch (const CommandError& error) {
+        m_changes = recorded; // what afterSave() recorded was undone with it
         showMessage(error.message());
         return;
     }

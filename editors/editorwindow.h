@@ -1,5 +1,6 @@
 #pragma once
 
+#include "graphchange.h"
 #include "gridcolumn.h"
 
 #include <QDialog>
@@ -41,6 +42,10 @@ public:
     virtual void LoadData();
 
     EditorModel* model() const { return m_model; }
+
+    // The rows this window stored since LoadData, as they were before and are now; emptied by
+    // this call.
+    GraphChange takeChanges();
     EditorGrid* grid() const { return DBGridEh1; }
 
 public slots:
@@ -56,6 +61,8 @@ protected:
     virtual void afterSave() {}
 
     void showMessage(const QString& text);
+    // Adds rows that a save stored besides the grid's own.
+    void recordChange(const GraphChange& change) { m_changes.merge(change); }
     int projectId() const;
     Database& database() const { return m_db; }
     int currentRow() const;
@@ -71,5 +78,6 @@ private:
     EditorGrid* DBGridEh1 = nullptr;
     QWidget* Panel1 = nullptr;
     QPushButton* Button1 = nullptr;
+    GraphChange m_changes;    // what afterSave() stored
     bool m_returning = false; // moving the user back to a row that could not be stored
 };

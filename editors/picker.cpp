@@ -44,6 +44,12 @@ void TPicker::DBGridEh1CellClick(const GridColumn& column) {
 void TPicker::afterSave() {
     if (pickedCode.isEmpty())
         return;
+    // Runs in the save's transaction; the rows it changes join the window's undo step.
+    ChangeRecorder recorder(database());
+    recorder.watchWhere(GraphTable::Points,
+                        QStringLiteral("dprid=? and (%1=TRUE or Pcode=?)").arg(m_flag.field),
+                        {projectId(), pickedCode});
     database().exec(m_flag.clearStatement, {projectId()});
     database().exec(m_flag.setStatement, {pickedCode, projectId()});
+    recordChange(recorder.finish());
 }

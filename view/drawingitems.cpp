@@ -7,9 +7,12 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
+#include <QStyleOptionGraphicsItem>
 
 void PointItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-    painter->setPen(QPen(Qt::black, 1));
+    QPen outline(Qt::black, 1);
+    outline.setCosmetic(true);
+    painter->setPen(outline);
     painter->setBrush(m_fill);
     // The outline's stroke stays inside the 10 x 10 bounds.
     painter->drawEllipse(QRectF(0.5, 0.5, Size - 1, Size - 1));
@@ -23,6 +26,14 @@ void PointItem::setFillColor(const QColor& colour) {
 LabelItem::LabelItem(const QFont& font) {
     setFont(font);
     setBrush(QGuiApplication::palette().color(QPalette::WindowText));
+}
+
+void LabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
+    // Zoomed out so far that the text would be a few pixels high, it is no longer legible and is
+    // left out; it shows again when zoomed in.
+    if (QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform()) < 0.25)
+        return;
+    QGraphicsSimpleTextItem::paint(painter, option, widget);
 }
 
 void LabelItem::setName(const QString& name) {

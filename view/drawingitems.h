@@ -47,6 +47,7 @@ public:
     explicit LabelItem(const QFont& font);
 
     int type() const override { return Type; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     const QString& name() const { return m_name; }
     void setName(const QString& name);

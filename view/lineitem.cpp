@@ -91,6 +91,9 @@ QPainterPath LineItem::shape() const {
 void LineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     if (m_lineWidth <= 0)
         return;
-    painter->setPen(QPen(m_lineColor, m_lineWidth, Qt::SolidLine, Qt::RoundCap));
+    // The width is the screen's, whatever the zoom.
+    QPen pen(m_lineColor, m_lineWidth, Qt::SolidLine, Qt::RoundCap);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
     painter->drawLine(stroke());
 }

@@ -52,9 +52,10 @@ TopologyDrawing::TopologyDrawing(const QFont& labelFont, QObject* parent)
     : QObject(parent), m_scene(new TopologyScene(*this, this)), m_labelFont(labelFont),
       m_shape1(std::make_unique<PointItem>()), m_rzLine1(std::make_unique<LineItem>()) {
     setObjectName(QStringLiteral("TopologyDrawing"));
-    // Long edges cross most cells of a BSP tree, whose upkeep then costs far more than a plain
-    // scan of the items for each paint or hover.
-    m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    // A drag or a zoom repaints a part of the canvas many times a second; without an index each
+    // paint scans every item (about 50 ms per paint at 28,000 points, against 8 ms with it), and
+    // the refresh costs about the same either way.
+    m_scene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     m_shape1->setName(QStringLiteral("Shape1"));
     m_shape1->setVisible(false);
     m_names.add(m_shape1->name(), m_shape1.get());
@@ -83,6 +84,8 @@ void TopologyDrawing::clear() {
         delete *it;
     }
     m_items.clear();
+    m_linesByPoint.clear();
+    m_lineIndexValid = false;
     m_right = 0;
     m_bottom = 0;
     fitSceneRect();
@@ -97,6 +100,7 @@ void TopologyDrawing::draw(DataSet& query, const QString& dprid, const QString& 
         TopologyDrawing* drawing;
         ~FitOnExit() { drawing->fitSceneRect(); }
     } fit{this};
+    m_lineIndexValid = false;
     drawPoints(query, project);
     drawEdges(query, project, lengthColumn);
 }
@@ -208,6 +212,161 @@ QString TopologyDrawing::hintAt(const QPointF& scenePos) const {
         m_scene->items(scenePos, Qt::IntersectsItemShape, Qt::DescendingOrder);
     for (const QGraphicsItem* item : under)
         if (item->isVisible())
+            return itemHint(item);
+    return {};
+}
+
+void TopologyDrawing::removeItem(const QString& name) {
+    QGraphicsItem* item = m_names.find(name);
+    if (!item)
+        return;
+    const auto at = std::find(m_items.begin(), m_items.end(), item);
+    if (at == m_items.end())
+        return; // one of the window's own names
+    m_items.erase(at);
+    m_names.remove(name);
+    delete item;
+}
+
+void TopologyDrawing::placeLabel(const QString& name, const QString& text, int left, int top,
+                                 bool visible) {
+    auto* label = qgraphicsitem_cast<LabelItem*>(m_names.find(name));
+    if (!label) {
+        addLabel(text, name, left, top);
+        label = qgraphicsitem_cast<LabelItem*>(m_names.find(name));
+        if (label)
+            label->setVisible(visible);
+    } else {
+        label->setText(text.isEmpty() ? name : text);
+        label->setPos(left, top);
+    }
+    if (label)
+        growTo(label->boundingRect().translated(left, top));
+}
+
+void TopologyDrawing::setPoint(const QString& code, const QString& name, int x, int y, bool isBegin,
+                               bool isEnd, bool labelVisible) {
+    const int left = shifted(x, -PointItem::Size / 2);
+    const int top = shifted(y, -PointItem::Size / 2);
+    auto* circle = qgraphicsitem_cast<PointItem*>(m_names.find(code));
+    if (!circle) {
+        auto made = std::make_unique<PointItem>();
+        made->setName(code);
+        circle = made.get();
+        addItem(made.release(), code);
+    }
+    circle->setHint(name);
+    circle->setPos(left, top);
+    QColor fill = Qt::white;
+    if (isBegin)
+        fill = QColor(255, 0, 0);
+    if (isEnd)
+        fill = QColor(0, 0, 255);
+    circle->setFillColor(fill);
+    growTo(QRectF(left, top, PointItem::Size, PointItem::Size));
+    placeLabel(QLatin1Char('M') + code, name, shifted(left, PointItem::Size), top, labelVisible);
+    fitSceneRect();
+}
+
+bool TopologyDrawing::placePoint(const QString& code, int x, int y) {
+    auto* circle = qgraphicsitem_cast<PointItem*>(m_names.find(code));
+    if (!circle)
+        return false;
+    const int left = shifted(x, -PointItem::Size / 2);
+    const int top = shifted(y, -PointItem::Size / 2);
+    circle->setPos(left, top);
+    growTo(QRectF(left, top, PointItem::Size, PointItem::Size));
+    if (QGraphicsItem* label = m_names.find(QLatin1Char('M') + code)) {
+        label->setPos(shifted(left, PointItem::Size), top);
+        growTo(label->boundingRect().translated(label->pos()));
+    }
+    fitSceneRect();
+    return true;
+}
+
+void TopologyDrawing::removePoint(const QString& code) {
+    removeItem(QLatin1Char('M') + code);
+    removeItem(code);
+}
+
+void TopologyDrawing::setEdge(const QString& ecode, int x1, int y1, int x2, int y2,
+                              const QString& hint, bool labelVisible) {
+    auto* line = findLine(ecode);
+    if (!line) {
+        auto made = std::make_unique<LineItem>();
+        made->setLineWidth(2);
+        made->setArrowLength(0);
+        made->setName(ecode);
+        line = made.get();
+        addItem(made.release(), ecode);
+        if (m_lineIndexValid)
+            for (const QString& end : endsOf(ecode))
+                m_linesByPoint[end.toUpper()] << line;
+    }
+    line->setLineSlope(LineItem::slopeBetween(x1, y1, x2, y2));
+    line->setHint(hint);
+    const QRect bounds = LineItem::boundsBetween(x1, y1, x2, y2);
+    line->setBounds(bounds);
+    growTo(QRectF(bounds));
+    placeLabel(QLatin1Char('M') + ecode, hint, shifted(bounds.left(), bounds.width() / 2),
+               shifted(bounds.top(), bounds.height() / 2), labelVisible);
+    fitSceneRect();
+}
+
+void TopologyDrawing::removeEdge(const QString& ecode) {
+    if (LineItem* line = findLine(ecode); line && m_lineIndexValid)
+        for (const QString& end : endsOf(ecode))
+            m_linesByPoint[end.toUpper()].removeAll(line);
+    removeItem(QLatin1Char('M') + ecode);
+    if (findLine(ecode))
+        removeItem(ecode);
+}
+
+std::optional<QPoint> TopologyDrawing::pointPosition(const QString& code) const {
+    const auto* circle = qgraphicsitem_cast<const PointItem*>(m_names.find(code));
+    if (!circle)
+        return std::nullopt;
+    return circle->pos().toPoint() + QPoint(PointItem::Size / 2, PointItem::Size / 2);
+}
+
+QStringList TopologyDrawing::endsOf(const QString& ecode) {
+    const qsizetype second = ecode.indexOf(QLatin1Char('P'), 1, Qt::CaseInsensitive);
+    if (second <= 0 || second >= ecode.size() - 1)
+        return {};
+    return {ecode.left(second), ecode.mid(second)};
+}
+
+void TopologyDrawing::buildLineIndex() {
+    m_linesByPoint.clear();
+    for (QGraphicsItem* item : m_items)
+        if (auto* line = qgraphicsitem_cast<LineItem*>(item))
+            for (const QString& end : endsOf(line->name()))
+                m_linesByPoint[end.toUpper()] << line;
+    m_lineIndexValid = true;
+}
+
+QList<LineItem*> TopologyDrawing::linesAt(const QString& code) {
+    if (!m_lineIndexValid)
+        buildLineIndex();
+    return m_linesByPoint.value(code.toUpper());
+}
+
+QRectF TopologyDrawing::pointsBounds() const {
+    QRectF bounds;
+    for (const QGraphicsItem* item : m_items)
+        if (item->type() == PointItem::Type)
+            bounds |= QRectF(item->pos(), QSizeF(PointItem::Size, PointItem::Size));
+    return bounds;
+}
+
+QString TopologyDrawing::hintNear(const QRectF& sceneRect) const {
+    const QList<QGraphicsItem*> under =
+        sceneRect.isEmpty()
+            ? m_scene->items(sceneRect.topLeft(), Qt::IntersectsItemShape, Qt::DescendingOrder)
+            : m_scene->items(sceneRect, Qt::IntersectsItemShape, Qt::DescendingOrder);
+    // Items that are no part of the drawing (marks drawn over it) bear no name and are passed.
+    for (const QGraphicsItem* item : under)
+        if (item->isVisible() && !itemName(item).isEmpty())
             return itemHint(item);
     return {};
 }

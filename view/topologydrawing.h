@@ -3,11 +3,16 @@
 #include "nameregistry.h"
 
 #include <QFont>
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DataSet;
@@ -60,6 +65,33 @@ public:
     // The items of the drawing in the order in which they were made.
     const std::vector<QGraphicsItem*>& items() const { return m_items; }
 
+    // Single items, for edits that change one point or edge without drawing anew. They keep the
+    // geometry, colours and names of draw(); a new label is shown when `labelVisible` is true.
+    // Throws CommandError for a name that is invalid or taken.
+
+    // Makes or updates the circle and the label of a point at (x, y).
+    void setPoint(const QString& code, const QString& name, int x, int y, bool isBegin, bool isEnd,
+                  bool labelVisible);
+    void removePoint(const QString& code);
+    // Moves a point's circle and label only; false when the point is not drawn.
+    bool placePoint(const QString& code, int x, int y);
+    // Makes or updates the line and the label of a connected edge from its first point (x1, y1)
+    // to its second (x2, y2), showing `hint`.
+    void setEdge(const QString& ecode, int x1, int y1, int x2, int y2, const QString& hint,
+                 bool labelVisible);
+    void removeEdge(const QString& ecode);
+    // The centre of the point's circle; nothing when it is not drawn.
+    std::optional<QPoint> pointPosition(const QString& code) const;
+    // The lines that end at the point, found by their edge codes (first code, then second).
+    QList<LineItem*> linesAt(const QString& code);
+    // The point codes an edge code joins; empty when it does not split into two.
+    static QStringList endsOf(const QString& ecode);
+    // Where the circles lie; empty when no point is drawn.
+    QRectF pointsBounds() const;
+    // The hint of the topmost visible item of the drawing within `sceneRect` (at its corner when it
+    // is empty), as the pointer would find it.
+    QString hintNear(const QRectF& sceneRect) const;
+
 private:
     void drawPoints(DataSet& query, int project);
     void drawEdges(DataSet& query, int project, const QString& lengthColumn);
@@ -67,6 +99,9 @@ private:
     void addLabel(const QString& text, const QString& name, int left, int top);
     void growTo(const QRectF& rect);
     void fitSceneRect();
+    void removeItem(const QString& name);
+    void placeLabel(const QString& name, const QString& text, int left, int top, bool visible);
+    void buildLineIndex();
 
     QGraphicsScene* m_scene = nullptr;
     QFont m_labelFont;
@@ -74,6 +109,10 @@ private:
     std::vector<QGraphicsItem*> m_items;
     qreal m_right = 0;
     qreal m_bottom = 0;
+    // Lines by the upper-case codes of their ends; made when first asked for, kept by the single
+    // item edits, dropped by clear() and draw().
+    QHash<QString, QList<LineItem*>> m_linesByPoint;
+    bool m_lineIndexValid = false;
 
     // Hidden helpers made with the window; they take their names but are never drawn.
     std::unique_ptr<PointItem> m_shape1;

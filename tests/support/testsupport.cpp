@@ -27,3 +27,49 @@ std::optional<QString> ScriptedDialogs::inputText(QWidget*, const QString& capti
 void ScriptedDialogs::openDocument(const QString& path) {
     openedDocuments << path;
 }
+
+bool ScriptedDialogs::confirm(QWidget*, const QString& text) {
+    questions << text;
+    if (confirmations.empty())
+        return true;
+    const bool answer = confirmations.front();
+    confirmations.pop_front();
+    return answer;
+}
+
+std::optional<int> ScriptedDialogs::inputInteger(QWidget*, const QString& caption,
+                                                 const QString& prompt, int value) {
+    inputCaptions << caption;
+    inputPrompts << prompt;
+    offeredValues << value;
+    if (integers.empty())
+        return value;
+    const std::optional<int> answer = integers.front();
+    integers.pop_front();
+    return answer;
+}
+
+std::optional<PointText> ScriptedDialogs::editPointText(QWidget*, const QString& caption,
+                                                        const PointText&) {
+    inputCaptions << caption;
+    if (pointTexts.empty())
+        return std::nullopt;
+    const std::optional<PointText> answer = pointTexts.front();
+    pointTexts.pop_front();
+    return answer;
+}
+
+int ScriptedDialogs::chooseMenu(QWidget*, const QList<MenuEntry>& entries, const QPoint&) {
+    QStringList texts;
+    for (const MenuEntry& entry : entries)
+        texts << entry.text;
+    menus << texts;
+    if (menuChoices.empty())
+        return -1;
+    const QString choice = menuChoices.front();
+    menuChoices.pop_front();
+    for (int i = 0; i < entries.size(); ++i)
+        if (entries.at(i).text == choice && entries.at(i).enabled)
+            return i;
+    return -1;
+}

@@ -29,15 +29,31 @@ private:
 class ScriptedDialogs final : public Dialogs {
 public:
     void message(QWidget* owner, const QString& text) override;
+    bool confirm(QWidget* owner, const QString& text) override;
     std::optional<QString> inputText(QWidget* owner, const QString& caption,
                                      const QString& prompt) override;
+    std::optional<int> inputInteger(QWidget* owner, const QString& caption, const QString& prompt,
+                                    int value) override;
+    std::optional<PointText> editPointText(QWidget* owner, const QString& caption,
+                                           const PointText& current) override;
+    int chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,
+                   const QPoint& globalPos) override;
     void openDocument(const QString& path) override;
 
     // Answers for the next input dialogs, in order; nothing means the user cancels.
     std::deque<std::optional<QString>> inputs;
+    // Answers for confirmations (none left: yes), whole numbers (none left: the value offered),
+    // point texts (none left: cancel) and menus (the entry's text; none left: no choice).
+    std::deque<bool> confirmations;
+    std::deque<std::optional<int>> integers;
+    std::deque<std::optional<PointText>> pointTexts;
+    std::deque<QString> menuChoices;
 
     QStringList messages;
     QStringList inputCaptions;
     QStringList inputPrompts;
     QStringList openedDocuments;
+    QStringList questions;    // confirmations asked
+    QList<int> offeredValues; // values the number inputs offered
+    QList<QStringList> menus; // the entries of each menu shown
 };

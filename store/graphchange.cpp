@@ -1,0 +1,206 @@
+#include "graphchange.h"
+
+#include "database.h"
+#include "storeerror.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace {
+
+QString tableName(GraphTable table) {
+    return table == GraphTable::Points ? QStringLiteral("points") : QStringLiteral("edges");
+}
+
+int columnIndex(GraphTable table, const QString& column) {
+    return static_cast<int>(graphColumns(table).indexOf(column));
+}
+
+QSqlQuery prepared(Database& db, const QString& sql) {
+    QSqlQuery query(db.connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw StoreError(sqlErrorText(query.lastError()));
+    return query;
+}
+
+void run(QSqlQuery& query, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        throw StoreError(sqlErrorText(query.lastError()));
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) {
+    return a.isNull() == b.isNull() && (a.isNull() || a == b);
+}
+
+QVariantList readRow(QSqlQuery& query, GraphTable table, qint64 id) {
+    run(query, {id});
+    QVariantList row;
+    if (query.next())
+        for (int c = 0; c < graphColumns(table).size(); ++c)
+            row << query.value(c);
+    query.finish();
+    return row;
+}
+
+QString selectById(GraphTable table) {
+    return QStringLiteral("select %1 from %2 where id=?")
+        .arg(graphColumns(table).join(QLatin1Char(',')), tableName(table));
+}
+
+// Puts one row into the state `target` from the state `source`.
+void writeRow(Database& db, GraphTable table, qint64 id, const QVariantList& source,
+              const QVariantList& target) {
+    const QStringList& columns = graphColumns(table);
+    if (target.isEmpty()) {
+        QSqlQuery query =
+            prepared(db, QStringLiteral("delete from %1 where id=?").arg(tableName(table)));
+        run(query, {id});
+        return;
+    }
+    if (source.isEmpty()) {
+        const QString sql =
+            QStringLiteral("insert into %1 (%2) values (%3)")
+                .arg(tableName(table), columns.join(QLatin1Char(',')),
+                     QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        QSqlQuery query = prepared(db, sql);
+        run(query, target);
+        return;
+    }
+    QStringList assignments;
+    QVariantList values;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (!sameValue(source.at(c), target.at(c))) {
+            assignments << columns.at(c) + QStringLiteral("=?");
+            values << target.at(c);
+        }
+    }
+    if (assignments.isEmpty())
+        return;
+    values << id;
+    QSqlQuery query = prepared(db, QStringLiteral("update %1 set %2 where id=?")
+                                       .arg(tableName(table), assignments.join(QLatin1Char(','))));
+    run(query, values);
+}
+
+QStringList codesOf(const std::vector<RowChange>& rows, GraphTable table, const QString& column,
+                    bool connectedOnly = false) {
+    const int c = columnIndex(table, column);
+    const int relation = columnIndex(GraphTable::Edges, QStringLiteral("Relation"));
+    const auto connected = [&](const QVariantList& side) {
+        return !side.isEmpty() && side.at(relation).toBool();
+    };
+    QStringList codes;
+    for (const RowChange& row : rows) {
+        if (row.table != table)
+            continue;
+        if (connectedOnly && !connected(row.before) && !connected(row.after))
+            continue;
+        for (const QVariantList* side : {&row.before, &row.after})
+            if (!side->isEmpty() && !codes.contains(side->at(c).toString()))
+                codes << side->at(c).toString();
+    }
+    return codes;
+}
+
+} // namespace
+
+const QStringList& graphColumns(GraphTable table) {
+    static const QStringList points{QStringLiteral("id"),    QStringLiteral("dprid"),
+                                    QStringLiteral("Pcode"), QStringLiteral("Pname"),
+                                    QStringLiteral("memo"),  QStringLiteral("Px"),
+                                    QStringLiteral("Py"),    QStringLiteral("isbegin"),
+                                    QStringLiteral("isend"), QStringLiteral("status")};
+    static const QStringList edges{
+        QStringLiteral("id"),       QStringLiteral("Ecode"),     QStringLiteral("Pcode1"),
+        QStringLiteral("Pcode2"),   QStringLiteral("Pname1"),    QStringLiteral("Pname2"),
+        QStringLiteral("Relation"), QStringLiteral("length"),    QStringLiteral("memo"),
+        QStringLiteral("dprid"),    QStringLiteral("lengthCal"), QStringLiteral("status"),
+        QStringLiteral("lengthDy")};
+    return table == GraphTable::Points ? points : edges;
+}
+
+void GraphChange::add(RowChange row) {
+    const auto same = [&](const RowChange& held) {
+        return held.table == row.table && held.id == row.id;
+    };
+    auto held = std::find_if(m_rows.begin(), m_rows.end(), same);
+    if (held != m_rows.end()) {
+        held->after = std::move(row.after);
+        row = *held;
+        m_rows.erase(held);
+    }
+    bool unchanged = row.before.size() == row.after.size();
+    for (int c = 0; unchanged && c < row.before.size(); ++c)
+        unchanged = sameValue(row.before.at(c), row.after.at(c));
+    if (!unchanged)
+        m_rows.push_back(std::move(row));
+}
+
+void GraphChange::merge(const GraphChange& later) {
+    for (const RowChange& row : later.rows())
+        add(row);
+}
+
+QStringList GraphChange::pointCodes() const {
+    return codesOf(m_rows, GraphTable::Points, QStringLiteral("Pcode"));
+}
+
+QStringList GraphChange::edgeCodes(bool connectedOnly) const {
+    return codesOf(m_rows, GraphTable::Edges, QStringLiteral("Ecode"), connectedOnly);
+}
+
+void applyGraphChange(Database& db, const GraphChange& change, bool forward) {
+    Transaction transaction(db);
+    const std::vector<RowChange>& rows = change.rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const RowChange& row = forward ? rows[i] : rows[rows.size() - 1 - i];
+        writeRow(db, row.table, row.id, forward ? row.before : row.after,
+                 forward ? row.after : row.before);
+    }
+    transaction.commit();
+}
+
+QVariantList readGraphRow(Database& db, GraphTable table, qint64 id) {
+    QSqlQuery query = prepared(db, selectById(table));
+    return readRow(query, table, id);
+}
+
+void ChangeRecorder::watch(GraphTable table, qint64 id) {
+    for (const Watched& row : m_rows)
+        if (row.table == table && row.id == id)
+            return;
+    m_rows.push_back({table, id, readGraphRow(m_db, table, id)});
+}
+
+void ChangeRecorder::watchWhere(GraphTable table, const QString& condition,
+                                const QVariantList& values) {
+    QSqlQuery query = prepared(
+        m_db, QStringLiteral("select id from %1 where %2").arg(tableName(table), condition));
+    run(query, values);
+    std::vector<qint64> ids;
+    while (query.next())
+        ids.push_back(query.value(0).toLongLong());
+    query.finish();
+    for (const qint64 id : ids)
+        watch(table, id);
+}
+
+void ChangeRecorder::inserted(GraphTable table, qint64 id) {
+    m_rows.push_back({table, id, {}});
+}
+
+GraphChange ChangeRecorder::finish() {
+    GraphChange change;
+    QSqlQuery points = prepared(m_db, selectById(GraphTable::Points));
+    QSqlQuery edges = prepared(m_db, selectById(GraphTable::Edges));
+    for (Watched& row : m_rows) {
+        QSqlQuery& query = row.table == GraphTable::Points ? points : edges;
+        change.add({row.table, row.id, std::move(row.before), readRow(query, row.table, row.id)});
+    }
+    m_rows.clear();
+    return change;
+}

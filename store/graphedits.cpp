@@ -1,0 +1,257 @@
+#include "graphedits.h"
+
+#include "database.h"
+#include "dataset.h"
+#include "lengthcalc.h"
+#include "storeerror.h"
+
+namespace {
+
+constexpr int TextLimit = 50;
+
+PointRow pointOf(const DataSet& query) {
+    return {query.integer64(QStringLiteral("id")),    query.text(QStringLiteral("Pcode")),
+            query.text(QStringLiteral("Pname")),      query.text(QStringLiteral("memo")),
+            query.integer(QStringLiteral("Px")),      query.integer(QStringLiteral("Py")),
+            query.boolean(QStringLiteral("isbegin")), query.boolean(QStringLiteral("isend"))};
+}
+
+EdgeRow edgeOf(const DataSet& query) {
+    return {query.integer64(QStringLiteral("id")),     query.text(QStringLiteral("Ecode")),
+            query.text(QStringLiteral("Pcode1")),      query.text(QStringLiteral("Pcode2")),
+            query.boolean(QStringLiteral("Relation")), query.value(QStringLiteral("length")),
+            query.value(QStringLiteral("lengthCal"))};
+}
+
+PointRow existingPoint(Database& db, int project, const QString& code) {
+    if (std::optional<PointRow> point = findPoint(db, project, code))
+        return *point;
+    throw CommandError(QStringLiteral("质点“%1”已不存在。").arg(code));
+}
+
+EdgeRow existingEdge(Database& db, int project, const QString& ecode) {
+    if (std::optional<EdgeRow> edge = findEdge(db, project, ecode))
+        return *edge;
+    throw CommandError(QStringLiteral("边“%1”已不存在。").arg(ecode));
+}
+
+int distanceBetween(const PointRow& a, const PointRow& b) {
+    return truncatedDistance(a.x, a.y, b.x, b.y);
+}
+
+} // namespace
+
+std::optional<PointRow> findPoint(Database& db, int project, const QString& code) {
+    DataSet query(db);
+    query.open(QStringLiteral("select * from points where dprid=? and Pcode=?"), {project, code});
+    if (query.eof())
+        return std::nullopt;
+    return pointOf(query);
+}
+
+std::optional<EdgeRow> findEdge(Database& db, int project, const QString& ecode) {
+    DataSet query(db);
+    query.open(QStringLiteral("select * from edges where dprid=? and Ecode=?"), {project, ecode});
+    if (query.eof())
+        return std::nullopt;
+    return edgeOf(query);
+}
+
+std::optional<EdgeRow> findEdgeBetween(Database& db, int project, const QString& a,
+                                       const QString& b) {
+    DataSet query(db);
+    query.open(QStringLiteral("select * from edges where dprid=? and ((Pcode1=? and Pcode2=?)"
+                              " or (Pcode1=? and Pcode2=?)) order by id"),
+               {project, a, b, b, a});
+    if (query.eof())
+        return std::nullopt;
+    return edgeOf(query);
+}
+
+QStringList connectedEdgesOf(Database& db, int project, const QString& code) {
+    DataSet query(db);
+    query.open(QStringLiteral("select Ecode from edges where dprid=? and Relation=TRUE and Pcode1=?"
+                              " union select Ecode from edges where dprid=? and Relation=TRUE"
+                              " and Pcode2=?"),
+               {project, code, project, code});
+    QStringList codes;
+    for (query.first(); !query.eof(); query.next())
+        codes << query.text(QStringLiteral("Ecode"));
+    return codes;
+}
+
+QString nextPointCode(Database& db, int project) {
+    DataSet query(db);
+    query.open(QStringLiteral("select max(cast(substr(Pcode, 2) as integer)) as last from points"
+                              " where dprid=? and Pcode like 'P%' and substr(Pcode, 2) <> ''"
+                              " and substr(Pcode, 2) not glob '*[^0-9]*'"),
+               {project});
+    return QStringLiteral("P%1").arg(query.integer64(QStringLiteral("last")) + 1);
+}
+
+NewPoint addPoint(Database& db, int project, int x, int y) {
+    Transaction transaction(db);
+    ChangeRecorder recorder(db);
+    DataSet query(db);
+    query.open(QStringLiteral("select (select count(*) from points where dprid=?) as points,"
+                              " (select count(*) from edges where dprid=?) as edges"),
+               {project, project});
+    const qint64 points = query.integer64(QStringLiteral("points"));
+    const bool everyPair = query.integer64(QStringLiteral("edges")) == points * (points - 1) / 2;
+
+    const QString code = nextPointCode(db, project);
+    query.close();
+    query.execute(QStringLiteral("insert into points (dprid, Pcode, Pname, Px, Py)"
+                                 " values (?, ?, ?, ?, ?)"),
+                  {project, code, code, x, y});
+    const qint64 id = existingPoint(db, project, code).id;
+    recorder.inserted(GraphTable::Points, id);
+
+    if (everyPair && points > 0) {
+        query.execute(
+            QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1, Pname2,"
+                           " Relation) select ?, coalesce(Pcode, '') || ?, Pcode, ?, Pname, ?, ?"
+                           " from points where dprid=? and id<>? order by id"),
+            {project, code, code, code, false, project, id});
+        query.open(QStringLiteral("select id from edges where dprid=? and Pcode2=? order by id"),
+                   {project, code});
+        for (query.first(); !query.eof(); query.next())
+            recorder.inserted(GraphTable::Edges, query.integer64(QStringLiteral("id")));
+    }
+    NewPoint result{code, recorder.finish()};
+    transaction.commit();
+    return result;
+}
+
+GraphChange movePoint(Database& db, int project, const QString& code, int x, int y,
+                      bool computeLengths) {
+    Transaction transaction(db);
+    ChangeRecorder recorder(db);
+    PointRow point = existingPoint(db, project, code);
+    recorder.watch(GraphTable::Points, point.id);
+    db.exec(QStringLiteral("update points set Px=?, Py=? where id=?"), {x, y, point.id});
+    point.x = x;
+    point.y = y;
+    if (computeLengths) {
+        for (const QString& ecode : connectedEdgesOf(db, project, code)) {
+            const EdgeRow edge = existingEdge(db, project, ecode);
+            const QString other = edge.code1 == code ? edge.code2 : edge.code1;
+            const std::optional<PointRow> far = findPoint(db, project, other);
+            const int length = distanceBetween(point, far.value_or(PointRow{}));
+            recorder.watch(GraphTable::Edges, edge.id);
+            db.exec(QStringLiteral("update edges set lengthCal=? where id=?"), {length, edge.id});
+        }
+    }
+    GraphChange change = recorder.finish();
+    transaction.commit();
+    return change;
+}
+
+GraphChange connectPoints(Database& db, int project, const QString& a, const QString& b,
+                          const std::optional<int>& length, bool computeLengths) {
+    Transaction transaction(db);
+    ChangeRecorder recorder(db);
+    PointRow first = existingPoint(db, project, a);
+    PointRow second = existingPoint(db, project, b);
+    if (first.id == second.id)
+        throw CommandError(QStringLiteral("质点不能与自身相连。"));
+    if (second.id < first.id)
+        std::swap(first, second);
+
+    qint64 id = 0;
+    if (const std::optional<EdgeRow> edge = findEdgeBetween(db, project, a, b)) {
+        id = edge->id;
+        recorder.watch(GraphTable::Edges, id);
+        db.exec(QStringLiteral("update edges set Relation=TRUE where id=?"), {id});
+    } else {
+        DataSet insert(db);
+        insert.execute(
+            QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1,"
+                           " Pname2, Relation) values (?, ?, ?, ?, ?, ?, TRUE)"),
+            {project, first.code + second.code, first.code, second.code, first.name, second.name});
+        insert.open(QStringLiteral("select max(id) as id from edges where dprid=? and Pcode1=?"
+                                   " and Pcode2=?"),
+                    {project, first.code, second.code});
+        id = insert.integer64(QStringLiteral("id"));
+        recorder.inserted(GraphTable::Edges, id);
+    }
+    if (length)
+        db.exec(QStringLiteral("update edges set length=? where id=?"), {*length, id});
+    if (computeLengths)
+        db.exec(QStringLiteral("update edges set lengthCal=? where id=?"),
+                {distanceBetween(first, second), id});
+    GraphChange change = recorder.finish();
+    transaction.commit();
+    return change;
+}
+
+GraphChange disconnectEdge(Database& db, int project, const QString& ecode) {
+    Transaction transaction(db);
+    ChangeRecorder recorder(db);
+    const EdgeRow edge = existingEdge(db, project, ecode);
+    recorder.watch(GraphTable::Edges, edge.id);
+    db.exec(QStringLiteral("update edges set Relation=FALSE where id=?"), {edge.id});
+    GraphChange change = recorder.finish();
+    transaction.commit();
+    return change;
+}
+
+GraphChange setEdgeLength(Database& db, int project, const QString& ecode, int length) {
+    Transaction transaction(db);
+    ChangeRecorder recorder(db);
+    const EdgeRow edge = existingEdge(db, project, ecode);
+    recorder.watch(GraphTable::Edges, edge.id);
+    db.exec(QStringLiteral("update edges set length=? where id=?"), {length, edge.id});
+    GraphChange change = recorder.finish();
+    transaction.commit();
+    return change;
+}
+
+GraphChange setEndFlag(Database& db, int project, const QString& code, EndFlag flag) {
+    Transaction transaction(db);
+    ChangeRecorder recorder(db);
+    const PointRow point = existingPoint(db, project, code);
+    const bool begin = flag == EndFlag::Begin;
+    recorder.watchWhere(GraphTable::Points,
+                        begin ? QStringLiteral("dprid=? and isbegin=TRUE")
+                              : QStringLiteral("dprid=? and isend=TRUE"),
+                        {project});
+    recorder.watch(GraphTable::Points, point.id);
+    db.exec(begin ? QStringLiteral("update points set isbegin=FALSE where dprid=? and isbegin=TRUE")
+                  : QStringLiteral("update points set isend=FALSE where dprid=? and isend=TRUE"),
+            {project});
+    db.exec(begin ? QStringLiteral("update points set isbegin=TRUE where id=?")
+                  : QStringLiteral("update points set isend=TRUE where id=?"),
+            {point.id});
+    GraphChange change = recorder.finish();
+    transaction.commit();
+    return change;
+}
+
+GraphChange editPoint(Database& db, int project, const QString& code, const QString& name,
+                      const QString& memo) {
+    Transaction transaction(db);
+    ChangeRecorder recorder(db);
+    const PointRow point = existingPoint(db, project, code);
+    recorder.watch(GraphTable::Points, point.id);
+    db.exec(QStringLiteral("update points set Pname=?, memo=? where id=?"),
+            {name.left(TextLimit), memo.left(TextLimit), point.id});
+    GraphChange change = recorder.finish();
+    transaction.commit();
+    return change;
+}
+
+GraphChange deletePoint(Database& db, int project, const QString& code) {
+    Transaction transaction(db);
+    ChangeRecorder recorder(db);
+    const PointRow point = existingPoint(db, project, code);
+    recorder.watch(GraphTable::Points, point.id);
+    recorder.watchWhere(GraphTable::Edges, QStringLiteral("dprid=? and Pcode1=?"), {project, code});
+    recorder.watchWhere(GraphTable::Edges, QStringLiteral("dprid=? and Pcode2=?"), {project, code});
+    db.exec(QStringLiteral("delete from edges where dprid=? and Pcode1=?"), {project, code});
+    db.exec(QStringLiteral("delete from edges where dprid=? and Pcode2=?"), {project, code});
+    db.exec(QStringLiteral("delete from points where id=?"), {point.id});
+    GraphChange change = recorder.finish();
+    transaction.commit();
+    return change;
+}

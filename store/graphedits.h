@@ -1,0 +1,83 @@
+#pragma once
+
+#include "graphchange.h"
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+class Database;
+
+// Edits of one project's graph as the drawing makes them. Each runs in one transaction and
+// returns the rows it changed (GraphChange), so that it can be taken back; each throws
+// StoreError, having changed nothing, when the store refuses it, and CommandError when the point
+// or edge it names is not there.
+
+// A point of a project as the drawing needs it.
+struct PointRow {
+    qint64 id = 0;
+    QString code;
+    QString name;
+    QString memo;
+    int x = 0; // empty reads as 0
+    int y = 0;
+    bool isBegin = false;
+    bool isEnd = false;
+};
+
+// An edge row of a project.
+struct EdgeRow {
+    qint64 id = 0;
+    QString code;
+    QString code1;
+    QString code2;
+    bool connected = false;
+    QVariant length; // may be NULL
+    QVariant lengthCal;
+};
+
+enum class EndFlag { Begin, End };
+
+std::optional<PointRow> findPoint(Database& db, int project, const QString& code);
+std::optional<EdgeRow> findEdge(Database& db, int project, const QString& ecode);
+// The edge row of the pair, whichever of the two is named first.
+std::optional<EdgeRow> findEdgeBetween(Database& db, int project, const QString& a,
+                                       const QString& b);
+// The codes of the connected edges that end at the point.
+QStringList connectedEdgesOf(Database& db, int project, const QString& code);
+
+// The code a new point of the project gets: "P" and one more than the largest number among the
+// project's codes.
+QString nextPointCode(Database& db, int project);
+
+struct NewPoint {
+    QString code;
+    GraphChange change;
+};
+// A new point at (x, y), named after its code. When the project holds an edge row for every pair
+// of its points, as generated projects do, the new point gets an unconnected row to every other
+// point: the other point first (it has the smaller id), in the order of their ids.
+NewPoint addPoint(Database& db, int project, int x, int y);
+
+// Moves the point; with `computeLengths` its connected edges' `lengthCal` follow.
+GraphChange movePoint(Database& db, int project, const QString& code, int x, int y,
+                      bool computeLengths);
+
+// Connects the pair: its edge row gets `Relation` true (and `length`, when given); a pair
+// without a row gets one, coded by the point with the smaller id first. With `computeLengths`
+// its `lengthCal` is written too.
+GraphChange connectPoints(Database& db, int project, const QString& a, const QString& b,
+                          const std::optional<int>& length, bool computeLengths);
+GraphChange disconnectEdge(Database& db, int project, const QString& ecode);
+GraphChange setEdgeLength(Database& db, int project, const QString& ecode, int length);
+
+// Moves the start or end flag to the point, as the pickers do: every other point of the
+// project loses it.
+GraphChange setEndFlag(Database& db, int project, const QString& code, EndFlag flag);
+
+// The point's name and note; both at most 50 characters, cut there.
+GraphChange editPoint(Database& db, int project, const QString& code, const QString& name,
+                      const QString& memo);
+
+// The point and every edge row that names it.
+GraphChange deletePoint(Database& db, int project, const QString& code);

@@ -1,0 +1,543 @@
+// The work on the drawing, driven with the mouse and the keyboard on the main window's canvas:
+// zoom and pan, points placed, moved, connected, flagged, edited and deleted, undo and redo.
+#include "canvaseditor.h"
+#include "database.h"
+#include "dataset.h"
+#include "drawingitems.h"
+#include "editormodel.h"
+#include "editorwindow.h"
+#include "lineitem.h"
+#include "testsupport.h"
+#include "tform1.h"
+#include "topologydrawing.h"
+#include "topologyview.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QToolTip>
+#include <QUndoStack>
+#include <QWheelEvent>
+
+namespace {
+
+using Rows = QList<QVariantList>;
+
+// The main window, shown, on a fresh store with the user project (still empty) current.
+struct Canvas {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form{&dialogs};
+
+    Canvas() {
+        form.resize(900, 600);
+        form.show();
+        form.activateWindow();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qFatal("the window did not show");
+    }
+
+    TopologyView& view() { return form.view(); }
+    QWidget* viewport() { return view().viewport(); }
+    TopologyDrawing& drawing() { return form.drawing(); }
+    QUndoStack& undoStack() { return *form.canvas().undoStack(); }
+
+    // Where a scene point shows in the canvas.
+    QPoint at(int x, int y) { return view().mapFromScene(QPointF(x, y)); }
+
+    void doubleClick(const QPoint& pos) { QTest::mouseDClick(viewport(), Qt::LeftButton, {}, pos); }
+    void click(const QPoint& pos) { QTest::mouseClick(viewport(), Qt::LeftButton, {}, pos); }
+    void drag(const QPoint& from, const QPoint& to, Qt::KeyboardModifiers modifiers = {},
+              Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mousePress(viewport(), button, modifiers, from);
+        QTest::mouseMove(viewport(), (from + to) / 2);
+        QTest::mouseMove(viewport(), to);
+        QTest::mouseRelease(viewport(), button, modifiers, to);
+    }
+    // Opens the context menu at `pos` and chooses the entry `choice`.
+    void menu(const QPoint& pos, const QString& choice) {
+        dialogs.menuChoices.push_back(choice);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(viewport(), &event);
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(&view(), key, modifiers);
+    }
+    void wheel(const QPoint& pos, int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(pos, viewport()->mapToGlobal(pos), {}, {0, delta}, Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport(), &event);
+    }
+    void button(const char* name) {
+        QTest::mouseClick(form.findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton);
+    }
+
+    void sql(const QString& statement, const QVariantList& values = {}) {
+        form.ADOConnection1.exec(statement, values);
+    }
+    // Every row of both tables of the user project, every column, in id order.
+    Rows rows() {
+        Rows all;
+        for (const char* table : {"points", "edges"}) {
+            DataSet query(form.ADOConnection1);
+            query.open(QStringLiteral("select * from %1 where dprid=1 order by id")
+                           .arg(QLatin1String(table)));
+            for (query.first(); !query.eof(); query.next()) {
+                QVariantList row{QLatin1String(table)};
+                for (const char* column :
+                     {"id", "Pcode", "Pname", "memo", "Px", "Py", "isbegin", "isend", "Ecode",
+                      "Pcode1", "Pcode2", "Relation", "length", "lengthCal"})
+                    if (query.hasField(QLatin1String(column)))
+                        row << query.value(QLatin1String(column));
+                all << row;
+            }
+        }
+        return all;
+    }
+    QVariant cell(const QString& sql, const QVariantList& values = {}) {
+        DataSet query(form.ADOConnection1);
+        query.open(sql, values);
+        return query.eof() ? QVariant() : query.value(QStringLiteral("v"));
+    }
+    // What the drawing shows: each item's name, place, hint, text and colour.
+    QStringList scene() {
+        QStringList shown;
+        for (const QGraphicsItem* item : drawing().items()) {
+            QString text =
+                QStringLiteral("%1 %2,%3").arg(itemName(item)).arg(item->x()).arg(item->y());
+            if (const auto* point = qgraphicsitem_cast<const PointItem*>(item))
+                text +=
+                    QLatin1Char(' ') + point->hint() + QLatin1Char(' ') + point->fillColor().name();
+            if (const auto* line = qgraphicsitem_cast<const LineItem*>(item))
+                text += QStringLiteral(" %1 %2x%3 %4")
+                            .arg(line->hint())
+                            .arg(line->bounds().width())
+                            .arg(line->bounds().height())
+                            .arg(int(line->LineSlope()));
+            if (const auto* label = qgraphicsitem_cast<const LabelItem*>(item))
+                text += QLatin1Char(' ') + label->text();
+            shown << text;
+        }
+        shown.sort();
+        return shown;
+    }
+    PointItem* circle(const QString& code) {
+        return qgraphicsitem_cast<PointItem*>(drawing().findItem(code));
+    }
+    QPointF centre(const QString& code) { return circle(code)->pos() + QPointF(5, 5); }
+};
+
+// Three points made with the mouse: P1 (100, 80), P2 (300, 80), P3 (200, 240).
+void threePoints(Canvas& c) {
+    c.doubleClick(c.at(100, 80));
+    c.doubleClick(c.at(300, 80));
+    c.doubleClick(c.at(200, 240));
+}
+
+} // namespace
+
+class TestCanvas : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pointsPlacedMovedConnectedFlaggedDeleted();
+    void menusOnPointsAndLines();
+    void undoAndRedoGiveBackTheSameRows();
+    void editorSavesAreUndone();
+    void refusedWriteLeavesStoreAndSceneAgreeing_data();
+    void refusedWriteLeavesStoreAndSceneAgreeing();
+    void zoomAndPan();
+    void computedLengthsFollowADrag();
+    void graphMadeOnTheCanvasIsSearched();
+};
+
+void TestCanvas::pointsPlacedMovedConnectedFlaggedDeleted() {
+    Canvas c;
+    threePoints(c);
+    QCOMPARE(c.cell(QStringLiteral("select group_concat(Pcode || '=' || Pname || '@' || Px || ','"
+                                   " || Py, ' ') as v from (select * from points order by id)"
+                                   " where dprid=1")),
+             QVariant(QStringLiteral("P1=P1@100,80 P2=P2@300,80 P3=P3@200,240")));
+    QCOMPARE(c.circle(QStringLiteral("P3"))->pos(), QPointF(195, 235));
+    QCOMPARE(c.drawing().findItem(QStringLiteral("MP3"))->pos(), QPointF(205, 235));
+    // A project with a row for every pair keeps one: the new point's rows name it second.
+    QCOMPARE(c.cell(QStringLiteral("select group_concat(Ecode || ':' || Pname2 || ':' || Relation,"
+                                   " ' ') as v from (select * from edges order by id)"
+                                   " where dprid=1")),
+             QVariant(QStringLiteral("P1P2:P2:0 P1P3:P3:0 P2P3:P3:0")));
+
+    // A drag moves P3; its place is stored on release.
+    c.drag(c.at(200, 240), c.at(220, 260));
+    QCOMPARE(c.centre(QStringLiteral("P3")), QPointF(220, 260));
+    QCOMPARE(c.cell(QStringLiteral(
+                 "select Px || ',' || Py as v from points where dprid=1 and Pcode='P3'")),
+             QVariant(QStringLiteral("220,260")));
+
+    // Shift + drag connects; the length asked for is offered as the straight-line distance.
+    c.dialogs.integers.push_back(150);
+    c.drag(c.at(100, 80), c.at(300, 80), Qt::ShiftModifier);
+    QCOMPARE(c.dialogs.offeredValues, QList<int>{200});
+    QCOMPARE(c.cell(QStringLiteral("select Relation || ',' || length as v from edges"
+                                   " where dprid=1 and Ecode='P1P2'")),
+             QVariant(QStringLiteral("1,150")));
+    const LineItem* line = c.drawing().findLine(QStringLiteral("P1P2"));
+    QVERIFY(line);
+    QCOMPARE(line->hint(), QStringLiteral("150"));
+    QCOMPARE(line->bounds(), QRect(100, 80, 200, 1));
+    // Cancelling the length connects nothing; a drag that ends off any point neither.
+    c.dialogs.integers.push_back(std::nullopt);
+    c.drag(c.at(100, 80), c.at(220, 260), Qt::ShiftModifier);
+    c.drag(c.at(300, 80), c.at(400, 400), Qt::ShiftModifier);
+    QVERIFY(!c.drawing().findLine(QStringLiteral("P1P3")));
+    QCOMPARE(
+        c.cell(QStringLiteral("select count(*) as v from edges where dprid=1 and Relation=TRUE")),
+        QVariant(1));
+
+    // Start and end from the menu; the flag moves as in the pickers.
+    c.menu(c.at(100, 80), QStringLiteral("设为起点"));
+    c.menu(c.at(300, 80), QStringLiteral("设为终点"));
+    c.menu(c.at(220, 260), QStringLiteral("设为起点"));
+    QCOMPARE(c.cell(QStringLiteral("select group_concat(Pcode || isbegin || isend, ' ') as v"
+                                   " from points where dprid=1")),
+             QVariant(QStringLiteral("P100 P201 P310")));
+    QCOMPARE(c.circle(QStringLiteral("P1"))->fillColor(), QColor(Qt::white));
+    QCOMPARE(c.circle(QStringLiteral("P2"))->fillColor(), QColor(0, 0, 255));
+    QCOMPARE(c.circle(QStringLiteral("P3"))->fillColor(), QColor(255, 0, 0));
+
+    // A click selects P2; Delete asks, then removes it with every edge row naming it.
+    c.click(c.at(300, 80));
+    QCOMPARE(c.view().selection(), QStringLiteral("P2"));
+    c.dialogs.confirmations = {false, true};
+    c.key(Qt::Key_Delete);
+    QVERIFY(c.circle(QStringLiteral("P2")));
+    c.key(Qt::Key_Delete);
+    QCOMPARE(c.dialogs.questions.size(), 2);
+    QVERIFY(!c.circle(QStringLiteral("P2")));
+    QVERIFY(!c.drawing().findItem(QStringLiteral("MP2")));
+    QVERIFY(!c.drawing().findLine(QStringLiteral("P1P2")));
+    QVERIFY(!c.drawing().findItem(QStringLiteral("MP1P2")));
+    QCOMPARE(
+        c.cell(QStringLiteral("select group_concat(Ecode, ' ') as v from edges where dprid=1")),
+        QVariant(QStringLiteral("P1P3")));
+    QCOMPARE(
+        c.cell(QStringLiteral("select count(*) as v from points where dprid=1 and Pcode='P2'")),
+        QVariant(0));
+    // The next point takes the next number, not the free one.
+    c.doubleClick(c.at(400, 300));
+    QVERIFY(c.circle(QStringLiteral("P4")));
+    QVERIFY(c.dialogs.messages.isEmpty());
+}
+
+void TestCanvas::menusOnPointsAndLines() {
+    Canvas c;
+    threePoints(c);
+    c.dialogs.integers.push_back(30);
+    c.drag(c.at(100, 80), c.at(200, 240), Qt::ShiftModifier);
+
+    c.dialogs.pointTexts.push_back(PointText{QStringLiteral("仓库"), QStringLiteral("北门")});
+    c.menu(c.at(100, 80), QStringLiteral("编辑…"));
+    QCOMPARE(c.dialogs.menus.last(),
+             (QStringList{QStringLiteral("设为起点"), QStringLiteral("设为终点"),
+                          QStringLiteral("编辑…"), QStringLiteral("删除质点")}));
+    QCOMPARE(c.cell(QStringLiteral("select Pname || '/' || memo as v from points"
+                                   " where dprid=1 and Pcode='P1'")),
+             QVariant(QStringLiteral("仓库/北门")));
+    QCOMPARE(c.circle(QStringLiteral("P1"))->hint(), QStringLiteral("仓库"));
+    QCOMPARE(static_cast<LabelItem*>(c.drawing().findItem(QStringLiteral("MP1")))->text(),
+             QStringLiteral("仓库"));
+
+    // The line's menu, at its middle: a new length, then disconnected (the row stays).
+    const QPoint middle = c.at(150, 160);
+    c.dialogs.integers.push_back(45);
+    c.menu(middle, QStringLiteral("修改边长…"));
+    QCOMPARE(c.dialogs.menus.last(),
+             (QStringList{QStringLiteral("修改边长…"), QStringLiteral("断开")}));
+    QCOMPARE(c.dialogs.offeredValues.last(), 30);
+    QCOMPARE(c.drawing().findLine(QStringLiteral("P1P3"))->hint(), QStringLiteral("45"));
+    QCOMPARE(static_cast<LabelItem*>(c.drawing().findItem(QStringLiteral("MP1P3")))->text(),
+             QStringLiteral("45"));
+    c.menu(middle, QStringLiteral("断开"));
+    QVERIFY(!c.drawing().findLine(QStringLiteral("P1P3")));
+    QCOMPARE(c.cell(QStringLiteral("select Relation || ',' || length as v from edges"
+                                   " where dprid=1 and Ecode='P1P3'")),
+             QVariant(QStringLiteral("0,45")));
+
+    // Delete on a selected line disconnects it too.
+    c.drag(c.at(300, 80), c.at(200, 240), Qt::ShiftModifier);
+    QVERIFY(c.drawing().findLine(QStringLiteral("P2P3")));
+    c.click(c.at(250, 160));
+    QCOMPARE(c.view().selection(), QStringLiteral("P2P3"));
+    c.key(Qt::Key_Delete);
+    QVERIFY(!c.drawing().findLine(QStringLiteral("P2P3")));
+    QVERIFY(c.dialogs.questions.isEmpty());
+}
+
+// Each step is undone back to the rows it started from and redone to the rows it made; the
+// items changed in place show what a full redraw of the same rows shows.
+void TestCanvas::undoAndRedoGiveBackTheSameRows() {
+    Canvas c;
+    QList<Rows> states{c.rows()};
+    QList<QStringList> scenes{c.scene()};
+    const auto step = [&](const std::function<void()>& act) {
+        act();
+        states << c.rows();
+        scenes << c.scene();
+    };
+    step([&] { threePoints(c); });
+    step([&] { c.drag(c.at(100, 80), c.at(200, 240), Qt::ShiftModifier); });
+    step([&] { c.drag(c.at(200, 240), c.at(260, 200)); });
+    step([&] { c.menu(c.at(100, 80), QStringLiteral("设为起点")); });
+    step([&] { c.menu(c.at(260, 200), QStringLiteral("设为起点")); });
+    step([&] {
+        c.dialogs.pointTexts.push_back(PointText{QStringLiteral("甲"), QString()});
+        c.menu(c.at(300, 80), QStringLiteral("编辑…"));
+    });
+    step([&] { c.menu(c.at(100, 80), QStringLiteral("删除质点")); });
+    QCOMPARE(c.undoStack().count(), 9); // three points, then one command each
+    QVERIFY(c.dialogs.messages.isEmpty());
+
+    const auto check = [&](int state) {
+        QCOMPARE(c.rows(), states.at(state));
+        QCOMPARE(c.scene(), scenes.at(state));
+        c.button("Button3"); // a full redraw agrees with the items changed in place
+        QCOMPARE(c.scene(), scenes.at(state));
+    };
+    for (int state = int(states.size()) - 2; state >= 0; --state) {
+        const int commands = state == 0 ? 3 : 1;
+        for (int i = 0; i < commands; ++i)
+            c.key(Qt::Key_Z, Qt::ControlModifier);
+        check(state);
+    }
+    QVERIFY(!c.undoStack().canUndo());
+    for (int state = 1; state < states.size(); ++state) {
+        const int commands = state == 1 ? 3 : 1;
+        for (int i = 0; i < commands; ++i)
+            c.key(Qt::Key_Y, Qt::ControlModifier);
+        check(state);
+    }
+    QVERIFY(c.dialogs.messages.isEmpty());
+
+    // Another project empties the stack.
+    c.form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->setChecked(true);
+    QCOMPARE(c.undoStack().count(), 0);
+}
+
+void TestCanvas::editorSavesAreUndone() {
+    Canvas c;
+    threePoints(c);
+    const Rows before = c.rows();
+    // The points editor: P2's name typed and saved.
+    QObject context;
+    std::function<void()> poll = [&] {
+        auto* editor = qobject_cast<EditorWindow*>(QApplication::activeModalWidget());
+        if (!editor) {
+            QTimer::singleShot(5, &context, poll);
+            return;
+        }
+        EditorModel& model = *editor->model();
+        model.setData(model.index(1, model.columnOf(QStringLiteral("Pname"))),
+                      QStringLiteral("乙"));
+        editor->Button1Click();
+    };
+    QTimer::singleShot(0, &context, poll);
+    c.button("Button5");
+    QCOMPARE(c.cell(QStringLiteral("select Pname as v from points where dprid=1 and Pcode='P2'")),
+             QVariant(QStringLiteral("乙")));
+    const Rows after = c.rows();
+    QCOMPARE(c.undoStack().count(), 4);
+
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(c.rows(), before);
+    QCOMPARE(c.circle(QStringLiteral("P2"))->hint(), QStringLiteral("P2"));
+    c.key(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(c.rows(), after);
+    QCOMPARE(c.circle(QStringLiteral("P2"))->hint(), QStringLiteral("乙"));
+}
+
+void TestCanvas::refusedWriteLeavesStoreAndSceneAgreeing_data() {
+    QTest::addColumn<bool>("locked"); // locked by another connection, or refusing every write
+    QTest::addColumn<QString>("message");
+    QTest::newRow("locked") << true << QStringLiteral("locked");
+    QTest::newRow("read-only") << false << QStringLiteral("readonly");
+}
+
+// Each write is refused with the store's message; the drawing shows the rows as they are, and a
+// refused undo stays undoable.
+void TestCanvas::refusedWriteLeavesStoreAndSceneAgreeing() {
+    QFETCH(bool, locked);
+    QFETCH(QString, message);
+    Canvas c;
+    threePoints(c);
+    c.dialogs.integers.push_back(10);
+    c.drag(c.at(100, 80), c.at(300, 80), Qt::ShiftModifier);
+    const Rows rows = c.rows();
+    const QStringList scene = c.scene();
+
+    const QString name = QStringLiteral("locker");
+    {
+        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        locker.setDatabaseName(c.dir.file(QStringLiteral("lumbrel.mdb")));
+        QVERIFY(locker.open());
+        QSqlQuery lock(locker);
+        if (locked) {
+            c.sql(QStringLiteral("PRAGMA busy_timeout=50"));
+            QVERIFY(lock.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        } else {
+            c.sql(QStringLiteral("PRAGMA query_only=ON"));
+        }
+
+        c.drag(c.at(100, 80), c.at(150, 150));
+        c.doubleClick(c.at(400, 300));
+        c.drag(c.at(100, 80), c.at(200, 240), Qt::ShiftModifier);
+        c.menu(c.at(100, 80), QStringLiteral("设为起点"));
+        c.menu(c.at(200, 80), QStringLiteral("断开"));
+        c.key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(c.dialogs.messages.size(), 6);
+        for (const QString& shown : std::as_const(c.dialogs.messages))
+            QVERIFY2(shown.contains(message), qPrintable(shown));
+        QCOMPARE(c.rows(), rows);
+        QCOMPARE(c.scene(), scene);
+        if (locked)
+            QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+        else
+            c.sql(QStringLiteral("PRAGMA query_only=OFF"));
+    }
+    QSqlDatabase::removeDatabase(name);
+
+    // The refused undo is still there to be made.
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(!c.drawing().findLine(QStringLiteral("P1P2")));
+    QCOMPARE(c.cell(QStringLiteral("select Relation as v from edges where dprid=1 and"
+                                   " Ecode='P1P2'")),
+             QVariant(0));
+}
+
+void TestCanvas::zoomAndPan() {
+    Canvas c;
+    for (int i = 0; i < 3; ++i)
+        c.sql(QStringLiteral("insert into points (dprid, Pcode, Pname, Px, Py) values (1, ?, ?, ?,"
+                             " ?)"),
+              {QStringLiteral("P%1").arg(i + 1), QStringLiteral("P%1").arg(i + 1), 100 + 1200 * i,
+               100 + 800 * i});
+    c.sql(QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Relation, length)"
+                         " values (1, 'P1P2', 'P1', 'P2', TRUE, 7)"));
+    c.button("Button3");
+    TopologyView& view = c.view();
+    QCOMPARE(view.zoom(), 1.0);
+
+    // Ctrl + wheel zooms around the pointer: the scene point under it stays there.
+    const QPoint pointer(300, 200);
+    const QPointF under = view.mapToScene(pointer);
+    c.wheel(pointer, 120, Qt::ControlModifier);
+    QCOMPARE(view.zoom(), TopologyView::ZoomStep);
+    QVERIFY((view.mapToScene(pointer) - under).manhattanLength() < 2);
+    c.key(Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(view.zoom(), 1.0);
+    c.key(Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(view.zoom(), TopologyView::ZoomStep);
+
+    // Ctrl + 0 shows every point.
+    c.key(Qt::Key_0, Qt::ControlModifier);
+    QVERIFY(view.zoom() < 0.5);
+    const QRect visible = view.viewport()->rect();
+    for (const char* code : {"P1", "P2", "P3"})
+        QVERIFY2(visible.contains(c.at(int(c.centre(QLatin1String(code)).x()),
+                                       int(c.centre(QLatin1String(code)).y()))),
+                 code);
+    // Zoomed out, a line is still hit, and shows its hint, a few screen pixels beside its
+    // stroke, where its own band no longer reaches.
+    const QPoint beside = c.at(400, 300) + QPoint(0, 3);
+    QCOMPARE(c.drawing().hintNear(QRectF(view.mapToScene(beside), QSizeF())), QString());
+    QCOMPARE(view.lineAt(beside), QStringLiteral("P1P2"));
+    QHelpEvent help(QEvent::ToolTip, beside, view.viewport()->mapToGlobal(beside));
+    QApplication::sendEvent(view.viewport(), &help);
+    QVERIFY2(QToolTip::text().contains(QLatin1Char('7')), qPrintable(QToolTip::text()));
+
+    // Dragging the empty canvas pans with the pointer; a middle-button drag over a point pans
+    // and leaves the point where it is.
+    view.setTransform(QTransform());
+    view.horizontalScrollBar()->setValue(1000);
+    view.verticalScrollBar()->setValue(600);
+    const int h = view.horizontalScrollBar()->value();
+    const int v = view.verticalScrollBar()->value();
+    const QPoint empty = c.at(1500, 700);
+    c.drag(empty, empty - QPoint(40, 30));
+    QCOMPARE(view.horizontalScrollBar()->value(), h + 40);
+    QCOMPARE(view.verticalScrollBar()->value(), v + 30);
+    const QPoint p2 = c.at(1300, 900);
+    QCOMPARE(view.pointAt(p2), QStringLiteral("P2"));
+    c.drag(p2, p2 + QPoint(20, 20), {}, Qt::MiddleButton);
+    QCOMPARE(view.horizontalScrollBar()->value(), h + 20);
+    QCOMPARE(view.verticalScrollBar()->value(), v + 10);
+    QCOMPARE(c.centre(QStringLiteral("P2")), QPointF(1300, 900));
+    QCOMPARE(c.cell(QStringLiteral("select Px as v from points where dprid=1 and Pcode='P2'")),
+             QVariant(1300));
+    QVERIFY(!c.undoStack().canUndo());
+}
+
+// In the computed mode a drag carries the lengths along: on the drawing while it moves, in the
+// store on release, both taken back by one undo.
+void TestCanvas::computedLengthsFollowADrag() {
+    Canvas c;
+    c.form.findChild<QRadioButton*>(QStringLiteral("RadioButton3"))->setChecked(true);
+    threePoints(c);
+    c.drag(c.at(100, 80), c.at(300, 80), Qt::ShiftModifier);
+    QVERIFY(c.dialogs.offeredValues.isEmpty()); // no length asked
+    QCOMPARE(c.drawing().findLine(QStringLiteral("P1P2"))->hint(), QStringLiteral("200"));
+
+    QTest::mousePress(c.viewport(), Qt::LeftButton, {}, c.at(300, 80));
+    QTest::mouseMove(c.viewport(), c.at(300, 100));
+    QTest::mouseMove(c.viewport(), c.at(400, 80));
+    QCOMPARE(c.drawing().findLine(QStringLiteral("P1P2"))->hint(), QStringLiteral("300"));
+    QCOMPARE(
+        c.cell(QStringLiteral("select lengthCal as v from edges where dprid=1 and Ecode='P1P2'")),
+        QVariant(200));
+    QTest::mouseRelease(c.viewport(), Qt::LeftButton, {}, c.at(400, 80));
+    QCOMPARE(
+        c.cell(QStringLiteral("select lengthCal as v from edges where dprid=1 and Ecode='P1P2'")),
+        QVariant(300));
+    QCOMPARE(static_cast<LabelItem*>(c.drawing().findItem(QStringLiteral("MP1P2")))->text(),
+             QStringLiteral("300"));
+
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(
+        c.cell(QStringLiteral("select lengthCal as v from edges where dprid=1 and Ecode='P1P2'")),
+        QVariant(200));
+    QCOMPARE(c.drawing().findLine(QStringLiteral("P1P2"))->hint(), QStringLiteral("200"));
+    QCOMPARE(c.centre(QStringLiteral("P2")), QPointF(300, 80));
+}
+
+// A graph made with the mouse alone, from an empty user project, then searched.
+void TestCanvas::graphMadeOnTheCanvasIsSearched() {
+    Canvas c;
+    const QPoint places[] = {{60, 160}, {220, 40}, {220, 280}, {400, 280}, {400, 100}};
+    for (const QPoint& place : places)
+        c.doubleClick(c.at(place.x(), place.y()));
+    struct Link {
+        int a, b, length;
+    };
+    const Link links[] = {{0, 1, 30}, {0, 2, 20}, {1, 4, 40}, {2, 3, 10}, {2, 4, 60}, {3, 4, 25}};
+    for (const Link& link : links) {
+        c.dialogs.integers.push_back(link.length);
+        c.drag(c.at(places[link.a].x(), places[link.a].y()),
+               c.at(places[link.b].x(), places[link.b].y()), Qt::ShiftModifier);
+    }
+    c.menu(c.at(60, 160), QStringLiteral("设为起点"));
+    c.menu(c.at(400, 100), QStringLiteral("设为终点"));
+    QVERIFY(c.dialogs.messages.isEmpty());
+
+    c.button("Button11");
+    QCOMPARE(c.dialogs.messages.last(), QStringLiteral("总长度：55\n\rP1--P3--P4--P5"));
+    for (const char* code : {"P1P3", "P3P4", "P4P5"})
+        QCOMPARE(c.drawing().findLine(QLatin1String(code))->LineColor(), QColor(255, 0, 0));
+    QCOMPARE(c.drawing().findLine(QStringLiteral("P1P2"))->LineWidth(), 2);
+}
+
+QTEST_MAIN(TestCanvas)
+#include "tst_canvas.moc"
