@@ -1,5 +1,6 @@
 #include "connectivity.h"
 
+#include "commandtransaction.h"
 #include "database.h"
 #include "dataset.h"
 
@@ -13,7 +14,8 @@ const QString TouchingEnd = QStringLiteral("select * from islink where pa=?  or 
 } // namespace
 
 bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, const QString& dprid,
-                    const QString& beginCode, const QString& endCode) {
+                    const QString& beginCode, const QString& endCode, SearchProgress* progress) {
+    CommandTransaction transaction(db);
     fill.close();
     fill.execute(QStringLiteral("delete from islink "));
     // One statement copies the connected edges; the rows are the ones a row-by-row append made.
@@ -25,18 +27,19 @@ bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, const QString& d
     walk.open(TouchingEnd, {endCode, endCode});
     const bool endTouched = walk.recordCount() > 0;
 
-    FloodFrom(db, beginCode, beginCode);
-    if (beginCode == endCode)
-        return true; // a point reaches itself
-    if (!endTouched)
-        return false;
-
-    walk.close();
-    walk.open(TouchingEnd, {endCode, endCode});
-    return walk.recordCount() == 0;
+    FloodFrom(db, beginCode, beginCode, progress);
+    bool connected = true; // a point reaches itself
+    if (beginCode != endCode) {
+        walk.close();
+        walk.open(TouchingEnd, {endCode, endCode});
+        connected = endTouched && walk.recordCount() == 0;
+    }
+    transaction.commit();
+    return connected;
 }
 
-void FloodFrom(Database& db, const QString& beginCode, const QString& code) {
+void FloodFrom(Database& db, const QString& beginCode, const QString& code,
+               SearchProgress* progress) {
     DataSet neighbours(db);
     DataSet collapse(db);
     // The distinct neighbours of a point over both directions of the rows not yet collapsed;
@@ -48,6 +51,7 @@ void FloodFrom(Database& db, const QString& beginCode, const QString& code) {
     // Each entry is a point still to visit; popping the last keeps the depth-first order of a
     // recursive walk over the neighbour lists.
     std::vector<QString> pending{code};
+    qint64 collapsed = 0;
     while (!pending.empty()) {
         const QString current = std::move(pending.back());
         pending.pop_back();
@@ -61,6 +65,8 @@ void FloodFrom(Database& db, const QString& beginCode, const QString& code) {
 
         // Every row at the point now reads the start code at both ends.
         collapse.execute(collapsing, {beginCode, beginCode, current, current});
+        if (progress && !progress->reached(SearchProgress::Phase::Connectivity, ++collapsed))
+            throw SearchCancelled(SearchProgress::Phase::Connectivity);
 
         for (auto it = listed.crbegin(); it != listed.crend(); ++it)
             if (*it != beginCode)

@@ -1,5 +1,6 @@
 #include "lengthcalc.h"
 
+#include "commandtransaction.h"
 #include "dataset.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ int truncatedDistance(int x1, int y1, int x2, int y2) {
 
 void UpdateLengthCal(DataSet& walk, DataSet& update, const QString& dprid) {
     const int project = dprid.toInt();
+    CommandTransaction transaction(walk.database());
     walk.close();
     walk.open(QStringLiteral("select e.ecode,"
                              "(select px from points where pcode=e.pcode1 and dprid=?) as px1,"
@@ -35,4 +37,5 @@ void UpdateLengthCal(DataSet& walk, DataSet& update, const QString& dprid) {
         update.close();
         update.execute(sql, {length, ecode, length});
     }
+    transaction.commit();
 }
