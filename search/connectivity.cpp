@@ -4,6 +4,7 @@
 #include "database.h"
 #include "dataset.h"
 
+#include <QSet>
 #include <QStringList>
 #include <vector>
 
@@ -49,8 +50,10 @@ void FloodFrom(Database& db, const QString& beginCode, const QString& code,
     const QString collapsing = QStringLiteral("update islink set pa=?,pb=? where pa=? or pb=?");
 
     // Each entry is a point still to visit; popping the last keeps the depth-first order of a
-    // recursive walk over the neighbour lists.
+    // recursive walk over the neighbour lists. A point already waiting is not listed twice: its
+    // visit collapses all of its rows, so a second one would find none.
     std::vector<QString> pending{code};
+    QSet<QString> waiting{code};
     qint64 collapsed = 0;
     while (!pending.empty()) {
         const QString current = std::move(pending.back());
@@ -69,7 +72,9 @@ void FloodFrom(Database& db, const QString& beginCode, const QString& code,
             throw SearchCancelled(SearchProgress::Phase::Connectivity);
 
         for (auto it = listed.crbegin(); it != listed.crend(); ++it)
-            if (*it != beginCode)
+            if (*it != beginCode && !waiting.contains(*it)) {
+                waiting.insert(*it);
                 pending.push_back(*it);
+            }
     }
 }

@@ -24,14 +24,17 @@ const QString Reach =
 const QString AddRoute = QStringLiteral("insert into path (pcode,subpcode,ecode)  values (?,?,?)");
 
 // Each connected edge at the point counts one more reached end: 0 joins the frontier, its
-// arrival the clock plus its length; 1 leaves it with what remained. Each end is looked up by
-// its own index.
-const QString Incident =
+// arrival the clock plus its length; 1 leaves it with what remained. The edges whose first end is
+// the point, then those whose second end only is the point, each by its own index; an edge from
+// the point to itself counts once.
+const QString IncidentFirst =
     QStringLiteral("update edges set status=status+1,"
-                   " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end where id in"
-                   " (select id from edges where Relation=TRUE and dprid=? and pcode1=?"
-                   " union select id from edges where Relation=TRUE and dprid=? and pcode2=?)"
-                   " and status in (0,1)");
+                   " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
+                   " where dprid=? and Relation=TRUE and pcode1=? and status in (0,1)");
+const QString IncidentSecond = QStringLiteral(
+    "update edges set status=status+1,"
+    " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
+    " where dprid=? and Relation=TRUE and pcode2=? and pcode1 is not ? and status in (0,1)");
 
 // An arrival that leads nowhere leaves the frontier.
 const QString Leave =
@@ -135,7 +138,8 @@ bool WaveSearch::reach(const QString& code) {
 }
 
 void WaveSearch::updateIncidentEdges(const QString& code) {
-    m_incident.run(m_db, Incident, {m_clock, m_clock, m_project, code, m_project, code}).finish();
+    m_incidentFirst.run(m_db, IncidentFirst, {m_clock, m_clock, m_project, code}).finish();
+    m_incidentSecond.run(m_db, IncidentSecond, {m_clock, m_clock, m_project, code, code}).finish();
 }
 
 void WaveSearch::start() {

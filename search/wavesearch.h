@@ -137,6 +137,7 @@ private:
     DataSet m_arrived;
     PreparedStatement m_reach;
     PreparedStatement m_addRoute;
-    PreparedStatement m_incident;
+    PreparedStatement m_incidentFirst;
+    PreparedStatement m_incidentSecond;
     PreparedStatement m_leave;
 };
