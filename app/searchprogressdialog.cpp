@@ -31,7 +31,8 @@ bool SearchProgressDialog::reached(Phase phase, qint64 points) {
         const QString doing = phase == Phase::Connectivity
                                   ? QStringLiteral("正在检测起点和终点是否连通……")
                                   : QStringLiteral("正在求最短路……");
-        m_dialog.setLabelText(doing + QStringLiteral("\n已到达 %1 个质点").arg(points));
+        m_dialog.setLabelText(
+            points < 0 ? doing : doing + QStringLiteral("\n已到达 %1 个质点").arg(points));
     }
     // Until the dialog shows (and blocks the windows behind it) no input may start another
     // command while the search's transaction is open.

@@ -3,10 +3,7 @@
 #include "commandtransaction.h"
 #include "database.h"
 #include "dataset.h"
-
-#include <QSet>
-#include <QStringList>
-#include <vector>
+#include "statementprogress.h"
 
 namespace {
 
@@ -41,40 +38,18 @@ bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, const QString& d
 
 void FloodFrom(Database& db, const QString& beginCode, const QString& code,
                SearchProgress* progress) {
-    DataSet neighbours(db);
+    // Every point reachable from `code` over the rows, each listed once by the engine's own
+    // queue (both directions of a row looked up by their indexes), then every row at one of them
+    // collapsed: one statement, prepared once, that does the walk a point at a time.
+    const QString flood =
+        QStringLiteral("with recursive reached(p) as (select ?"
+                       " union select pb from islink join reached on pa=p"
+                       " union select pa from islink join reached on pb=p)"
+                       " update islink set pa=?, pb=? from reached where islink.pa=reached.p or"
+                       " islink.pb=reached.p");
+    StatementProgress watch(db, progress, SearchProgress::Phase::Connectivity);
     DataSet collapse(db);
-    // The distinct neighbours of a point over both directions of the rows not yet collapsed;
-    // each half is looked up by its index.
-    const QString listing =
-        QStringLiteral("select pb from islink where pa=? union select pa from islink where pb=?");
-    const QString collapsing = QStringLiteral("update islink set pa=?,pb=? where pa=? or pb=?");
-
-    // Each entry is a point still to visit; popping the last keeps the depth-first order of a
-    // recursive walk over the neighbour lists. A point already waiting is not listed twice: its
-    // visit collapses all of its rows, so a second one would find none.
-    std::vector<QString> pending{code};
-    QSet<QString> waiting{code};
-    qint64 collapsed = 0;
-    while (!pending.empty()) {
-        const QString current = std::move(pending.back());
-        pending.pop_back();
-
-        neighbours.open(listing, {current, current});
-        if (neighbours.recordCount() == 0)
-            continue;
-        QStringList listed;
-        for (neighbours.first(); !neighbours.eof(); neighbours.next())
-            listed << neighbours.text(QStringLiteral("pb"));
-
-        // Every row at the point now reads the start code at both ends.
-        collapse.execute(collapsing, {beginCode, beginCode, current, current});
-        if (progress && !progress->reached(SearchProgress::Phase::Connectivity, ++collapsed))
-            throw SearchCancelled(SearchProgress::Phase::Connectivity);
-
-        for (auto it = listed.crbegin(); it != listed.crend(); ++it)
-            if (*it != beginCode && !waiting.contains(*it)) {
-                waiting.insert(*it);
-                pending.push_back(*it);
-            }
-    }
+    collapse.execute(flood, {code, beginCode, beginCode});
+    if (watch.cancelled())
+        throw SearchCancelled(SearchProgress::Phase::Connectivity);
 }

@@ -14,8 +14,9 @@ public:
 
     virtual ~SearchProgress() = default;
 
-    // Called often while `phase` runs, with the number of points it has reached so far. Returns
-    // false when the user asks to stop; the search then ends with SearchCancelled.
+    // Called often while `phase` runs, with the number of points it has reached so far (-1 when
+    // not known). Returns false when the user asks to stop; the search then ends with
+    // SearchCancelled.
     virtual bool reached(Phase phase, qint64 points) = 0;
 };
 

@@ -1085,10 +1085,10 @@ void TestSearch::errorKeepsEarlierEffects_data() {
         << false << "after update of lengthCal on edges"
         << QStringList{QStringLiteral("2|select count(*) as n from edges where lengthCal=10"),
                        QStringLiteral("0|select count(*) as n from edges where status=7")};
-    QTest::newRow("connectivity: the third collapse")
+    // The flood is one statement: refused, it leaves every row as the fill wrote it.
+    QTest::newRow("connectivity: the flood")
         << true << "after update on islink"
-        << QStringList{QStringLiteral("2|select count(*) as n from islink where pa='P1' and "
-                                      "pb='P1'"),
+        << QStringList{QStringLiteral("0|select count(*) as n from islink where pa=pb"),
                        QStringLiteral("5|select count(*) as n from islink")};
 }
 
@@ -1133,14 +1133,22 @@ void TestSearch::errorKeepsEarlierEffects() {
 
 void TestSearch::cancelKeepsEarlierEffects() {
     for (const auto phase : {SearchProgress::Phase::Connectivity, SearchProgress::Phase::Wave}) {
+        // The flood is one statement that tells its progress while it runs: long enough here to
+        // be told at least once.
+        const int n = phase == SearchProgress::Phase::Connectivity ? 3000 : 8;
         TempWorkDir dir;
         Database db;
         db.open();
-        addPoints(db, 8, 1, 8);
-        addEdges(db, QStringLiteral("P1P2:1 P2P3:1 P3P4:1 P4P5:1 P5P6:1 P6P7:1 P7P8:1"));
+        {
+            Transaction transaction(db);
+            addPoints(db, n, 1, n);
+            for (int i = 1; i < n; ++i)
+                addEdge(db, QStringLiteral("P%1").arg(i), QStringLiteral("P%1").arg(i + 1), 1);
+            transaction.commit();
+        }
         WaveSearch search(db, QStringLiteral("1"));
         QVERIFY(search.findBegin() && search.findEnd());
-        StoppingProgress stop(3);
+        StoppingProgress stop(phase == SearchProgress::Phase::Connectivity ? 1 : 3);
         QString message;
         try {
             if (phase == SearchProgress::Phase::Connectivity) {
@@ -1158,9 +1166,10 @@ void TestSearch::cancelKeepsEarlierEffects() {
         other.open();
         if (phase == SearchProgress::Phase::Connectivity) {
             QCOMPARE(message, QStringLiteral("已取消连通性检测。"));
-            // Three points collapsed, islink not yet emptied.
-            QCOMPARE(count(other, QStringLiteral("select count(*) as n from islink where pa='P1'")),
-                     3);
+            // The flood ran to its end; islink was not emptied.
+            QCOMPARE(count(other, QStringLiteral("select count(*) as n from islink where pa='P1'"
+                                                 " and pb='P1'")),
+                     n - 1);
         } else {
             QCOMPARE(message, QStringLiteral("已取消求最短路。"));
             // Three waves: P2 to P4 reached with their rows; P4P5 keeps what remained of it.
