@@ -35,13 +35,12 @@ struct StoredGraph {
     std::unique_ptr<Database> db;
     int points = 0;
     int edges = 0;
-    qint64 storedBytes = 0; // right after the graph was stored, before any search
+    qint64 storedBytes = 0; // the file right after the graph was stored, before any search
 
     QString file() const { return dir.filePath(QStringLiteral("lumbrel.mdb")); }
-    // The store file and its write-ahead log, in bytes.
-    qint64 storeBytes() const {
-        return QFileInfo(file()).size() + QFileInfo(file() + QStringLiteral("-wal")).size();
-    }
+    qint64 fileBytes() const { return QFileInfo(file()).size(); }
+    // The write-ahead log beside the file.
+    qint64 logBytes() const { return QFileInfo(file() + QStringLiteral("-wal")).size(); }
 };
 
 RandomGraph makeShape(int shape, int n) {
@@ -70,7 +69,7 @@ StoredGraph& graph(int shape, int n) {
         g->db->open();
         const RandomGraph shaped = makeShape(shape, n);
         storeGraph(*g->db, shaped);
-        g->storedBytes = g->storeBytes();
+        g->storedBytes = g->fileBytes() + g->logBytes();
         g->points = int(shaped.xy.size());
         g->edges = int(shaped.edges.size());
     }
@@ -143,8 +142,10 @@ void BM_Search(benchmark::State& state) {
     qint64 total = 0;
     for (auto _ : state)
         total = search(*g.db, handEntered);
-    // Since the graph was stored: what the searches so far have added to the file and its log.
-    state.counters["store_growth_mb"] = double(g.storeBytes() - g.storedBytes) / 1e6;
+    // Since the graph was stored: what the searches so far have added to the file and its log,
+    // and the log alone.
+    state.counters["store_growth_mb"] = double(g.fileBytes() + g.logBytes() - g.storedBytes) / 1e6;
+    state.counters["log_mb"] = double(g.logBytes()) / 1e6;
     if (total != dijkstra(*g.db, handEntered))
         state.SkipWithError("the search and Dijkstra disagree");
     state.counters["points"] = g.points;

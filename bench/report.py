@@ -95,7 +95,7 @@ def main():
             growth = c.get("store_growth_mb", 0)
             target_text += ", store +50 MB"
             met = met and growth < 50
-            note += f"; store grew {growth:.1f} MB"
+            note += f"; store grew {growth:.1f} MB, its log now {c.get('log_mb', 0):.1f} MB"
         rows.append((f"{kinds[shape]}, {mode}", f"{size} ({c.get('edges', 0):,.0f} edges)"
                      if shape else size,
                      f"{duration(s[0])} (CPU {duration(s[1])})", target_text,
@@ -119,6 +119,7 @@ def main():
                          f"x{growth:.1f} (CPU x{s[1] / base[1]:.1f})", "<= x15",
                          "yes" if growth <= 15 else "NO", "x100 would be quadratic"))
 
+    sizes = {1000: "1,000 pts / 5,000 edges"}
     timed("refresh of the drawing, hand-entered", sizes[1000],
           find(program, "BM_Refresh/hand:1/"), 300)
     timed("refresh of the drawing, computed", sizes[1000],

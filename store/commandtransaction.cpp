@@ -26,10 +26,20 @@ void run(const QSqlDatabase& connection, const QString& sql) {
 CommandTransaction::CommandTransaction(Database& db) : m_connection(db.connection()) {
     int& depth = depths()[m_connection.connectionName()];
     m_outermost = depth == 0;
-    // Taking the write lock first means no statement of the command can find the snapshot it
-    // read overtaken by another process's write.
-    run(m_connection, m_outermost ? QStringLiteral("BEGIN IMMEDIATE")
-                                  : QStringLiteral("SAVEPOINT lumbrel_command"));
+    if (m_outermost) {
+        // Taking the write lock first means no statement of the command can find the snapshot
+        // it read overtaken by another process's write.
+        QSqlQuery begin(m_connection);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            const QString code = begin.lastError().nativeErrorCode();
+            if (code == QLatin1String("5") || code == QLatin1String("6")) // busy, locked
+                throw StoreError(sqlErrorText(begin.lastError()));
+            // A transaction of another kind is open: this one becomes a part of it.
+            m_outermost = false;
+        }
+    }
+    if (!m_outermost)
+        run(m_connection, QStringLiteral("SAVEPOINT lumbrel_command"));
     ++depth;
 }
 

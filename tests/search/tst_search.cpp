@@ -3,6 +3,7 @@
 #include "connectivity.h"
 #include "database.h"
 #include "dataset.h"
+#include "lengthcalc.h"
 #include "lineitem.h"
 #include "routereport.h"
 #include "searchprogressdialog.h"
@@ -454,6 +455,7 @@ private slots:
     void errorKeepsEarlierEffects_data();
     void errorKeepsEarlierEffects();
     void cancelKeepsEarlierEffects();
+    void commandInsideTransactionJoinsIt();
     void progressDialogShowsAndCancels();
     void routeReadBeforeMessages();
     void preconditionMessages();
@@ -1083,8 +1085,9 @@ void TestSearch::errorKeepsEarlierEffects_data() {
                QStringLiteral("0|select count(*) as n from edges where dprid=1 and lengthDy>1")};
     QTest::newRow("computed lengths: the third length")
         << false << "after update of lengthCal on edges"
-        << QStringList{QStringLiteral("2|select count(*) as n from edges where lengthCal=10"),
-                       QStringLiteral("0|select count(*) as n from edges where status=7")};
+        << QStringList{
+               QStringLiteral("2|select count(*) as n from edges where lengthCal=10"),
+               QStringLiteral("0|select count(*) as n from edges where status=7")};
     // The flood is one statement: refused, it leaves every row as the fill wrote it.
     QTest::newRow("connectivity: the flood")
         << true << "after update on islink"
@@ -1182,6 +1185,32 @@ void TestSearch::cancelKeepsEarlierEffects() {
                      1);
         }
     }
+}
+
+void TestSearch::commandInsideTransactionJoinsIt() {
+    // The computed lengths within a transaction of another kind are a part of it: rolled back
+    // with it, and no error for a transaction already open.
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, 3, 1, 3);
+    addEdges(db, QStringLiteral("P1P2 P2P3"));
+    {
+        Transaction transaction(db);
+        DataSet walk(db), update(db);
+        UpdateLengthCal(walk, update, QStringLiteral("1"));
+        QCOMPARE(count(db, QStringLiteral(
+                               "select count(*) as n from edges where dprid=1 and lengthCal=10")),
+                 2);
+    }
+    QCOMPARE(
+        count(db, QStringLiteral("select count(*) as n from edges where dprid=1 and lengthCal=10")),
+        0);
+    DataSet walk(db), update(db);
+    UpdateLengthCal(walk, update, QStringLiteral("1"));
+    QCOMPARE(
+        count(db, QStringLiteral("select count(*) as n from edges where dprid=1 and lengthCal=10")),
+        2);
 }
 
 void TestSearch::progressDialogShowsAndCancels() {
