@@ -1085,9 +1085,8 @@ void TestSearch::errorKeepsEarlierEffects_data() {
                QStringLiteral("0|select count(*) as n from edges where dprid=1 and lengthDy>1")};
     QTest::newRow("computed lengths: the third length")
         << false << "after update of lengthCal on edges"
-        << QStringList{
-               QStringLiteral("2|select count(*) as n from edges where lengthCal=10"),
-               QStringLiteral("0|select count(*) as n from edges where status=7")};
+        << QStringList{QStringLiteral("2|select count(*) as n from edges where lengthCal=10"),
+                       QStringLiteral("0|select count(*) as n from edges where status=7")};
     // The flood is one statement: refused, it leaves every row as the fill wrote it.
     QTest::newRow("connectivity: the flood")
         << true << "after update on islink"
