@@ -12,6 +12,7 @@
 #include "lengthcalc.h"
 #include "lineitem.h"
 #include "routereport.h"
+#include "searchprogressdialog.h"
 #include "storeerror.h"
 #include "strtoint.h"
 #include "topologydrawing.h"
@@ -234,7 +235,16 @@ void TForm1::Button11Click() {
     }
     m_endCode = search.endCode();
 
-    if (!search.checkConnected()) {
+    // Each stage is one transaction, committed before its message shows; a long one shows its
+    // progress and may be cancelled.
+    bool connected = false;
+    {
+        SearchProgressDialog progress(this);
+        search.setProgress(&progress);
+        connected = search.checkConnected();
+        search.setProgress(nullptr);
+    }
+    if (!connected) {
         m_dialogs->message(this,
                            QStringLiteral("起点和终点检测到是不连通的，不能继续求解最短路。"));
         return;
@@ -242,14 +252,22 @@ void TForm1::Button11Click() {
     m_dialogs->message(this,
                        QStringLiteral("起点和终点检测到是连通的，点击确定后继续求解最短路。。。"));
 
-    search.reset(handEnteredLengths());
-    if (search.run() != WaveSearch::Step::Arrived) {
+    std::optional<RouteReport> report;
+    {
+        SearchProgressDialog progress(this);
+        search.setProgress(&progress);
+        report = search.findRoute(handEnteredLengths());
+        search.setProgress(nullptr);
+    }
+    if (!report) {
         m_dialogs->message(this, QStringLiteral("终点只能经由没有边长的边到达，不能求出最短路。"));
         return;
     }
+    ShowRoute(*report);
+}
 
+void TForm1::ShowRoute(const RouteReport& report) {
     m_dialogs->message(this, QStringLiteral("OK"));
-    const RouteReport report = ReadRoute(ADOQuery2, m_dprid, m_endCode, search.lengthColumn());
     if (m_routeMarker)
         report.mark(*m_routeMarker);
     m_dialogs->message(this, report.message());

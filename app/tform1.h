@@ -20,6 +20,7 @@ class TopologyDrawing;
 class TopologyView;
 class RouteMarker;
 class EditorWindow;
+struct RouteReport;
 class TF_P;
 class TF_E;
 class TF_begin;
@@ -56,6 +57,9 @@ public:
     // Where the search shows its route's edges: the drawing unless a test puts another. Not owned;
     // null marks nothing.
     void setRouteMarker(RouteMarker* marker) { m_routeMarker = marker; }
+    // The end of a search that found its route: "OK", the route's edges marked on the drawing,
+    // then the total and the route.
+    void ShowRoute(const RouteReport& report);
 
     Database ADOConnection1;
     DataSet ADOQuery1{ADOConnection1};

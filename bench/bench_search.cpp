@@ -1,5 +1,6 @@
-// The whole search (connectivity check, wave, route read back) on seeded random geometric graphs
-// in a temporary store, and Boost Graph's Dijkstra on the same graph read from the same store.
+// The whole search (connectivity check, wave, route read back) through its command object on
+// seeded random geometric graphs, a road-like grid and a long chain in a temporary store, and Boost
+// Graph's Dijkstra on the same graph read from the same store.
 #include "benchgraph.h"
 #include "database.h"
 #include "dataset.h"
@@ -9,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -16,46 +18,70 @@
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
 
-// A store holding one random geometric graph as project 1 beside the demonstration project.
+// The graphs searched: seeded random geometric ones of a number of points, a road-like grid and
+// a long chain.
+enum Shape { Geometric = 0, Road = 1, Chain = 2 };
+constexpr int RoadSide = 170;
+constexpr int ChainPoints = 100000;
+
+// A store holding one graph as project 1 beside the demonstration project.
 struct StoredGraph {
     QTemporaryDir dir;
     std::unique_ptr<Database> db;
     int points = 0;
     int edges = 0;
+    qint64 storedBytes = 0; // the file right after the graph was stored, before any search
+
+    QString file() const { return dir.filePath(QStringLiteral("lumbrel.mdb")); }
+    qint64 fileBytes() const { return QFileInfo(file()).size(); }
+    // The write-ahead log beside the file.
+    qint64 logBytes() const { return QFileInfo(file() + QStringLiteral("-wal")).size(); }
 };
 
-std::unique_ptr<StoredGraph> makeGraph(int n, int m, quint32 seed) {
-    auto g = std::make_unique<StoredGraph>();
-    g->db = std::make_unique<Database>(g->dir.filePath(QStringLiteral("lumbrel.mdb")));
-    g->db->open();
-    const RandomGraph graph = makeRandomGraph(n, m, seed);
-    storeGraph(*g->db, graph);
-    g->points = n;
-    g->edges = int(graph.edges.size());
-    return g;
+RandomGraph makeShape(int shape, int n) {
+    switch (shape) {
+    case Road:
+        for (quint32 seed = 11;; ++seed) {
+            RandomGraph g = makeGridGraph(RoadSide, 1, seed);
+            if (reachesEnd(g))
+                return g;
+        }
+    case Chain:
+        return makeChainGraph(n, 13);
+    default:
+        return makeRandomGraph(n, 5 * n, 7 + quint32(n));
+    }
 }
 
 // Released before the application object, with the connections.
-std::map<int, std::unique_ptr<StoredGraph>> graphs;
+std::map<std::pair<int, int>, std::unique_ptr<StoredGraph>> graphs;
 
-StoredGraph& graph(int n) {
-    auto& g = graphs[n];
-    if (!g)
-        g = makeGraph(n, 5 * n, 7 + quint32(n));
+StoredGraph& graph(int shape, int n) {
+    auto& g = graphs[{shape, n}];
+    if (!g) {
+        g = std::make_unique<StoredGraph>();
+        g->db = std::make_unique<Database>(g->file());
+        g->db->open();
+        const RandomGraph shaped = makeShape(shape, n);
+        storeGraph(*g->db, shaped);
+        g->storedBytes = g->fileBytes() + g->logBytes();
+        g->points = int(shaped.xy.size());
+        g->edges = int(shaped.edges.size());
+    }
     return *g;
 }
 
 // The last search's wave iterations and the wall time of its phases in milliseconds.
 struct Phases {
     int iterations = 0;
+    qint64 reached = 0;
     double connected = 0; // start and end look-ups, connectivity check
-    double reset = 0;
-    double wave = 0;
-    double route = 0; // the route read back
+    double route = 0;     // reset, wave, route read back: findRoute
 };
 Phases last;
 
@@ -68,17 +94,13 @@ qint64 search(Database& db, bool handEntered) {
     if (!wave.findBegin() || !wave.findEnd() || !wave.checkConnected())
         throw StoreError(QStringLiteral("no route"));
     last.connected = lap();
-    wave.reset(handEntered);
-    last.reset = lap() - last.connected;
-    if (wave.run() != WaveSearch::Step::Arrived)
+    const std::optional<RouteReport> report = wave.findRoute(handEntered);
+    if (!report)
         throw StoreError(QStringLiteral("no route"));
-    last.wave = lap() - last.connected - last.reset;
+    last.route = lap() - last.connected;
     last.iterations = wave.iterations();
-    DataSet query(db);
-    const qint64 total =
-        ReadRoute(query, QStringLiteral("1"), wave.endCode(), wave.lengthColumn()).total;
-    last.route = lap() - last.connected - last.reset - last.wave;
-    return total;
+    last.reached = wave.reachedPoints();
+    return report->total;
 }
 
 // Boost Graph's Dijkstra on the project's connected edges read from the store.
@@ -112,48 +134,60 @@ qint64 dijkstra(Database& db, bool handEntered) {
 }
 
 void BM_Search(benchmark::State& state) {
-    StoredGraph& g = graph(int(state.range(0)));
-    const bool handEntered = state.range(1) != 0;
+    StoredGraph& g = graph(int(state.range(0)), int(state.range(1)));
+    const bool handEntered = state.range(2) != 0;
     for (const QString& pragma :
          qEnvironmentVariable("LUMBREL_PRAGMA").split(QLatin1Char(';'), Qt::SkipEmptyParts))
         g.db->exec(pragma);
     qint64 total = 0;
     for (auto _ : state)
         total = search(*g.db, handEntered);
+    // Since the graph was stored: what the searches so far have added to the file and its log,
+    // and the log alone.
+    state.counters["store_growth_mb"] = double(g.fileBytes() + g.logBytes() - g.storedBytes) / 1e6;
+    state.counters["log_mb"] = double(g.logBytes()) / 1e6;
     if (total != dijkstra(*g.db, handEntered))
         state.SkipWithError("the search and Dijkstra disagree");
+    state.counters["points"] = g.points;
     state.counters["edges"] = g.edges;
     state.counters["total"] = double(total);
     state.counters["waves"] = last.iterations;
+    state.counters["reached"] = double(last.reached);
     state.counters["connected_ms"] = last.connected;
-    state.counters["reset_ms"] = last.reset;
-    state.counters["wave_ms"] = last.wave;
     state.counters["route_ms"] = last.route;
 }
 
 void BM_BoostDijkstra(benchmark::State& state) {
-    StoredGraph& g = graph(int(state.range(0)));
-    const bool handEntered = state.range(1) != 0;
+    StoredGraph& g = graph(int(state.range(0)), int(state.range(1)));
+    const bool handEntered = state.range(2) != 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(dijkstra(*g.db, handEntered));
     state.counters["edges"] = g.edges;
 }
 
-// Arguments: points, hand-entered lengths (1) or computed ones (0). `iterations` runs per
+// Arguments: shape, points, hand-entered lengths (1) or computed ones (0). `iterations` runs per
 // repetition; fewer repetitions for the slow graphs.
 void registerShapes(const char* name, void (*function)(benchmark::State&), int iterations) {
-    for (const auto& [n, repetitions] : {std::pair{200, 5}, std::pair{1000, 3}, std::pair{2000, 3}})
-        for (int hand : {1, 0}) {
-            if (n == 2000 && hand == 0)
-                continue;
-            benchmark::RegisterBenchmark(name, function)
-                ->ArgNames({"points", "hand"})
-                ->Args({n, hand})
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(iterations)
-                ->Repetitions(repetitions)
-                ->ReportAggregatesOnly(true);
-        }
+    struct Run {
+        int shape, points, hand, repetitions;
+    };
+    const Run runs[] = {
+        {Geometric, 200, 1, 5},     {Geometric, 200, 0, 5},
+        {Geometric, 1000, 1, 5},    {Geometric, 1000, 0, 5},
+        {Geometric, 2000, 1, 5},    {Geometric, 10000, 1, 3},
+        {Geometric, 10000, 0, 3},   {Road, RoadSide * RoadSide, 1, 3},
+        {Chain, ChainPoints, 1, 3},
+    };
+    for (const Run& run : runs) {
+        const bool slow = run.shape != Geometric || run.points > 2000;
+        benchmark::RegisterBenchmark(name, function)
+            ->ArgNames({"shape", "points", "hand"})
+            ->Args({run.shape, run.points, run.hand})
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(slow ? 1 : iterations)
+            ->Repetitions(run.repetitions)
+            ->ReportAggregatesOnly(true);
+    }
 }
 
 } // namespace

@@ -29,6 +29,17 @@ QString benchPointCode(int i);
 
 RandomGraph makeRandomGraph(int n, int m, quint32 seed);
 
+// A road-like graph: a `side` x `side` grid, 100 pixels apart, each edge left out with the
+// chance `missingTenths` in ten, hand-entered lengths 50 to 150; start in one corner, end in the
+// opposite one (which may be cut off: see reachesEnd).
+RandomGraph makeGridGraph(int side, int missingTenths, quint32 seed);
+
+// A chain of `n` points from the start to the end, hand-entered lengths 1 to 100.
+RandomGraph makeChainGraph(int n, quint32 seed);
+
+// Whether the graph's end can be reached from its start.
+bool reachesEnd(const RandomGraph& g);
+
 // Stores the graph as the user project (dprid 1): its points and only its connected edges, with
 // the computed lengths filled in.
 void storeGraph(Database& db, const RandomGraph& graph);

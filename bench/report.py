@@ -57,45 +57,76 @@ def main():
         rows.append((figure, size, f"{duration(wall)} (CPU {duration(cpu)})",
                      f"< {duration(target_ms)}", met, note))
 
-    sizes = {200: "200 pts / 1,000 edges", 1000: "1,000 pts / 5,000 edges",
-             2000: "2,000 pts / 10,000 edges"}
-    targets = {200: 50, 1000: 500, 2000: 1500}
-    shapes = [(200, 1), (200, 0), (1000, 1), (1000, 0), (2000, 1)]
-    for n, hand in shapes:
+    # (shape, points, hand): size text, target wall ms, largest multiple of Dijkstra or None
+    shapes = {
+        (0, 200, 1): ("200 pts / 1,000 edges", 50, None),
+        (0, 200, 0): ("200 pts / 1,000 edges", 50, None),
+        (0, 1000, 1): ("1,000 pts / 5,000 edges", 100, 12),
+        (0, 1000, 0): ("1,000 pts / 5,000 edges", 100, 12),
+        (0, 2000, 1): ("2,000 pts / 10,000 edges", 200, None),
+        (0, 10000, 1): ("10,000 pts / 50,000 edges", 1000, 20),
+        (0, 10000, 0): ("10,000 pts / 50,000 edges", 1000, 20),
+        (1, 28900, 1): ("road-like grid 170 x 170", 3000, None),
+        (2, 100000, 1): ("chain of 100,000 pts", 10000, None),
+    }
+    kinds = {0: "search", 1: "search, road-like", 2: "search, chain"}
+
+    def run_name(kind, shape, n, hand):
+        return f"{kind}/shape:{shape}/points:{n}/hand:{hand}/"
+
+    for (shape, n, hand), (size, target, multiple) in shapes.items():
         mode = "hand-entered" if hand else "computed"
-        s = find(search, f"BM_Search/points:{n}/hand:{hand}/")
-        d = find(search, f"BM_BoostDijkstra/points:{n}/hand:{hand}/")
-        note = ""
-        if s and d:
-            c = s[2]
-            note = (f"{s[0] / d[0]:.0f}x Dijkstra; {c.get('waves', 0):.0f} waves; connectivity "
-                    f"{duration(c.get('connected_ms', 0))}, wave {duration(c.get('wave_ms', 0))}")
-        timed(f"search, {mode}", sizes[n], s, targets[n], note)
-    for n, hand in shapes:
+        s = find(search, run_name("BM_Search", shape, n, hand))
+        d = find(search, run_name("BM_BoostDijkstra", shape, n, hand))
+        if s is None:
+            rows.append((f"{kinds[shape]}, {mode}", size, "failed or not run",
+                         f"< {duration(target)}", "NO", ""))
+            continue
+        c = s[2]
+        ratio = s[0] / d[0] if d else None
+        met = s[0] < target
+        target_text = f"< {duration(target)}"
+        if multiple:
+            target_text += f", <= {multiple}x Dijkstra"
+            met = met and ratio is not None and ratio <= multiple
+        note = (f"{ratio:.0f}x Dijkstra; " if ratio else "") + (
+            f"{c.get('waves', 0):.0f} waves, {c.get('reached', 0):.0f} reached; connectivity "
+            f"{duration(c.get('connected_ms', 0))}, search {duration(c.get('route_ms', 0))}")
+        if shape == 2:
+            growth = c.get("store_growth_mb", 0)
+            target_text += ", store +50 MB"
+            met = met and growth < 50
+            note += f"; store grew {growth:.1f} MB, its log now {c.get('log_mb', 0):.1f} MB"
+        rows.append((f"{kinds[shape]}, {mode}", f"{size} ({c.get('edges', 0):,.0f} edges)"
+                     if shape else size,
+                     f"{duration(s[0])} (CPU {duration(s[1])})", target_text,
+                     "yes" if met else "NO", note))
+    for (shape, n, hand), (size, _, _) in shapes.items():
         mode = "hand-entered" if hand else "computed"
-        d = find(search, f"BM_BoostDijkstra/points:{n}/hand:{hand}/")
+        d = find(search, run_name("BM_BoostDijkstra", shape, n, hand))
         if d is None:
-            rows.append((f"Boost Dijkstra, {mode}", sizes[n], "failed or not run", "reference", "", ""))
+            rows.append((f"Boost Dijkstra, {mode}", size, "failed or not run", "reference", "", ""))
         else:
-            rows.append((f"Boost Dijkstra, {mode}", sizes[n],
+            rows.append((f"Boost Dijkstra, {mode}", size,
                          f"{duration(d[0])} (CPU {duration(d[1])})", "reference", "",
                          "reads the graph from the store"))
     for hand in (1, 0):
         mode = "hand-entered" if hand else "computed"
-        base = find(search, f"BM_Search/points:200/hand:{hand}/")
-        for n in (1000, 2000):
-            s = find(search, f"BM_Search/points:{n}/hand:{hand}/")
-            if base and s:
-                rows.append((f"search growth, {mode}", f"200 -> {n:,} pts ({n // 200}x)",
-                             f"x{s[0] / base[0]:.1f} (CPU x{s[1] / base[1]:.1f})", "", "",
-                             f"x{(n / 200) ** 2:.0f} would be quadratic"))
+        base = find(search, run_name("BM_Search", 0, 1000, hand))
+        s = find(search, run_name("BM_Search", 0, 10000, hand))
+        if base and s:
+            growth = s[0] / base[0]
+            rows.append((f"search growth, {mode}", "1,000 -> 10,000 pts (10x)",
+                         f"x{growth:.1f} (CPU x{s[1] / base[1]:.1f})", "<= x15",
+                         "yes" if growth <= 15 else "NO", "x100 would be quadratic"))
 
+    sizes = {1000: "1,000 pts / 5,000 edges"}
     timed("refresh of the drawing, hand-entered", sizes[1000],
           find(program, "BM_Refresh/hand:1/"), 300)
     timed("refresh of the drawing, computed", sizes[1000],
           find(program, "BM_Refresh/hand:0/"), 300, "includes UpdateLengthCal")
     timed("UpdateLengthCal, every length written", "5,000 connected edges",
-          find(program, "BM_UpdateLengthCal/written:1/"), 100, "one commit per edge")
+          find(program, "BM_UpdateLengthCal/written:1/"), 30, "one transaction")
     timed("UpdateLengthCal, lengths unchanged", "5,000 connected edges",
           find(program, "BM_UpdateLengthCal/written:0/"), 100, "a refresh with nothing moved")
     g = find(program, "BM_Generation/")

@@ -45,4 +45,8 @@ echo "measuring peak memory ..." >&2
 run memory "$build/bench/bench_memory"
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+# LUMBREL_BENCH_KEEP=folder keeps the raw figures there.
+if [ -n "${LUMBREL_BENCH_KEEP:-}" ]; then
+    mkdir -p "$LUMBREL_BENCH_KEEP" && cp "$out"/*.json "$LUMBREL_BENCH_KEEP"/
+fi
 python3 "$root/bench/report.py" "$out" "$load_before" "$load_after"

@@ -1,10 +1,9 @@
 #include "connectivity.h"
 
+#include "commandtransaction.h"
 #include "database.h"
 #include "dataset.h"
-
-#include <QStringList>
-#include <vector>
+#include "statementprogress.h"
 
 namespace {
 
@@ -13,7 +12,8 @@ const QString TouchingEnd = QStringLiteral("select * from islink where pa=?  or 
 } // namespace
 
 bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, const QString& dprid,
-                    const QString& beginCode, const QString& endCode) {
+                    const QString& beginCode, const QString& endCode, SearchProgress* progress) {
+    CommandTransaction transaction(db);
     fill.close();
     fill.execute(QStringLiteral("delete from islink "));
     // One statement copies the connected edges; the rows are the ones a row-by-row append made.
@@ -25,45 +25,31 @@ bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, const QString& d
     walk.open(TouchingEnd, {endCode, endCode});
     const bool endTouched = walk.recordCount() > 0;
 
-    FloodFrom(db, beginCode, beginCode);
-    if (beginCode == endCode)
-        return true; // a point reaches itself
-    if (!endTouched)
-        return false;
-
-    walk.close();
-    walk.open(TouchingEnd, {endCode, endCode});
-    return walk.recordCount() == 0;
+    FloodFrom(db, beginCode, beginCode, progress);
+    bool connected = true; // a point reaches itself
+    if (beginCode != endCode) {
+        walk.close();
+        walk.open(TouchingEnd, {endCode, endCode});
+        connected = endTouched && walk.recordCount() == 0;
+    }
+    transaction.commit();
+    return connected;
 }
 
-void FloodFrom(Database& db, const QString& beginCode, const QString& code) {
-    DataSet neighbours(db);
+void FloodFrom(Database& db, const QString& beginCode, const QString& code,
+               SearchProgress* progress) {
+    // Every point reachable from `code` over the rows, each listed once by the engine's own
+    // queue (both directions of a row looked up by their indexes), then every row at one of them
+    // collapsed: one statement, prepared once, that does the walk a point at a time.
+    const QString flood =
+        QStringLiteral("with recursive reached(p) as (select ?"
+                       " union select pb from islink join reached on pa=p"
+                       " union select pa from islink join reached on pb=p)"
+                       " update islink set pa=?, pb=? from reached where islink.pa=reached.p or"
+                       " islink.pb=reached.p");
+    StatementProgress watch(db, progress, SearchProgress::Phase::Connectivity);
     DataSet collapse(db);
-    // The distinct neighbours of a point over both directions of the rows not yet collapsed;
-    // each half is looked up by its index.
-    const QString listing =
-        QStringLiteral("select pb from islink where pa=? union select pa from islink where pb=?");
-    const QString collapsing = QStringLiteral("update islink set pa=?,pb=? where pa=? or pb=?");
-
-    // Each entry is a point still to visit; popping the last keeps the depth-first order of a
-    // recursive walk over the neighbour lists.
-    std::vector<QString> pending{code};
-    while (!pending.empty()) {
-        const QString current = std::move(pending.back());
-        pending.pop_back();
-
-        neighbours.open(listing, {current, current});
-        if (neighbours.recordCount() == 0)
-            continue;
-        QStringList listed;
-        for (neighbours.first(); !neighbours.eof(); neighbours.next())
-            listed << neighbours.text(QStringLiteral("pb"));
-
-        // Every row at the point now reads the start code at both ends.
-        collapse.execute(collapsing, {beginCode, beginCode, current, current});
-
-        for (auto it = listed.crbegin(); it != listed.crend(); ++it)
-            if (*it != beginCode)
-                pending.push_back(*it);
-    }
+    collapse.execute(flood, {code, beginCode, beginCode});
+    if (watch.cancelled())
+        throw SearchCancelled(SearchProgress::Phase::Connectivity);
 }

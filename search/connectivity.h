@@ -1,5 +1,7 @@
 #pragma once
 
+#include "searchprogress.h"
+
 #include <QString>
 
 class Database;
@@ -12,14 +14,19 @@ class DataSet;
 // project, floods it from `beginCode` (FloodFrom) and looks for rows that still name `endCode`.
 // An end point that no connected edge touches is not connected; a point is connected to itself.
 // `fill` and `walk` are left open on their last statements; `islink` keeps the collapsed rows.
-// Throws StoreError.
+// Runs as one command transaction, committed also when an error or the user (through
+// `progress`, told of every point the flood reaches) ends it. Throws StoreError or
+// SearchCancelled.
 bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, const QString& dprid,
-                    const QString& beginCode, const QString& endCode);
+                    const QString& beginCode, const QString& endCode,
+                    SearchProgress* progress = nullptr);
 
 // Collapses every `islink` row reachable from `code` so that both of its ends read `beginCode`.
 //
-// Depth first, in the order in which each point's neighbours are listed, with a stack of its own
-// rather than the call stack, so that a chain of any length is flooded. A point whose rows were
-// collapsed already lists no neighbours and ends at once; the start point is never entered again,
-// so an edge from the start point to itself cannot keep the flood going. Throws StoreError.
-void FloodFrom(Database& db, const QString& beginCode, const QString& code);
+// One statement: the engine walks the rows from `code` through both of their ends, each point
+// once, by the rows' indexes, then collapses every row at a point it reached. No call stack grows
+// with the graph, so a chain of any length is flooded. `progress` is told while the statement
+// runs; when the user asks to stop, the statement still completes and SearchCancelled follows.
+// Throws StoreError or SearchCancelled.
+void FloodFrom(Database& db, const QString& beginCode, const QString& code,
+               SearchProgress* progress = nullptr);

@@ -1,27 +1,42 @@
 #pragma once
 
 #include "dataset.h"
+#include "routereport.h"
+#include "searchprogress.h"
 
 #include <QString>
+#include <optional>
 
 class Database;
 
 // The shortest-route search from the project's start point to its end point, carried out as
 // statements on the graph store.
 //
-// A wave spreads from the start point along the connected edges. Every edge on the frontier
-// (status 1: one end reached) keeps in `lengthDy` what the wave still has to travel on it; each
-// iteration subtracts the frontier's smallest remaining length from all of them and brings the
-// wave over the edges that reach 0 to new points, whose routes are written to `path`.
+// A wave spreads from the start point along the connected edges. The edges on the frontier
+// (status 1: one end reached) are the ones the wave is travelling; each iteration advances the
+// wave to the frontier's nearest arrival and brings it over the edges that arrive there to new
+// points. Every reached point gets one `path` row, the edge by which the wave reached it; the end
+// point gets its whole route, in order, and a closing row.
+//
+// The wave keeps a clock, the distance it has travelled, and every frontier edge holds in
+// `lengthDy` its arrival time: the clock when it joined plus its length. The nearest arrival is
+// the smallest of them (an index look-up), advancing moves the clock alone, and the arrived edges
+// are those whose arrival is the clock. An edge that leaves the frontier is given what remained
+// of it then (arrival minus clock, 0 for an arrived edge), and the edges still on the frontier
+// get theirs when the search ends, however it ends. So after the search `lengthDy` reads as if
+// every iteration had subtracted its minimum from every frontier edge, while an iteration writes
+// only the rows it changes.
 //
 // The phases are called in this order, each needing the ones before it:
 //   findBegin(), findEnd()   the start and end point of the project
 //   checkConnected()         whether the end can be reached at all; empties `islink`
-//   reset(handEntered)       clears the search columns, chooses and copies the lengths
+//   reset(handEntered)       clears the search columns, chooses, checks and copies the lengths
 //   start()                  the start point is reached, its edges join the frontier
 //   processNextWave()        one iteration, repeated while it answers Running
+//   settleFrontier()         the frontier's edges get their remaining lengths
 //   finish()                 the end point's route and its closing row
-// run() does start() to finish(). No phase shows anything; the caller tells the user.
+// run() does start() to finish(); findRoute() does reset() to the route read back, in one
+// transaction. No phase shows anything; the caller tells the user.
 class WaveSearch {
 public:
     enum class Step {
@@ -36,19 +51,25 @@ public:
     WaveSearch(const WaveSearch&) = delete;
     WaveSearch& operator=(const WaveSearch&) = delete;
 
-    // The first point of the project flagged as start; false when there is none.
+    // Told of the points reached while the connectivity check and the wave run; it may stop them.
+    // Not owned; null tells nobody.
+    void setProgress(SearchProgress* progress) { m_progress = progress; }
+
+    // The first point of the project flagged as start, in the store's order; false when none.
     bool findBegin();
-    // The first point of the project flagged as end; false when there is none.
+    // The first point of the project flagged as end, in the store's order; false when none.
     bool findEnd();
     const QString& beginCode() const { return m_beginCode; }
     const QString& endCode() const { return m_endCode; }
 
-    // CheckConnected for the two points found, then `islink` emptied whatever the answer.
+    // CheckConnected for the two points found, then `islink` emptied whatever the answer; one
+    // transaction, committed also when an error ends it.
     bool checkConnected();
 
     // Resets `status` of every point and edge, chooses the length column (`length` when
-    // `handEntered`, else `lengthCal`, recomputed first), copies it into every edge's `lengthDy`
-    // and empties `path`.
+    // `handEntered`, else `lengthCal`, recomputed first), refuses a connected edge of the project
+    // whose length is not a 32-bit integer (CommandError naming the edge), copies the column into
+    // every edge's `lengthDy` and empties `path`.
     void reset(bool handEntered);
     // "length" or "lengthCal", as chosen by reset().
     const QString& lengthColumn() const { return m_lengthColumn; }
@@ -57,26 +78,40 @@ public:
     // the end point the search has arrived at once.
     void start();
 
-    // One iteration: subtract the frontier's minimum, then take the edges that reached 0 in the
-    // order the store returns them. An edge whose far end an earlier arrival of this iteration
-    // has reached is passed over; the first one that touches the end point stops the iteration
-    // (Arrived); every other one writes its new point's route and moves that point's edges.
+    // One iteration: advance the clock to the frontier's nearest arrival, then take the edges
+    // arriving there in the store's order. An edge whose far end an earlier arrival of this
+    // iteration has reached is passed over; the first one that touches the end point stops the
+    // iteration (Arrived); every other one writes its new point's row and moves that point's
+    // edges. Throws SearchCancelled when the progress says stop.
     Step processNextWave();
 
-    // Writes the end point's route (the route of the point the arriving edge came from, then
-    // that edge) and the closing row (end, end, end+end). The end point's status stays 0.
+    // Writes into `lengthDy` of every edge still on the frontier what remains of it. Called once,
+    // when the iterations end.
+    void settleFrontier();
+
+    // Writes the end point's route, built by following the rows of the points back from the one
+    // the arriving edge came from, then that edge and the closing row (end, end, end+end). The
+    // end point's status stays 0.
     void finish();
 
-    // start(), the iterations and, when the end point is reached, finish().
+    // start(), the iterations, settleFrontier() and, when the end point is reached, finish().
+    // When an error or the user ends the iterations the frontier is settled all the same.
     Step run();
 
+    // reset(), run() and the end point's route read back, as one transaction committed also when
+    // an error or the user ends it. Nothing when the end point cannot be reached.
+    std::optional<RouteReport> findRoute(bool handEntered);
+
     int iterations() const { return m_iterations; }
+    // Points reached so far, the start point included.
+    qint64 reachedPoints() const { return m_reached; }
 
 private:
     bool findFlagged(const QString& sql, QString& code);
-    void markReached(const QString& code);
+    bool reach(const QString& code);
     void updateIncidentEdges(const QString& code);
-    void writeRoute(const QString& point, const QString& previous, const QString& ecode);
+    void checkLengths();
+    void reportProgress();
 
     Database& m_db;
     const int m_project;
@@ -84,24 +119,25 @@ private:
     QString m_beginCode;
     QString m_endCode;
     QString m_lengthColumn;
+    SearchProgress* m_progress = nullptr;
     int m_iterations = 0;
+    qint64 m_reached = 0;
+    qint64 m_clock = 0; // the distance the wave has travelled
+    bool m_settled = false;
     Step m_step = Step::Running;
 
     // The edge that reached the end point, and the point it came from.
     QString m_lastEdge;
     QString m_lastPrevious;
 
-    // One query object per statement that runs many times, so each stays prepared.
+    // One prepared statement per statement that runs many times.
     DataSet m_general;
     DataSet m_fill;
     DataSet m_walk;
-    DataSet m_minimum;
-    DataSet m_advance;
     DataSet m_arrived;
-    DataSet m_unreached;
-    DataSet m_reach;
-    DataSet m_copyRoute;
-    DataSet m_addRoute;
-    DataSet m_incident;
-    DataSet m_leave;
+    PreparedStatement m_reach;
+    PreparedStatement m_addRoute;
+    PreparedStatement m_incidentFirst;
+    PreparedStatement m_incidentSecond;
+    PreparedStatement m_leave;
 };

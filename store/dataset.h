@@ -46,6 +46,8 @@ public:
     void execute(const QString& sql, const QVariantList& values = {});
     void close();
 
+    // The store this query object runs on.
+    Database& database() const { return m_db; }
     State state() const { return m_state; }
     bool isOpen() const { return m_state != State::Inactive; }
 

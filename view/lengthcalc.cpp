@@ -1,5 +1,6 @@
 #include "lengthcalc.h"
 
+#include "commandtransaction.h"
 #include "dataset.h"
 
 #include <algorithm>
@@ -16,23 +17,31 @@ int truncatedDistance(int x1, int y1, int x2, int y2) {
 
 void UpdateLengthCal(DataSet& walk, DataSet& update, const QString& dprid) {
     const int project = dprid.toInt();
+    CommandTransaction transaction(walk.database());
     walk.close();
-    walk.open(QStringLiteral("select e.ecode,"
+    walk.open(QStringLiteral("select e.ecode, e.lengthcal,"
                              "(select px from points where pcode=e.pcode1 and dprid=?) as px1,"
                              "(select px from points where pcode=e.pcode2 and dprid=?) as px2,"
                              "(select py from points where pcode=e.pcode1 and dprid=?) as py1,"
-                             "(select py from points where pcode=e.pcode2 and dprid=?) as py2"
+                             "(select py from points where pcode=e.pcode2 and dprid=?) as py2,"
+                             "exists (select 1 from edges where ecode=e.ecode and id<>e.id)"
+                             " as shared"
                              " from edges as e where dprid=? and Relation=TRUE"),
               {project, project, project, project, project});
     // Rows that already hold the length are left as they are: the same result without a write.
+    // A row whose code no other row bears and that holds its length needs no statement at all.
     const QString sql = QStringLiteral(
         "update edges set lengthcal=? where ecode=? and lengthcal is distinct from ?");
     for (walk.first(); !walk.eof(); walk.next()) {
-        const QString ecode = walk.text(QStringLiteral("ecode"));
         const int length = truncatedDistance(
             walk.integer(QStringLiteral("px1")), walk.integer(QStringLiteral("py1")),
             walk.integer(QStringLiteral("px2")), walk.integer(QStringLiteral("py2")));
+        const QVariant stored = walk.value(QStringLiteral("lengthcal"));
+        if (!walk.boolean(QStringLiteral("shared")) && stored.typeId() == QMetaType::LongLong &&
+            stored.toLongLong() == length)
+            continue;
         update.close();
-        update.execute(sql, {length, ecode, length});
+        update.execute(sql, {length, walk.text(QStringLiteral("ecode")), length});
     }
+    transaction.commit();
 }

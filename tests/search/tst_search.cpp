@@ -3,14 +3,18 @@
 #include "connectivity.h"
 #include "database.h"
 #include "dataset.h"
+#include "lengthcalc.h"
 #include "lineitem.h"
 #include "routereport.h"
+#include "searchprogressdialog.h"
 #include "testsupport.h"
 #include "tform1.h"
 #include "topologydrawing.h"
 #include "wavesearch.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -18,6 +22,7 @@
 #include <QTest>
 #include <QThread>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -259,6 +264,162 @@ private:
     QString m_fileName, m_begin, m_end;
 };
 
+// ---- the search as it was: every iteration subtracts the minimum from every frontier edge ----
+
+// What the search leaves in the tables of project 1.
+struct WaveTables {
+    QHash<QString, int> pointStatus;
+    QList<std::pair<int, QVariant>> edges; // status, lengthDy; by id
+    QStringList endRows;
+    QHash<QString, QStringList> rows; // the other points' path rows
+
+    bool operator==(const WaveTables&) const = default;
+};
+
+WaveTables storedTables(Database& db, const QString& endCode) {
+    WaveTables t;
+    DataSet query(db);
+    query.open(QStringLiteral("select pcode, status from points where dprid=1 order by id"));
+    for (query.first(); !query.eof(); query.next())
+        t.pointStatus[query.text(QStringLiteral("pcode"))] =
+            query.integer(QStringLiteral("status"));
+    query.open(QStringLiteral("select status, lengthDy from edges where dprid=1 order by id"));
+    for (query.first(); !query.eof(); query.next())
+        t.edges.append(
+            {query.integer(QStringLiteral("status")), query.value(QStringLiteral("lengthDy"))});
+    query.open(QStringLiteral("select distinct pcode from path"));
+    for (query.first(); !query.eof(); query.next()) {
+        const QString pcode = query.text(QStringLiteral("pcode"));
+        if (pcode == endCode)
+            t.endRows = pathRows(db, pcode);
+        else
+            t.rows[pcode] = pathRows(db, pcode);
+    }
+    return t;
+}
+
+// Runs the wave as it was on the project's rows, in memory, in the store's order, and gives the
+// tables it left; the rows of the points other than the end are the last edge of their routes.
+WaveTables subtractionReference(Database& db, const QString& lengthColumn) {
+    struct Edge {
+        QString ecode, p1, p2;
+        bool relation;
+        QVariant dy; // NULL or a number
+        int status = 0;
+    };
+    DataSet query(db);
+    QString begin, end;
+    query.open(
+        QStringLiteral("select pcode from points where dprid=1 and isbegin=TRUE order by id"));
+    begin = query.text(QStringLiteral("pcode"));
+    query.open(QStringLiteral("select pcode from points where dprid=1 and isend=TRUE order by id"));
+    end = query.text(QStringLiteral("pcode"));
+
+    WaveTables t;
+    query.open(QStringLiteral("select pcode from points where dprid=1 order by id"));
+    for (query.first(); !query.eof(); query.next())
+        t.pointStatus[query.text(QStringLiteral("pcode"))] = 0;
+    std::vector<Edge> edges;
+    query.open(QStringLiteral("select ecode, pcode1, pcode2, Relation, ") + lengthColumn +
+               QStringLiteral(" as len from edges where dprid=1 order by id"));
+    for (query.first(); !query.eof(); query.next())
+        edges.push_back({query.text(QStringLiteral("ecode")), query.text(QStringLiteral("pcode1")),
+                         query.text(QStringLiteral("pcode2")),
+                         query.boolean(QStringLiteral("Relation")),
+                         query.value(QStringLiteral("len"))});
+
+    QHash<QString, QStringList> route;
+    auto incident = [&](const QString& c) {
+        for (Edge& e : edges)
+            if (e.relation && (e.p1 == c || e.p2 == c) && e.status < 2)
+                ++e.status;
+    };
+    auto unreached = [&](const QString& c) { return t.pointStatus.value(c, -1) == 0; };
+    auto onFrontier = [](const Edge& e) { return e.relation && e.status == 1 && !e.dy.isNull(); };
+
+    if (begin == end) {
+        t.endRows = QStringList{end + QLatin1Char('/') + end + end};
+    } else {
+        t.pointStatus[begin] = 2;
+        incident(begin);
+        for (bool going = true; going;) {
+            std::optional<qint64> minimum;
+            for (const Edge& e : edges)
+                if (onFrontier(e) && (!minimum || e.dy.toLongLong() < *minimum))
+                    minimum = e.dy.toLongLong();
+            if (!minimum)
+                break; // stuck
+            std::vector<Edge*> arrived;
+            for (Edge& e : edges)
+                if (onFrontier(e)) {
+                    e.dy = e.dy.toLongLong() - *minimum;
+                    if (e.dy.toLongLong() == 0)
+                        arrived.push_back(&e);
+                }
+            for (const Edge* e : arrived)
+                if (e->p1 == end || e->p2 == end) {
+                    const QString previous = e->p1 != end ? e->p1 : e->p2;
+                    t.endRows = route.value(previous) << previous + QLatin1Char('/') + e->ecode
+                                                      << end + QLatin1Char('/') + end + end;
+                    going = false;
+                    break;
+                }
+            for (Edge* e : going ? arrived : std::vector<Edge*>{}) {
+                QString reached, previous;
+                if (unreached(e->p1)) {
+                    reached = e->p1;
+                    previous = e->p2;
+                } else if (unreached(e->p2)) {
+                    reached = e->p2;
+                    previous = e->p1;
+                } else {
+                    if (e->status == 1)
+                        e->status = 2;
+                    continue;
+                }
+                t.pointStatus[reached] = 2;
+                route[reached] = route.value(previous) << previous + QLatin1Char('/') + e->ecode;
+                t.rows[reached] = QStringList{route[reached].back()};
+                incident(reached);
+            }
+        }
+    }
+    for (const Edge& e : edges)
+        t.edges.append({e.status, e.dy});
+    return t;
+}
+
+// The tables the search left equal the ones the subtraction leaves.
+void compareWithSubtraction(Database& db, bool handEntered, const QString& tag) {
+    DataSet query(db);
+    query.open(QStringLiteral("select pcode from points where dprid=1 and isend=TRUE order by id"));
+    const QString end = query.text(QStringLiteral("pcode"));
+    const WaveTables stored = storedTables(db, end);
+    const WaveTables reference = subtractionReference(
+        db, handEntered ? QStringLiteral("length") : QStringLiteral("lengthCal"));
+    QVERIFY2(stored.pointStatus == reference.pointStatus, qPrintable(tag));
+    for (int i = 0; i < reference.edges.size(); ++i) {
+        QVERIFY2(stored.edges[i].first == reference.edges[i].first,
+                 qPrintable(tag + QStringLiteral(" status of edge %1").arg(i)));
+        QVERIFY2(stored.edges[i].second.isNull() == reference.edges[i].second.isNull() &&
+                     stored.edges[i].second.toLongLong() == reference.edges[i].second.toLongLong(),
+                 qPrintable(tag + QStringLiteral(" lengthDy of edge %1").arg(i)));
+    }
+    QCOMPARE(stored.edges.size(), reference.edges.size());
+    QCOMPARE(stored.endRows, reference.endRows);
+    QCOMPARE(stored.rows, reference.rows);
+}
+
+// Says stop at its n-th call.
+class StoppingProgress final : public SearchProgress {
+public:
+    explicit StoppingProgress(int n) : m_left(n) {}
+    bool reached(Phase, qint64) override { return --m_left > 0; }
+
+private:
+    int m_left;
+};
+
 } // namespace
 
 class TestSearch : public QObject {
@@ -269,6 +430,17 @@ private slots:
     void connectivity();
     void floodSurvivesLongChain();
     void waveMatchesReference();
+    void waveLeavesWhatSubtractionLeft_data();
+    void waveLeavesWhatSubtractionLeft();
+    void chainRoute();
+    void searchMessages_data();
+    void searchMessages();
+    void errorKeepsEarlierEffects_data();
+    void errorKeepsEarlierEffects();
+    void cancelKeepsEarlierEffects();
+    void commandInsideTransactionJoinsIt();
+    void progressDialogShowsAndCancels();
+    void routeReadBeforeMessages();
     void preconditionMessages();
     void reportExample();
     void oneEdgeRoute();
@@ -385,6 +557,9 @@ void TestSearch::waveMatchesReference() {
             ++apart;
             continue;
         }
+        compareWithSubtraction(db, handEntered, tag);
+        if (QTest::currentTestFailed())
+            return;
         const std::vector<qint64> d = g.distances(handEntered);
         const bool finite = d[g.end] != std::numeric_limits<qint64>::max();
         QVERIFY2((run.step == WaveSearch::Step::Arrived) == finite, qPrintable(tag));
@@ -436,14 +611,21 @@ void TestSearch::waveMatchesReference() {
                 QVERIFY2(status == 0, qPrintable(tag + QStringLiteral(" ") + g.code(p)));
             QVERIFY2(rows.isEmpty() == (status == 0), qPrintable(tag));
             if (status == 2) {
-                // The route of a reached point is also a shortest one.
+                // A reached point keeps the edge by which the wave came; followed back to the
+                // start, those edges make a shortest route.
+                QVERIFY2(rows.size() == 1, qPrintable(tag + QStringLiteral(" ") + g.code(p)));
                 qint64 pointSum = 0;
-                for (const QString& row : rows) {
-                    const QString ecode = row.section(QLatin1Char('/'), 1);
+                QString at = g.code(p);
+                for (int hops = 0; at != g.code(g.begin) && hops <= int(g.xy.size()); ++hops) {
+                    const QStringList back = pathRows(db, at);
+                    QVERIFY2(back.size() == 1, qPrintable(tag + QStringLiteral(" ") + at));
+                    const QString ecode = back.front().section(QLatin1Char('/'), 1);
                     for (const RefEdge& e : g.edges)
                         if (e.relation && g.code(e.a) + g.code(e.b) == ecode)
                             pointSum += *g.lengthOf(e, handEntered);
+                    at = back.front().section(QLatin1Char('/'), 0, 0);
                 }
+                QCOMPARE(at, g.code(g.begin));
                 QVERIFY2(pointSum == d[p], qPrintable(tag + QStringLiteral(" ") + g.code(p)));
             }
         }
@@ -729,6 +911,342 @@ void TestSearch::routeMarkedOnDrawing() {
 
     form.Button3Click();
     QCOMPARE(form.drawing().findLine(QStringLiteral("P1P4"))->LineWidth(), 2);
+}
+
+void TestSearch::waveLeavesWhatSubtractionLeft_data() {
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("edges");
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("end");
+
+    QTest::newRow("ties") << 6 << "P1P2:2 P1P3:2 P2P4:2 P3P4:2 P4P5:1 P2P5:5 P5P6:3" << 1 << 6;
+    QTest::newRow("ties at the end") << 4 << "P1P2:5 P1P3:5 P2P4:3 P3P4:3" << 1 << 4;
+    QTest::newRow("zero lengths") << 5 << "P1P2:0 P2P3:0 P1P3:4 P3P4:0 P4P5:3" << 1 << 5;
+    QTest::newRow("negative lengths") << 5 << "P1P2:-2 P2P3:5 P1P3:1 P3P4:-1 P4P5:2" << 1 << 5;
+    QTest::newRow("missing lengths") << 5 << "P1P2 P1P3:3 P3P2:2 P2P4 P3P4:7 P4P5:1" << 1 << 5;
+    QTest::newRow("stuck") << 4 << "P1P2:1 P2P3 P1P4:2 P4P3" << 1 << 3;
+    QTest::newRow("unconnected and other project")
+        << 4 << "P1P2:3 P2P3:3 !P3P4:1 2:P1P4:1 P1P4:9" << 1 << 4;
+    QTest::newRow("self-loops and a missing point")
+        << 3 << "P1P1:1 P1P9:2 P2P2:0 P1P2:5 P2P3:1" << 1 << 3;
+    QTest::newRow("start is end") << 3 << "P1P2:4 P2P3:5" << 2 << 2;
+}
+
+void TestSearch::waveLeavesWhatSubtractionLeft() {
+    QFETCH(int, points);
+    QFETCH(QString, edges);
+    QFETCH(int, begin);
+    QFETCH(int, end);
+
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, points, begin, end);
+    addEdges(db, edges);
+    for (const bool handEntered : {true, false}) {
+        QVERIFY(runEngine(db, handEntered).connected);
+        compareWithSubtraction(db, handEntered, QString::fromLatin1(QTest::currentDataTag()));
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void TestSearch::chainRoute() {
+    // The end point's route is built from the start, edge by edge, from the reached points' rows.
+    constexpr int n = 40;
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    Database& db = form.ADOConnection1;
+    addPoints(db, n, 1, n);
+    QStringList expected, route;
+    for (int i = 1; i < n; ++i) {
+        const QString a = QStringLiteral("P%1").arg(i), b = QStringLiteral("P%1").arg(i + 1);
+        addEdge(db, a, b, 2);
+        expected << a + QLatin1Char('/') + a + b;
+        route << a;
+    }
+    addEdge(db, QStringLiteral("P1"), QStringLiteral("P%1").arg(n), 1000);
+    const QString end = QStringLiteral("P%1").arg(n);
+    form.Button11Click();
+    QCOMPARE(dialogs.messages.last(), QStringLiteral("总长度：%1\n\r%2--%3")
+                                          .arg(2 * (n - 1))
+                                          .arg(route.join(QStringLiteral("--")), end));
+    QCOMPARE(pathRows(db, end), expected << end + QLatin1Char('/') + end + end);
+    QCOMPARE(count(db, QStringLiteral("select count(*) as n from path")), 2 * (n - 1));
+}
+
+void TestSearch::searchMessages_data() {
+    QTest::addColumn<QString>("points"); // in the store's order; * start, ! end
+    QTest::addColumn<QString>("edges");
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("message"); // the last one shown
+
+    // Edges that lead nowhere arrive before the end point and leave the frontier.
+    QTest::newRow("arrivals that lead nowhere") << "P1* P2!"
+                                                << "P1P1:1 P1P9:2 P1P2:5"
+                                                << ""
+                                                << "总长度：5\n\rP1--P2";
+    // The first start and the first end in the store's order, not in the codes' order.
+    QTest::newRow("two starts") << "P2* P10* P3!"
+                                << "P2P3:5 P10P3:1"
+                                << ""
+                                << "总长度：5\n\rP2--P3";
+    QTest::newRow("two ends") << "P1* P3! P2!"
+                              << "P1P2:1 P1P3:5"
+                              << ""
+                              << "总长度：5\n\rP1--P3";
+    const QString bad = QStringLiteral("边“%1”的边长“%2”不是 32 位整数，不能求最短路。"
+                                       "请在边编辑窗口中改正。");
+    QTest::newRow("length as text") << "P1* P2 P3!"
+                                    << "P1P2:4 P2P3:5"
+                                    << "update edges set length='abc' where ecode='P2P3'"
+                                    << bad.arg(QStringLiteral("P2P3"), QStringLiteral("abc"));
+    QTest::newRow("length beyond 32 bits")
+        << "P1* P2 P3!"
+        << "P1P2:4 P2P3:5"
+        << "update edges set length=9000000000000000000"
+        << bad.arg(QStringLiteral("P1P2"), QStringLiteral("9000000000000000000"));
+    QTest::newRow("length just beyond 32 bits")
+        << "P1* P2 P3!"
+        << "P1P2:4 P2P3:-2147483649"
+        << "" << bad.arg(QStringLiteral("P2P3"), QStringLiteral("-2147483649"));
+    QTest::newRow("fractional length") << "P1* P2 P3!"
+                                       << "P1P2:4 P2P3:5"
+                                       << "update edges set length=2.5 where ecode='P1P2'"
+                                       << bad.arg(QStringLiteral("P1P2"), QStringLiteral("2.5"));
+    QTest::newRow("bad length on an unconnected edge")
+        << "P1* P2 P3!"
+        << "P1P2:4 P2P3:5 !P1P3:1"
+        << "update edges set length='abc' where ecode='P1P3'"
+        << "总长度：9\n\rP1--P2--P3";
+    QTest::newRow("32-bit extremes") << "P1* P2 P3!"
+                                     << "P1P2:2147483647 P2P3:-2147483648"
+                                     << ""
+                                     << "总长度：-1\n\rP1--P2--P3";
+}
+
+void TestSearch::searchMessages() {
+    QFETCH(QString, points);
+    QFETCH(QString, edges);
+    QFETCH(QString, fixture);
+    QFETCH(QString, message);
+
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    Database& db = form.ADOConnection1;
+    for (QString code : points.split(QLatin1Char(' '))) {
+        const bool isBegin = code.endsWith(QLatin1Char('*'));
+        const bool isEnd = code.endsWith(QLatin1Char('!'));
+        if (isBegin || isEnd)
+            code.chop(1);
+        addPoint(db, code, 0, 0, isBegin, isEnd);
+    }
+    addEdges(db, edges);
+    if (!fixture.isEmpty())
+        db.exec(fixture);
+    form.findChild<QPushButton*>(QStringLiteral("Button11"))->click();
+    QCOMPARE(dialogs.messages.last(), message);
+    QCOMPARE(dialogs.messages.contains(QStringLiteral("OK")), message.startsWith(u"总长度"));
+}
+
+void TestSearch::errorKeepsEarlierEffects_data() {
+    QTest::addColumn<bool>("handEntered");
+    QTest::addColumn<QString>("failing");  // the statement whose third row fails
+    QTest::addColumn<QStringList>("kept"); // "count|query" seen from another connection
+
+    QTest::newRow("wave: the third route row")
+        << true << "after insert on path"
+        << QStringList{
+               QStringLiteral("2|select count(*) as n from path"),
+               // the fourth point was reached before its row failed
+               QStringLiteral("4|select count(*) as n from points where status=2"),
+               // the edge that arrived there keeps what remained of it: nothing
+               QStringLiteral("1|select count(*) as n from edges where status=1 and "
+                              "lengthDy=0 and ecode='P3P4'"),
+               QStringLiteral("0|select count(*) as n from edges where dprid=1 and lengthDy>1")};
+    QTest::newRow("computed lengths: the third length")
+        << false << "after update of lengthCal on edges"
+        << QStringList{QStringLiteral("2|select count(*) as n from edges where lengthCal=10"),
+                       QStringLiteral("0|select count(*) as n from edges where status=7")};
+    // The flood is one statement: refused, it leaves every row as the fill wrote it.
+    QTest::newRow("connectivity: the flood")
+        << true << "after update on islink"
+        << QStringList{QStringLiteral("0|select count(*) as n from islink where pa=pb"),
+                       QStringLiteral("5|select count(*) as n from islink")};
+}
+
+void TestSearch::errorKeepsEarlierEffects() {
+    QFETCH(bool, handEntered);
+    QFETCH(QString, failing);
+    QFETCH(QStringList, kept);
+
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    Database& db = form.ADOConnection1;
+    addPoints(db, 6, 1, 6);
+    addEdges(db, QStringLiteral("P1P2:1 P2P3:1 P3P4:1 P4P5:1 P5P6:1"));
+    if (!handEntered)
+        form.findChild<QRadioButton*>(QStringLiteral("RadioButton3"))->click();
+    db.exec(QStringLiteral("update edges set status=7, lengthCal=NULL"));
+    db.exec(QStringLiteral("insert into islink (pa,pb) values ('X','Y')"));
+    db.exec(QStringLiteral("create table hits (n integer)"));
+    db.exec(QStringLiteral("insert into hits values (0)"));
+    db.exec(QStringLiteral("create trigger failing ") + failing +
+            QStringLiteral(" begin update hits set n=n+1;"
+                           " select raise(abort, 'third row refused') where (select n from hits)=3;"
+                           " end"));
+    dialogs.messages.clear();
+    form.findChild<QPushButton*>(QStringLiteral("Button11"))->click();
+    QCOMPARE(dialogs.messages.last(), QStringLiteral("third row refused"));
+    QVERIFY(!dialogs.messages.contains(QStringLiteral("OK")));
+
+    // Committed: another connection sees what ran before the error, and may write at once.
+    Database other(dir.file(QStringLiteral("lumbrel.mdb")));
+    other.open();
+    for (const QString& check : kept)
+        QVERIFY2(count(other, check.section(QLatin1Char('|'), 1)) ==
+                     check.section(QLatin1Char('|'), 0, 0).toInt(),
+                 qPrintable(check));
+    QElapsedTimer clock;
+    clock.start();
+    other.exec(QStringLiteral("update points set memo='written'"));
+    QVERIFY(clock.elapsed() < 1000);
+}
+
+void TestSearch::cancelKeepsEarlierEffects() {
+    for (const auto phase : {SearchProgress::Phase::Connectivity, SearchProgress::Phase::Wave}) {
+        // The flood is one statement that tells its progress while it runs: long enough here to
+        // be told at least once.
+        const int n = phase == SearchProgress::Phase::Connectivity ? 3000 : 8;
+        TempWorkDir dir;
+        Database db;
+        db.open();
+        {
+            Transaction transaction(db);
+            addPoints(db, n, 1, n);
+            for (int i = 1; i < n; ++i)
+                addEdge(db, QStringLiteral("P%1").arg(i), QStringLiteral("P%1").arg(i + 1), 1);
+            transaction.commit();
+        }
+        WaveSearch search(db, QStringLiteral("1"));
+        QVERIFY(search.findBegin() && search.findEnd());
+        StoppingProgress stop(phase == SearchProgress::Phase::Connectivity ? 1 : 3);
+        QString message;
+        try {
+            if (phase == SearchProgress::Phase::Connectivity) {
+                search.setProgress(&stop);
+                search.checkConnected();
+            } else {
+                QVERIFY(search.checkConnected());
+                search.setProgress(&stop);
+                search.findRoute(true);
+            }
+        } catch (const SearchCancelled& error) {
+            message = error.message();
+        }
+        Database other(dir.file(QStringLiteral("lumbrel.mdb")));
+        other.open();
+        if (phase == SearchProgress::Phase::Connectivity) {
+            QCOMPARE(message, QStringLiteral("已取消连通性检测。"));
+            // The flood ran to its end; islink was not emptied.
+            QCOMPARE(count(other, QStringLiteral("select count(*) as n from islink where pa='P1'"
+                                                 " and pb='P1'")),
+                     n - 1);
+        } else {
+            QCOMPARE(message, QStringLiteral("已取消求最短路。"));
+            // Three waves: P2 to P4 reached with their rows; P4P5 keeps what remained of it.
+            QCOMPARE(count(other, QStringLiteral("select count(*) as n from path")), 3);
+            QCOMPARE(count(other, QStringLiteral("select count(*) as n from points where "
+                                                 "status=2")),
+                     4);
+            QCOMPARE(count(other, QStringLiteral("select lengthDy as n from edges where "
+                                                 "ecode='P4P5' and status=1")),
+                     1);
+        }
+    }
+}
+
+void TestSearch::commandInsideTransactionJoinsIt() {
+    // The computed lengths within a transaction of another kind are a part of it: rolled back
+    // with it, and no error for a transaction already open.
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, 3, 1, 3);
+    addEdges(db, QStringLiteral("P1P2 P2P3"));
+    {
+        Transaction transaction(db);
+        DataSet walk(db), update(db);
+        UpdateLengthCal(walk, update, QStringLiteral("1"));
+        QCOMPARE(count(db, QStringLiteral(
+                               "select count(*) as n from edges where dprid=1 and lengthCal=10")),
+                 2);
+    }
+    QCOMPARE(
+        count(db, QStringLiteral("select count(*) as n from edges where dprid=1 and lengthCal=10")),
+        0);
+    DataSet walk(db), update(db);
+    UpdateLengthCal(walk, update, QStringLiteral("1"));
+    QCOMPARE(
+        count(db, QStringLiteral("select count(*) as n from edges where dprid=1 and lengthCal=10")),
+        2);
+}
+
+void TestSearch::progressDialogShowsAndCancels() {
+    QWidget owner;
+    owner.show();
+    SearchProgressDialog progress(&owner);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 points = 0;
+    while (clock.elapsed() < 400) {
+        QVERIFY(progress.reached(SearchProgress::Phase::Wave, ++points));
+        QVERIFY(!progress.dialog().isVisible());
+    }
+    while (!progress.dialog().isVisible() && clock.elapsed() < 5000)
+        QVERIFY(progress.reached(SearchProgress::Phase::Wave, ++points));
+    QVERIFY(progress.dialog().isVisible());
+    QVERIFY(progress.dialog().labelText().contains(QStringLiteral("正在求最短路")));
+    progress.dialog().cancel();
+    bool going = true;
+    while (going && clock.elapsed() < 10000)
+        going = progress.reached(SearchProgress::Phase::Wave, ++points);
+    QVERIFY(!going);
+}
+
+void TestSearch::routeReadBeforeMessages() {
+    // Another program searches the same file while this one's messages show: neither the check's
+    // message nor "OK" holds the store, and the route reported is this search's own.
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    Database& db = form.ADOConnection1;
+    addPoints(db, 5, 1, 5);
+    addEdges(db, QStringLiteral("P1P2:3 P2P5:15 P1P3:7 P3P5:10 P3P4:1 P4P5:30"));
+    Database other(dir.file(QStringLiteral("lumbrel.mdb")));
+    other.open();
+    QString otherMessage;
+    dialogs.onMessage = [&](const QString& text) {
+        if (text == Connected) {
+            other.exec(QStringLiteral("update points set memo='seen'"));
+        } else if (text == QLatin1String("OK")) {
+            other.exec(QStringLiteral("update points set isbegin=(pcode='P4') where dprid=1"));
+            WaveSearch search(other, QStringLiteral("1"));
+            if (search.findBegin() && search.findEnd() && search.checkConnected())
+                otherMessage = search.findRoute(true).value_or(RouteReport{}).message();
+        }
+    };
+    QElapsedTimer clock;
+    clock.start();
+    form.Button11Click();
+    QVERIFY(clock.elapsed() < 4000); // nobody waited for a lock
+    QCOMPARE(otherMessage, QStringLiteral("总长度：11\n\rP4--P3--P5"));
+    QCOMPARE(dialogs.messages, (QStringList{Connected, QStringLiteral("OK"),
+                                            QStringLiteral("总长度：17\n\rP1--P3--P5")}));
+    QCOMPARE(count(db, QStringLiteral("select count(*) as n from path where ecode='P5P5'")), 1);
 }
 
 QTEST_MAIN(TestSearch)

@@ -10,6 +10,8 @@ TempWorkDir::~TempWorkDir() {
 
 void ScriptedDialogs::message(QWidget*, const QString& text) {
     messages << text;
+    if (onMessage)
+        onMessage(text);
 }
 
 std::optional<QString> ScriptedDialogs::inputText(QWidget*, const QString& caption,

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <optional>
 
 // Makes a fresh temporary folder the working directory for as long as it lives.
@@ -50,6 +51,8 @@ public:
     std::deque<QString> menuChoices;
 
     QStringList messages;
+    // Runs while each message shows, after it is recorded.
+    std::function<void(const QString&)> onMessage;
     QStringList inputCaptions;
     QStringList inputPrompts;
     QStringList openedDocuments;
