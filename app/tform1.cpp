@@ -182,6 +182,10 @@ bool TForm1::CheckConnected() {
 }
 
 void TForm1::Button11Click() {
+    if (algorithm() != SearchAlgorithm::Wave) {
+        searchInMemory(algorithm());
+        return;
+    }
     WaveSearch search(ADOConnection1, m_dprid);
     if (!search.findBegin()) {
         m_dialogs->message(this, QStringLiteral("还没有设置起点"));
@@ -212,7 +216,8 @@ void TForm1::Button11Click() {
     const RouteReport report = ReadRoute(ADOQuery2, m_dprid, m_endCode, search.lengthColumn());
     if (m_routeMarker)
         report.mark(*m_routeMarker);
-    m_dialogs->message(this, report.message());
+    m_dialogs->message(this, report.message() + waveNegativeLengthNote(ADOConnection1, m_dprid,
+                                                                       search.lengthColumn()));
 }
 
 // The editor windows, hidden until their commands show them; they ask for the current project

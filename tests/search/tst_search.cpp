@@ -631,8 +631,11 @@ void TestSearch::negativeMinimum() {
     addPoints(db, 3, 1, 3);
     addEdges(db, QStringLiteral("P1P2:-3 P2P3:5"));
     form.Button11Click();
-    QCOMPARE(dialogs.messages, (QStringList{Connected, QStringLiteral("OK"),
-                                            QStringLiteral("总长度：2\n\rP1--P2--P3")}));
+    // The wave's total stands; a line points to the algorithm that handles negative lengths.
+    QCOMPARE(dialogs.messages,
+             (QStringList{Connected, QStringLiteral("OK"),
+                          QStringLiteral("总长度：2\n\rP1--P2--P3\n\r本项目有负边长，波推法求出的"
+                                         "总长度不一定最短，请改用Bellmanford算法。")}));
 }
 
 void TestSearch::startEqualsEnd() {
