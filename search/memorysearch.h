@@ -51,6 +51,8 @@ public:
     const ProjectGraph& graph() const { return m_graph; }
     qint64 distance() const { return m_distance; }
     const Route& route() const { return m_route; }
+    // The points the algorithm settled (all pairs: every point).
+    int settled() const { return m_settled; }
     // Floyd and Johnson: the distances between all points, in the graph's point order.
     const std::optional<DistanceMatrix>& matrix() const { return m_matrix; }
 
