@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Prints the benchmarks' figures as one table against their targets.
 
-Arguments: the folder holding search.json, program.json (Google Benchmark's JSON) and
-memory.json (bench_memory's output), then the load averages before and after the run.
+Arguments: the folder holding search.json, program.json, algorithms.json (Google Benchmark's
+JSON) and memory.json (bench_memory's output), then the load averages before and after the run.
 """
 import json
 import os
@@ -42,6 +42,7 @@ def main():
     folder, load_before, load_after = sys.argv[1], sys.argv[2], sys.argv[3]
     search = medians(os.path.join(folder, "search.json"))
     program = medians(os.path.join(folder, "program.json"))
+    algorithms = medians(os.path.join(folder, "algorithms.json"))
     with open(os.path.join(folder, "memory.json"), encoding="utf-8") as f:
         memory = json.load(f)
 
@@ -104,6 +105,28 @@ def main():
           "LoadData, shown, first rows painted")
     timed("clearing the user project", "1,000 pts, 499,500 edges", find(program, "BM_Clear/"),
           1000)
+
+    # The in-memory algorithms, each with the read of the graph from the store.
+    names = {1: "Dijkstra", 2: "A*", 3: "Bellman-Ford", 4: "Floyd", 5: "Johnson"}
+    single = [(a, n) for a in (1, 2, 3) for n in (1000, 10000)]
+    pairs = [(a, n) for a in (4, 5) for n in (500, 1000)] + [(4, 1300), (5, 3000)]
+    for a, n in single + pairs:
+        value = find(algorithms, f"BM_Algorithm/algorithm:{a}/points:{n}/")
+        size = f"{n:,} pts / {5 * n:,} edges"
+        note = ""
+        if value:
+            c = value[2]
+            note = (f"read {duration(c.get('read_ms', 0))} (CPU {duration(c.get('read_cpu_ms', 0))})"
+                    f"; settled {c.get('settled', 0):,.0f}")
+        if a in (1, 2) and n == 10000:
+            timed(f"{names[a]}, read included", size, value, 50, note)
+        elif (a, n) in ((4, 1300), (5, 3000)):
+            timed(f"{names[a]} at its size limit", size, value, 2500, note + "; refused above")
+        elif value is None:
+            rows.append((f"{names[a]}, read included", size, "failed or not run", "", "", ""))
+        else:
+            rows.append((f"{names[a]}, read included", size,
+                         f"{duration(value[0])} (CPU {duration(value[1])})", "", "", note))
 
     limit = 250e6  # bytes
     for stage, label in (("editor_opened", "edges editor opened"),

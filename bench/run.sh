@@ -18,7 +18,7 @@ echo "building in $build ..." >&2
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$build" $generator -DLUMBREL_BENCH=ON -DCMAKE_BUILD_TYPE=Release \
     >"$out/build.log" 2>&1 &&
-    cmake --build "$build" --target bench_search bench_program bench_memory \
+    cmake --build "$build" --target bench_search bench_program bench_memory bench_algorithms \
         >>"$out/build.log" 2>&1 || {
     cat "$out/build.log" >&2
     exit 1
@@ -39,6 +39,8 @@ echo "running the search beside Boost Dijkstra ..." >&2
 run search "$build/bench/bench_search" --benchmark_format=json
 echo "running the program's commands ..." >&2
 run program "$build/bench/bench_program" --benchmark_format=json
+echo "running the in-memory algorithms ..." >&2
+run algorithms "$build/bench/bench_algorithms" --benchmark_format=json
 echo "measuring peak memory ..." >&2
 run memory "$build/bench/bench_memory"
 

@@ -16,8 +16,8 @@ QString algorithmCaption(SearchAlgorithm algorithm);
 
 // The largest projects the all-pairs algorithms take on: above these point counts they would
 // run for more than about two seconds here (see the benchmarks), so they refuse and run nothing.
-inline constexpr int FloydPointLimit = 1000;
-inline constexpr int JohnsonPointLimit = 2000;
+inline constexpr int FloydPointLimit = 1300;
+inline constexpr int JohnsonPointLimit = 3000;
 
 // The search command with one of the in-memory algorithms (anything but the wave).
 //

@@ -9,6 +9,7 @@
 #include <boost/graph/astar_search.hpp>
 #include <boost/graph/bellman_ford_shortest_paths.hpp>
 #include <boost/graph/breadth_first_search.hpp>
+#include <boost/graph/compressed_sparse_row_graph.hpp>
 #include <boost/graph/dijkstra_shortest_paths.hpp>
 #include <boost/graph/floyd_warshall_shortest.hpp>
 #include <boost/graph/johnson_all_pairs_shortest.hpp>
@@ -24,21 +25,28 @@ struct Arc {
     int edge = 0; // index into ProjectGraph::edges
 };
 
-using Graph =
-    boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property, Arc>;
+// Compressed rows: built in one pass from the arcs, and walked from contiguous memory.
+using Graph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_property, Arc>;
 using Vertex = boost::graph_traits<Graph>::vertex_descriptor;
 using ArcDescriptor = boost::graph_traits<Graph>::edge_descriptor;
 
 // Every edge as two arcs, a loop as one.
 Graph arcsOf(const ProjectGraph& graph) {
-    Graph g(size_t(graph.pointCount()));
+    std::vector<std::pair<Vertex, Vertex>> ends;
+    std::vector<Arc> arcs;
+    ends.reserve(2 * graph.edges.size());
+    arcs.reserve(2 * graph.edges.size());
     for (int i = 0; i < int(graph.edges.size()); ++i) {
         const ProjectGraph::Edge& e = graph.edges[size_t(i)];
-        boost::add_edge(Vertex(e.a), Vertex(e.b), Arc{e.length, i}, g);
-        if (e.a != e.b)
-            boost::add_edge(Vertex(e.b), Vertex(e.a), Arc{e.length, i}, g);
+        ends.emplace_back(Vertex(e.a), Vertex(e.b));
+        arcs.push_back({e.length, i});
+        if (e.a != e.b) {
+            ends.emplace_back(Vertex(e.b), Vertex(e.a));
+            arcs.push_back({e.length, i});
+        }
     }
-    return g;
+    return Graph(boost::edges_are_unsorted_multi_pass, ends.begin(), ends.end(), arcs.begin(),
+                 Vertex(graph.pointCount()));
 }
 
 // Thrown from a visitor when the target is settled: the search has its answer.
