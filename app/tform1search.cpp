@@ -36,6 +36,11 @@ void TForm1::searchInMemory(SearchAlgorithm algorithm) {
         m_dialogs->message(this,
                            QStringLiteral("起点和终点检测到是不连通的，不能继续求解最短路。"));
         return;
+    case MemorySearch::Outcome::NoLength:
+        m_dialogs->message(
+            this, QStringLiteral("起点和终点检测到是连通的，点击确定后继续求解最短路。。。"));
+        m_dialogs->message(this, QStringLiteral("终点只能经由没有边长的边到达，不能求出最短路。"));
+        return;
     case MemorySearch::Outcome::Found:
         break;
     }

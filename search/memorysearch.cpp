@@ -57,7 +57,7 @@ MemorySearch::Outcome MemorySearch::run(bool handEntered) {
     const int source = m_graph.indexOf(m_beginCode);
     const int target = m_graph.indexOf(m_endCode);
     if (source < 0 || target < 0)
-        return Outcome::NotConnected; // a flagged point without a code reaches nothing
+        return notReached();
 
     switch (m_algorithm) {
     case SearchAlgorithm::Floyd:
@@ -108,7 +108,7 @@ MemorySearch::Outcome MemorySearch::singleSource(int source, int target) {
     m_milliseconds = clock.elapsed();
     m_settled = result.settled;
     if (result.distance[size_t(target)] == NoDistance)
-        return Outcome::NotConnected;
+        return notReached();
     if (result.negativeEdge >= 0)
         return refuseNegative(result.negativeEdge, false);
     std::optional<Route> route = result.routeTo(m_graph, source, target);
@@ -137,10 +137,16 @@ MemorySearch::Outcome MemorySearch::allPairs(int source, int target) {
         return refuseNegative(firstNegativeEdge(m_graph), false);
     std::optional<Route> route = routeFromMatrix(m_graph, *m_matrix, source, target);
     if (!route)
-        return Outcome::NotConnected;
+        return notReached();
     m_route = std::move(*route);
     m_distance = m_matrix->at(source, target);
     return Outcome::Found;
+}
+
+MemorySearch::Outcome MemorySearch::notReached() {
+    return reachableOverConnectedEdges(m_db, m_dprid, m_beginCode, m_endCode)
+               ? Outcome::NoLength
+               : Outcome::NotConnected;
 }
 
 void MemorySearch::writeRoute() {

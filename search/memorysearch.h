@@ -32,7 +32,8 @@ class MemorySearch {
 public:
     enum class Outcome {
         Found,        // the end point is reached; distance() and route() hold
-        NotConnected, // the algorithm did not reach the end point
+        NotConnected, // the algorithm did not reach the end point, nor do the connected edges
+        NoLength,     // only connected edges without a length lead to the end point
         Refused,      // refusal() says why: a negative length, or a project too large
     };
 
@@ -67,6 +68,8 @@ private:
     Outcome refuseNegative(int edge, bool pointToBellmanFord);
     Outcome singleSource(int source, int target);
     Outcome allPairs(int source, int target);
+    // NotConnected, or NoLength when edges without a length would lead to the end point.
+    Outcome notReached();
 
     Database& m_db;
     const QString m_dprid;

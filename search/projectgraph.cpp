@@ -5,6 +5,7 @@
 
 #include <QSqlDriver>
 #include <algorithm>
+#include <boost/pending/disjoint_sets.hpp>
 #include <sqlite3.h>
 #include <utility>
 
@@ -120,6 +121,33 @@ ProjectGraph readProjectGraph(Database& db, const QString& dprid, const QString&
         graph.addEdge(a, b, edges.integer(3), edges.text(0));
     }
     return graph;
+}
+
+bool reachableOverConnectedEdges(Database& db, const QString& dprid, const QString& from,
+                                 const QString& to) {
+    if (from == to)
+        return true;
+    RawStatement edges(db,
+                       QStringLiteral("select Pcode1, Pcode2 from edges where +dprid=? and"
+                                      " Relation=TRUE"),
+                       {dprid.toInt()});
+    QHash<QByteArray, int> index;
+    std::vector<std::pair<int, int>> pairs;
+    auto indexOf = [&index](QByteArrayView code) {
+        const QByteArray key = code.toByteArray();
+        const auto found = index.constFind(key);
+        return found != index.constEnd() ? *found : *index.insert(key, int(index.size()));
+    };
+    while (edges.next())
+        pairs.emplace_back(indexOf(edges.bytes(0)), indexOf(edges.bytes(1)));
+    const int a = index.value(from.toUtf8(), -1);
+    const int b = index.value(to.toUtf8(), -1);
+    if (a < 0 || b < 0)
+        return false;
+    boost::disjoint_sets_with_storage<> parts(index.size());
+    for (const auto& [p, q] : pairs)
+        parts.union_set(p, q);
+    return parts.find_set(a) == parts.find_set(b);
 }
 
 std::optional<QString> flaggedPoint(Database& db, const QString& dprid, bool end) {

@@ -809,21 +809,26 @@ void TestSearch::algorithmsMatchReference() {
     Database db;
     db.open();
     QRandomGenerator rng(20240611);
-    int found = 0;
+    int found = 0, noLength = 0;
     for (int round = 0; round < 150; ++round) {
         const RefGraph g = randomGraph(rng);
         const bool handEntered = round % 2 == 0;
         storeGraph(db, g);
         const std::vector<qint64> d = g.distances(handEntered);
+        const std::vector<bool> reach = g.reachable();
         const bool reachable = d[g.end] != std::numeric_limits<qint64>::max();
         found += reachable;
+        noLength += !reachable && reach[g.end];
         for (const SearchAlgorithm algorithm : InMemory) {
             const QString tag =
                 QStringLiteral("round %1, %2").arg(round).arg(algorithmCaption(algorithm));
             const MemoryRun run = runMemory(db, algorithm, handEntered);
-            QVERIFY2(run.outcome == (reachable ? MemorySearch::Outcome::Found
-                                               : MemorySearch::Outcome::NotConnected),
-                     qPrintable(tag));
+            // Not reached: as the wave tells it, apart or only over edges without a length.
+            const MemorySearch::Outcome expected = reachable ? MemorySearch::Outcome::Found
+                                                   : reach[g.end]
+                                                       ? MemorySearch::Outcome::NoLength
+                                                       : MemorySearch::Outcome::NotConnected;
+            QVERIFY2(run.outcome == expected, qPrintable(tag));
             if (!reachable)
                 continue;
             QVERIFY2(run.report.total == d[g.end], qPrintable(tag));
@@ -837,6 +842,7 @@ void TestSearch::algorithmsMatchReference() {
         }
     }
     QVERIFY(found > 50);
+    QVERIFY(noLength > 0);
 }
 
 void TestSearch::graphReader() {
@@ -1023,6 +1029,13 @@ void TestSearch::dijkstraThroughWindow() {
     QCOMPARE(form.algorithm(), SearchAlgorithm::Dijkstra);
     form.Button11Click();
     QCOMPARE(dialogs.messages, QStringList{QStringLiteral("还没有设置起点")});
+
+    // Reached only over an edge without a length: the wave's two messages.
+    addPoints(db, 3, 1, 3);
+    addEdges(db, QStringLiteral("P1P2:4 P2P3"));
+    dialogs.messages.clear();
+    form.Button11Click();
+    QCOMPARE(dialogs.messages, (QStringList{Connected, NoLength}));
 
     form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->click();
     db.exec(QStringLiteral("update edges set status=7, lengthDy=-5"));
