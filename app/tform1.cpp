@@ -223,6 +223,10 @@ bool TForm1::CheckConnected() {
 }
 
 void TForm1::Button11Click() {
+    if (algorithm() != SearchAlgorithm::Wave) {
+        searchInMemory(algorithm());
+        return;
+    }
     WaveSearch search(ADOConnection1, m_dprid);
     if (!search.findBegin()) {
         m_dialogs->message(this, QStringLiteral("还没有设置起点"));
@@ -263,14 +267,14 @@ void TForm1::Button11Click() {
         m_dialogs->message(this, QStringLiteral("终点只能经由没有边长的边到达，不能求出最短路。"));
         return;
     }
-    ShowRoute(*report);
+    ShowRoute(*report, waveNegativeLengthNote(ADOConnection1, m_dprid, search.lengthColumn()));
 }
 
-void TForm1::ShowRoute(const RouteReport& report) {
+void TForm1::ShowRoute(const RouteReport& report, const QString& note) {
     m_dialogs->message(this, QStringLiteral("OK"));
     if (m_routeMarker)
         report.mark(*m_routeMarker);
-    m_dialogs->message(this, report.message());
+    m_dialogs->message(this, report.message() + note);
 }
 
 // The editor windows, hidden until their commands show them; they ask for the current project

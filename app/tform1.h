@@ -2,9 +2,13 @@
 
 #include "database.h"
 #include "dataset.h"
+#include "distancematrixwindow.h"
+#include "memorysearch.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 class CanvasEditor;
@@ -54,12 +58,16 @@ public:
     // Whether the end point `endCode` can be reached from `beginCode` in the current project;
     // leaves the collapsed rows in `islink`.
     bool CheckConnected();
+    // The checked choice of the algorithm group; the wave at start.
+    SearchAlgorithm algorithm() const;
+    // The window of the last all-pairs search, while it is open.
+    DistanceMatrixWindow* distanceMatrixWindow() const { return m_matrixWindow; }
     // Where the search shows its route's edges: the drawing unless a test puts another. Not owned;
     // null marks nothing.
     void setRouteMarker(RouteMarker* marker) { m_routeMarker = marker; }
     // The end of a search that found its route: "OK", the route's edges marked on the drawing,
-    // then the total and the route.
-    void ShowRoute(const RouteReport& report);
+    // then the total and the route, followed by `note` when there is one.
+    void ShowRoute(const RouteReport& report, const QString& note = {});
 
     Database ADOConnection1;
     DataSet ADOQuery1{ADOConnection1};
@@ -91,6 +99,12 @@ private:
     void connectCommands();
     // Runs one command; an error ends it and its text is shown.
     void guarded(void (TForm1::*handler)());
+    // The search command with an in-memory algorithm: the same look-ups, messages and report
+    // as the wave, the algorithm's time, and for all pairs the matrix window.
+    void searchInMemory(SearchAlgorithm algorithm);
+    void showDistanceMatrix(const MemorySearch& search);
+    // Redraws and marks the route between two points of the matrix window's project.
+    void markMatrixRoute(int from, int to);
     void showError(const QString& text);
 
     std::unique_ptr<Dialogs> m_ownDialogs;
@@ -124,6 +138,9 @@ private:
     QCheckBox* CheckBox1 = nullptr;
     QPushButton* Button11 = nullptr;
     QGroupBox* GroupBox3 = nullptr;
+    // The algorithm choices in their order: the wave, then the in-memory algorithms.
+    std::array<QRadioButton*, 6> m_algorithmChoices{};
+    QPointer<DistanceMatrixWindow> m_matrixWindow;
 
     void createEditors();
     void createUndoActions();

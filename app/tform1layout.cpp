@@ -53,7 +53,7 @@ void TForm1::buildControls() {
     windowFont.setPointSize(8);
     setFont(windowFont);
     // Outer size 979 by 552 at 226, 116; the frame takes what the desktop's window manager needs.
-    setGeometry(226, 116, 971, 525);
+    setGeometry(226, 116, 971, 545);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -126,20 +126,20 @@ void TForm1::buildControls() {
     Button11->setFont(captionFont(true));
     setTextColour(Button11, Qt::red);
 
-    GroupBox3 = place<QGroupBox>(Panel1, "GroupBox3", QStringLiteral("算法选择（暂没开发）"),
-                                 {16, 392, 161, 121});
-    const char* const algorithms[] = {"Dijkstra算法", "A-Star算法", "Bellmanford算法", "Floyd算法",
-                                      "Johnson算法"};
-    const int tops[] = {16, 36, 56, 76, 93};
-    for (int i = 0; i < 5; ++i) {
-        auto* choice = new QRadioButton(QString::fromUtf8(algorithms[i]), GroupBox3);
-        choice->setObjectName(QStringLiteral("RadioButtonAlgorithm%1").arg(i + 1));
+    // The algorithm group: the wave first and checked, then the in-memory algorithms.
+    GroupBox3 =
+        place<QGroupBox>(Panel1, "GroupBox3", QStringLiteral("算法选择"), {16, 392, 161, 141});
+    const int tops[] = {16, 36, 56, 76, 96, 113};
+    for (int i = 0; i < int(m_algorithmChoices.size()); ++i) {
+        auto* choice = new QRadioButton(algorithmCaption(SearchAlgorithm(i)), GroupBox3);
+        choice->setObjectName(QStringLiteral("RadioButton%1").arg(i + 5));
         choice->setGeometry(16, tops[i], 113, 17);
         QFont font = captionFont();
         font.setPixelSize(12); // the longest caption fits the 113 pixels
         choice->setFont(font);
-        choice->setEnabled(false);
+        m_algorithmChoices[size_t(i)] = choice;
     }
+    m_algorithmChoices[0]->setChecked(true);
 
     // Group box frames start at their titles' middle, clear of the controls right below them.
     auto* groupBoxStyle = new GroupBoxStyle(QStringLiteral("Fusion"));
@@ -148,9 +148,25 @@ void TForm1::buildControls() {
         box->setStyle(groupBoxStyle);
 
     // Keyboard order: the panel's own order, each group's controls taking the group's place.
-    QWidget* const keyboardOrder[] = {
-        Button1,      Button9, Button10,     Button11,     Button5, Button2,  RadioButton1,
-        RadioButton2, Button4, RadioButton3, RadioButton4, Button3, CheckBox1};
+    QWidget* const keyboardOrder[] = {Button1,
+                                      Button9,
+                                      Button10,
+                                      Button11,
+                                      Button5,
+                                      Button2,
+                                      RadioButton1,
+                                      RadioButton2,
+                                      Button4,
+                                      RadioButton3,
+                                      RadioButton4,
+                                      Button3,
+                                      CheckBox1,
+                                      m_algorithmChoices[0],
+                                      m_algorithmChoices[1],
+                                      m_algorithmChoices[2],
+                                      m_algorithmChoices[3],
+                                      m_algorithmChoices[4],
+                                      m_algorithmChoices[5]};
     for (size_t i = 1; i < std::size(keyboardOrder); ++i)
         setTabOrder(keyboardOrder[i - 1], keyboardOrder[i]);
 }

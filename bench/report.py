@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Prints the benchmarks' figures as one table against their targets.
 
-Arguments: the folder holding search.json, program.json, canvas.json (Google Benchmark's JSON)
-and memory.json (bench_memory's output), then the load averages before and after the run.
+Arguments: the folder holding search.json, program.json, canvas.json, algorithms.json (Google
+Benchmark's JSON) and memory.json (bench_memory's output), then the load averages before and
+after the run.
 """
 import json
 import os
@@ -43,6 +44,7 @@ def main():
     search = medians(os.path.join(folder, "search.json"))
     program = medians(os.path.join(folder, "program.json"))
     canvas = medians(os.path.join(folder, "canvas.json"))
+    algorithms = medians(os.path.join(folder, "algorithms.json"))
     with open(os.path.join(folder, "memory.json"), encoding="utf-8") as f:
         memory = json.load(f)
 
@@ -155,6 +157,28 @@ def main():
             timed(f"{figure}, {view}", road_size, value, 16, note)
     timed("drop of a dragged point", road_size, find(canvas, "BM_Drop/"), 100,
           "Px/Py stored, undo step, items read back")
+
+    # The in-memory algorithms, each with the read of the graph from the store.
+    names = {1: "Dijkstra", 2: "A*", 3: "Bellman-Ford", 4: "Floyd", 5: "Johnson"}
+    single = [(a, n) for a in (1, 2, 3) for n in (1000, 10000)]
+    pairs = [(a, n) for a in (4, 5) for n in (500, 1000)] + [(4, 1300), (5, 3000)]
+    for a, n in single + pairs:
+        value = find(algorithms, f"BM_Algorithm/algorithm:{a}/points:{n}/")
+        size = f"{n:,} pts / {5 * n:,} edges"
+        note = ""
+        if value:
+            c = value[2]
+            note = (f"read {duration(c.get('read_ms', 0))} (CPU {duration(c.get('read_cpu_ms', 0))})"
+                    f"; settled {c.get('settled', 0):,.0f}")
+        if a in (1, 2) and n == 10000:
+            timed(f"{names[a]}, read included", size, value, 50, note)
+        elif (a, n) in ((4, 1300), (5, 3000)):
+            timed(f"{names[a]} at its size limit", size, value, 2500, note + "; refused above")
+        elif value is None:
+            rows.append((f"{names[a]}, read included", size, "failed or not run", "", "", ""))
+        else:
+            rows.append((f"{names[a]}, read included", size,
+                         f"{duration(value[0])} (CPU {duration(value[1])})", "", "", note))
 
     limit = 250e6  # bytes
     for stage, label in (("editor_opened", "edges editor opened"),

@@ -19,6 +19,7 @@ echo "building in $build ..." >&2
 cmake -S "$root" -B "$build" $generator -DLUMBREL_BENCH=ON -DCMAKE_BUILD_TYPE=Release \
     >"$out/build.log" 2>&1 &&
     cmake --build "$build" --target bench_search bench_program bench_memory bench_canvas \
+        bench_algorithms \
         >>"$out/build.log" 2>&1 || {
     cat "$out/build.log" >&2
     exit 1
@@ -41,6 +42,8 @@ echo "running the program's commands ..." >&2
 run program "$build/bench/bench_program" --benchmark_format=json
 echo "running the work on the drawing ..." >&2
 run canvas "$build/bench/bench_canvas" --benchmark_format=json
+echo "running the in-memory algorithms ..." >&2
+run algorithms "$build/bench/bench_algorithms" --benchmark_format=json
 echo "measuring peak memory ..." >&2
 run memory "$build/bench/bench_memory"
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QGraphicsView>
 #include <QMessageBox>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -61,11 +62,29 @@ void TestMainWindow::stateAtStart() {
     QCOMPARE(control<QWidget>(form, "Panel1")->width(), 185);
     QCOMPARE(control<QPushButton>(form, "Button11")->text(), QStringLiteral("求最短路"));
     QCOMPARE(control<QPushButton>(form, "Button11")->geometry(), QRect(16, 364, 161, 25));
-    QCOMPARE(form.findChildren<QRadioButton*>().size(), 9);
-    int disabled = 0;
-    for (QRadioButton* button : form.findChildren<QRadioButton*>())
-        disabled += !button->isEnabled() && !button->isChecked();
-    QCOMPARE(disabled, 5);
+    QCOMPARE(form.findChildren<QRadioButton*>().size(), 10);
+    // The algorithm group: enabled, the wave first and checked, then the five in their order;
+    // it grows by one row below the search button, which keeps its place.
+    auto* group = control<QGroupBox>(form, "GroupBox3");
+    QCOMPARE(group->title(), QStringLiteral("算法选择"));
+    QCOMPARE(group->geometry(), QRect(16, 392, 161, 141));
+    QVERIFY(group->isEnabled());
+    QStringList captions;
+    for (QRadioButton* choice : group->findChildren<QRadioButton*>()) {
+        QVERIFY(choice->isEnabled());
+        captions << choice->text();
+    }
+    QCOMPARE(captions, (QStringList{QStringLiteral("数据库波推法"), QStringLiteral("Dijkstra算法"),
+                                    QStringLiteral("A-Star算法"), QStringLiteral("Bellmanford算法"),
+                                    QStringLiteral("Floyd算法"), QStringLiteral("Johnson算法")}));
+    QVERIFY(group->findChildren<QRadioButton*>().front()->isChecked());
+    QCOMPARE(form.algorithm(), SearchAlgorithm::Wave);
+    // Switching choice runs nothing.
+    QSignalSpy redraws(&form, &TForm1::refreshed);
+    group->findChildren<QRadioButton*>().at(2)->click();
+    QCOMPARE(form.algorithm(), SearchAlgorithm::AStar);
+    QCOMPARE(redraws.count(), 0);
+    QVERIFY(dialogs.messages.isEmpty());
     for (const char* name : {"F_P", "F_E", "F_begin", "F_end"})
         QVERIFY(!control<QDialog>(form, name)->isVisible());
 }

@@ -3,22 +3,28 @@
 #include "connectivity.h"
 #include "database.h"
 #include "dataset.h"
+#include "distancematrixwindow.h"
 #include "lengthcalc.h"
 #include "lineitem.h"
+#include "memorysearch.h"
+#include "projectgraph.h"
 #include "routereport.h"
 #include "searchprogressdialog.h"
+#include "shortestpaths.h"
 #include "testsupport.h"
 #include "tform1.h"
 #include "topologydrawing.h"
 #include "wavesearch.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHash>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTableView>
 #include <QTest>
 #include <QThread>
 #include <cmath>
@@ -420,6 +426,59 @@ private:
     int m_left;
 };
 
+// The search command with an in-memory algorithm, on the engine alone, as the window runs it.
+struct MemoryRun {
+    MemorySearch::Outcome outcome = MemorySearch::Outcome::NotConnected;
+    QString refusal;
+    int settled = 0;
+    RouteReport report;
+};
+
+MemoryRun runMemory(Database& db, SearchAlgorithm algorithm, bool handEntered,
+                    const QString& dprid = QStringLiteral("1")) {
+    MemoryRun run;
+    MemorySearch search(db, dprid, algorithm);
+    if (!search.findBegin() || !search.findEnd())
+        qFatal("no start or end");
+    run.outcome = search.run(handEntered);
+    run.refusal = search.refusal();
+    run.settled = search.settled();
+    if (run.outcome == MemorySearch::Outcome::Found) {
+        search.writeRoute();
+        DataSet query(db);
+        run.report = ReadRoute(query, dprid, search.endCode(), search.lengthColumn());
+    }
+    return run;
+}
+
+const SearchAlgorithm InMemory[] = {SearchAlgorithm::Dijkstra, SearchAlgorithm::AStar,
+                                    SearchAlgorithm::BellmanFord, SearchAlgorithm::Floyd,
+                                    SearchAlgorithm::Johnson};
+
+// Whether the report's route runs from start to end over connected edges of `g`, each between
+// the two points it stands between, and adds up to its total.
+bool isRealRoute(const RefGraph& g, const RouteReport& r, bool handEntered) {
+    if (r.points.size() != r.edges.size() + 1 || r.points.front() != g.code(g.begin) ||
+        r.points.back() != g.code(g.end))
+        return false;
+    qint64 sum = 0;
+    for (int i = 0; i < r.edges.size(); ++i) {
+        std::optional<qint64> shortest;
+        for (const RefEdge& e : g.edges) {
+            const auto length = g.lengthOf(e, handEntered);
+            if (!e.relation || !length || g.code(e.a) + g.code(e.b) != r.edges[i] ||
+                QSet<QString>{g.code(e.a), g.code(e.b)} !=
+                    QSet<QString>{r.points[i], r.points[i + 1]})
+                continue;
+            shortest = shortest ? std::min(*shortest, *length) : *length;
+        }
+        if (!shortest)
+            return false;
+        sum += *shortest;
+    }
+    return sum == r.total;
+}
+
 } // namespace
 
 class TestSearch : public QObject {
@@ -453,6 +512,15 @@ private slots:
     void totalBeyond32Bits();
     void computedLengthMode();
     void routeMarkedOnDrawing();
+    void algorithmsMatchReference();
+    void graphReader();
+    void aStarSettlesLess();
+    void negativeLengths_data();
+    void negativeLengths();
+    void allPairsMatchDijkstra();
+    void allPairsSizeLimit();
+    void dijkstraThroughWindow();
+    void matrixWindow();
 };
 
 void TestSearch::connectivity_data() {
@@ -813,8 +881,11 @@ void TestSearch::negativeMinimum() {
     addPoints(db, 3, 1, 3);
     addEdges(db, QStringLiteral("P1P2:-3 P2P3:5"));
     form.Button11Click();
-    QCOMPARE(dialogs.messages, (QStringList{Connected, QStringLiteral("OK"),
-                                            QStringLiteral("总长度：2\n\rP1--P2--P3")}));
+    // The wave's total stands; a line points to the algorithm that handles negative lengths.
+    QCOMPARE(dialogs.messages,
+             (QStringList{Connected, QStringLiteral("OK"),
+                          QStringLiteral("总长度：2\n\rP1--P2--P3\n\r本项目有负边长，波推法求出的"
+                                         "总长度不一定最短，请改用Bellmanford算法。")}));
 }
 
 void TestSearch::startEqualsEnd() {
@@ -1023,7 +1094,8 @@ void TestSearch::searchMessages_data() {
     QTest::newRow("32-bit extremes") << "P1* P2 P3!"
                                      << "P1P2:2147483647 P2P3:-2147483648"
                                      << ""
-                                     << "总长度：-1\n\rP1--P2--P3";
+                                     << "总长度：-1\n\rP1--P2--P3\n\r本项目有负边长，波推法求出的"
+                                        "总长度不一定最短，请改用Bellmanford算法。";
 }
 
 void TestSearch::searchMessages() {
@@ -1247,6 +1319,323 @@ void TestSearch::routeReadBeforeMessages() {
     QCOMPARE(dialogs.messages, (QStringList{Connected, QStringLiteral("OK"),
                                             QStringLiteral("总长度：17\n\rP1--P3--P5")}));
     QCOMPARE(count(db, QStringLiteral("select count(*) as n from path where ecode='P5P5'")), 1);
+}
+
+void TestSearch::algorithmsMatchReference() {
+    // Every choice gives the reference's total over a real route on the wave's random graphs;
+    // where the end can only be reached over edges without a length, none reaches it.
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    QRandomGenerator rng(20240611);
+    int found = 0, noLength = 0;
+    for (int round = 0; round < 150; ++round) {
+        const RefGraph g = randomGraph(rng);
+        const bool handEntered = round % 2 == 0;
+        storeGraph(db, g);
+        const std::vector<qint64> d = g.distances(handEntered);
+        const std::vector<bool> reach = g.reachable();
+        const bool reachable = d[g.end] != std::numeric_limits<qint64>::max();
+        found += reachable;
+        noLength += !reachable && reach[g.end];
+        for (const SearchAlgorithm algorithm : InMemory) {
+            const QString tag =
+                QStringLiteral("round %1, %2").arg(round).arg(algorithmCaption(algorithm));
+            const MemoryRun run = runMemory(db, algorithm, handEntered);
+            // Not reached: as the wave tells it, apart or only over edges without a length.
+            const MemorySearch::Outcome expected = reachable ? MemorySearch::Outcome::Found
+                                                   : reach[g.end]
+                                                       ? MemorySearch::Outcome::NoLength
+                                                       : MemorySearch::Outcome::NotConnected;
+            QVERIFY2(run.outcome == expected, qPrintable(tag));
+            if (!reachable)
+                continue;
+            QVERIFY2(run.report.total == d[g.end], qPrintable(tag));
+            QVERIFY2(isRealRoute(g, run.report, handEntered), qPrintable(tag));
+            // The end point's rows, then the closing row, and nothing else in `path`.
+            const QString endCode = g.code(g.end);
+            QCOMPARE(pathRows(db, endCode).size(), run.report.edges.size() + 1);
+            QCOMPARE(pathRows(db, endCode).back(), endCode + QLatin1Char('/') + endCode + endCode);
+            QCOMPARE(count(db, QStringLiteral("select count(*) as n from path")),
+                     qint64(run.report.edges.size() + 1));
+        }
+    }
+    QVERIFY(found > 50);
+    QVERIFY(noLength > 0);
+}
+
+void TestSearch::graphReader() {
+    // Connected edges with a length between two points of the project; of parallel edges the
+    // shorter, in the place of the first.
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, 4, 1, 4);
+    addPoint(db, QStringLiteral("P2"), 500, 500); // a second P2: the first one counts
+    addEdges(db, QStringLiteral("P1P2:9 P2P3:4 P1P2:5 P2P1:7 !P3P4:1 P3P4 2:P1P4:1 P1P9:1 P4P4:3"));
+    const ProjectGraph g = readProjectGraph(db, QStringLiteral("1"), QStringLiteral("length"));
+    QCOMPARE(g.codes, (QStringList{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"),
+                                   QStringLiteral("P4")}));
+    QCOMPARE(g.places[1], QPoint(20, 0));
+    QStringList edges;
+    for (const ProjectGraph::Edge& e : g.edges)
+        edges << QStringLiteral("%1:%2").arg(e.ecode).arg(e.length);
+    QCOMPARE(edges, (QStringList{QStringLiteral("P1P2:5"), QStringLiteral("P2P3:4"),
+                                 QStringLiteral("P4P4:3")}));
+    // In the computed mode the column is lengthCal, filled by the recompute only.
+    QVERIFY(readProjectGraph(db, QStringLiteral("1"), QStringLiteral("lengthCal")).edges.empty());
+}
+
+void TestSearch::aStarSettlesLess() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    // Geometric graphs with computed lengths: the same total, never more points settled.
+    QRandomGenerator rng(77);
+    int fewer = 0;
+    for (int round = 0; round < 40; ++round) {
+        RefGraph g;
+        const int n = 60;
+        for (int i = 0; i < n; ++i)
+            g.xy.emplace_back(rng.bounded(1000), rng.bounded(1000));
+        for (int a = 0; a < n; ++a)
+            for (int b = a + 1; b < n; ++b) {
+                const double dx = g.xy[a].first - g.xy[b].first;
+                const double dy = g.xy[a].second - g.xy[b].second;
+                if (dx * dx + dy * dy < 250 * 250)
+                    g.edges.push_back({a, b, true, 1});
+            }
+        g.begin = 0;
+        g.end = 1;
+        storeGraph(db, g);
+        const MemoryRun dijkstra = runMemory(db, SearchAlgorithm::Dijkstra, false);
+        const MemoryRun aStar = runMemory(db, SearchAlgorithm::AStar, false);
+        QCOMPARE(aStar.outcome, dijkstra.outcome);
+        QCOMPARE(aStar.report.total, dijkstra.report.total);
+        QVERIFY(aStar.settled <= dijkstra.settled);
+        fewer += aStar.settled < dijkstra.settled;
+    }
+    QVERIFY(fewer > 20);
+
+    // Hand-entered lengths far below the distances: a detour of length 2 over a far point beats
+    // the straight edge of 100.
+    clearProject(db);
+    addPoint(db, QStringLiteral("P1"), 0, 0, true);
+    addPoint(db, QStringLiteral("P2"), 100, 0, false, true);
+    addPoint(db, QStringLiteral("P3"), 0, 1000);
+    addEdges(db, QStringLiteral("P1P2:100 P1P3:1 P2P3:1"));
+    QCOMPARE(runMemory(db, SearchAlgorithm::AStar, true).report.message(),
+             QStringLiteral("总长度：2\n\rP1--P3--P2"));
+}
+
+void TestSearch::negativeLengths_data() {
+    QTest::addColumn<QString>("edges");
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<QString>("answer"); // the refusal, or the report's message
+
+    const QString chain = QStringLiteral("P1P2:4 P2P3:-1 P3P4:2");
+    const QString refused = QStringLiteral("边 P2P3 的长度为负（-1），%1不能处理负边长，请改用"
+                                           "Bellmanford算法。");
+    const QString noShortest = QStringLiteral(
+        "边 P2P3 的长度为负（-1）：在无向图中沿这条边来回走，路程可以无限缩短，不存在最短路。");
+    QTest::newRow("Dijkstra refuses")
+        << chain << int(SearchAlgorithm::Dijkstra) << refused.arg(QStringLiteral("Dijkstra算法"));
+    QTest::newRow("A* refuses") << chain << int(SearchAlgorithm::AStar)
+                                << refused.arg(QStringLiteral("A-Star算法"));
+    for (const SearchAlgorithm a :
+         {SearchAlgorithm::BellmanFord, SearchAlgorithm::Floyd, SearchAlgorithm::Johnson})
+        QTest::newRow(qPrintable(algorithmCaption(a) + QStringLiteral(" names the edge")))
+            << chain << int(a) << noShortest;
+    // Beyond the end, still reachable from the start: no route is the shortest either.
+    QTest::newRow("Bellman-Ford, negative edge past the end")
+        << QStringLiteral("P1P4:3 P1P2:4 P2P3:-1") << int(SearchAlgorithm::BellmanFord)
+        << noShortest;
+    // Out of the start's reach: the single-source algorithms answer as without it.
+    const QString apart = QStringLiteral("P1P4:3 P5P6:-1");
+    for (const SearchAlgorithm a :
+         {SearchAlgorithm::Dijkstra, SearchAlgorithm::AStar, SearchAlgorithm::BellmanFord})
+        QTest::newRow(qPrintable(algorithmCaption(a) + QStringLiteral(", unreachable")))
+            << apart << int(a) << QStringLiteral("总长度：3\n\rP1--P4");
+}
+
+void TestSearch::negativeLengths() {
+    QFETCH(QString, edges);
+    QFETCH(int, algorithm);
+    QFETCH(QString, answer);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, 6, 1, 4);
+    addEdges(db, edges);
+    const MemoryRun run = runMemory(db, SearchAlgorithm(algorithm), true);
+    if (run.outcome == MemorySearch::Outcome::Refused) {
+        QCOMPARE(run.refusal, answer);
+        QCOMPARE(count(db, QStringLiteral("select count(*) as n from path")), 0);
+    } else {
+        QCOMPARE(run.outcome, MemorySearch::Outcome::Found);
+        QCOMPARE(run.report.message(), answer);
+    }
+}
+
+void TestSearch::allPairsMatchDijkstra() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    QRandomGenerator rng(4242);
+    for (int round = 0; round < 30; ++round) {
+        RefGraph g = randomGraph(rng);
+        storeGraph(db, g);
+        const ProjectGraph graph =
+            readProjectGraph(db, QStringLiteral("1"), QStringLiteral("length"));
+        const std::optional<DistanceMatrix> floyd = floydDistances(graph);
+        const std::optional<DistanceMatrix> johnson = johnsonDistances(graph);
+        QVERIFY(floyd && johnson);
+        QCOMPARE(floyd->cells, johnson->cells);
+        for (int from = 0; from < graph.pointCount(); ++from)
+            for (int to = 0; to < graph.pointCount(); ++to) {
+                const QString tag =
+                    QStringLiteral("round %1, %2 to %3").arg(round).arg(from).arg(to);
+                QVERIFY2(floyd->at(from, to) ==
+                             dijkstraRoutes(graph, from, to).distance[size_t(to)],
+                         qPrintable(tag));
+                // The route read back from the matrix has the matrix's length.
+                const std::optional<Route> route = routeFromMatrix(graph, *floyd, from, to);
+                QVERIFY2(route.has_value() == (floyd->at(from, to) != NoDistance), qPrintable(tag));
+                if (!route)
+                    continue;
+                qint64 sum = 0;
+                for (size_t i = 0; i < route->edges.size(); ++i) {
+                    const ProjectGraph::Edge& e = graph.edges[size_t(route->edges[i])];
+                    QVERIFY(QSet<int>({e.a, e.b}) ==
+                            QSet<int>({route->points[i], route->points[i + 1]}));
+                    sum += e.length;
+                }
+                QVERIFY2(sum == floyd->at(from, to), qPrintable(tag));
+            }
+    }
+}
+
+void TestSearch::allPairsSizeLimit() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    {
+        Transaction transaction(db);
+        addPoints(db, JohnsonPointLimit + 1, 1, 2);
+        addEdges(db, QStringLiteral("P1P2:1"));
+        transaction.commit();
+    }
+    const MemoryRun floyd = runMemory(db, SearchAlgorithm::Floyd, true);
+    QCOMPARE(floyd.outcome, MemorySearch::Outcome::Refused);
+    QCOMPARE(
+        floyd.refusal,
+        QStringLiteral("项目有 %1 个质点，Floyd算法最多处理 %2 个质点（再多计算会超过约两秒），"
+                       "没有运行。请改用Dijkstra算法。")
+            .arg(JohnsonPointLimit + 1)
+            .arg(FloydPointLimit));
+    QCOMPARE(runMemory(db, SearchAlgorithm::Johnson, true).outcome, MemorySearch::Outcome::Refused);
+    QCOMPARE(runMemory(db, SearchAlgorithm::Dijkstra, true).report.total, 1);
+}
+
+void TestSearch::dijkstraThroughWindow() {
+    // The demonstration project with Dijkstra: the wave's total and red route, the algorithm's
+    // line after the route, and the wave's scratch columns left alone.
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    Database& db = form.ADOConnection1;
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton6"))->click();
+    QCOMPARE(form.algorithm(), SearchAlgorithm::Dijkstra);
+    form.Button11Click();
+    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("还没有设置起点")});
+
+    // Reached only over an edge without a length: the wave's two messages.
+    addPoints(db, 3, 1, 3);
+    addEdges(db, QStringLiteral("P1P2:4 P2P3"));
+    dialogs.messages.clear();
+    form.Button11Click();
+    QCOMPARE(dialogs.messages, (QStringList{Connected, NoLength}));
+
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->click();
+    db.exec(QStringLiteral("update edges set status=7, lengthDy=-5"));
+    db.exec(QStringLiteral("insert into islink (pa,pb) values ('x','y')"));
+    dialogs.messages.clear();
+    form.Button11Click();
+    QCOMPARE(dialogs.messages.size(), 3);
+    QCOMPARE(dialogs.messages[0], Connected);
+    QCOMPARE(dialogs.messages[1], QStringLiteral("OK"));
+    const QStringList lines = dialogs.messages[2].split(QStringLiteral("\n\r"));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0] + QStringLiteral("\n\r") + lines[1],
+             QStringLiteral("总长度：672\n\rP1--P4--P7--P10"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Dijkstra算法：\\d+ 毫秒，处理 \\d+ 个质点$"))
+                 .match(lines[2])
+                 .hasMatch(),
+             qPrintable(lines[2]));
+    for (const char* code : {"P1P4", "P4P7", "P7P10"}) {
+        const LineItem* line = form.drawing().findLine(QString::fromLatin1(code));
+        QVERIFY(line);
+        QCOMPARE(line->LineWidth(), 4);
+        QCOMPARE(line->LineColor(), QColor(255, 0, 0));
+    }
+    QCOMPARE(form.drawing().findLine(QStringLiteral("P1P2"))->LineWidth(), 2);
+    QCOMPARE(pathRows(db, QStringLiteral("P10")),
+             (QStringList{QStringLiteral("P1/P1P4"), QStringLiteral("P4/P4P7"),
+                          QStringLiteral("P7/P7P10"), QStringLiteral("P10/P10P10")}));
+    QCOMPARE(count(db, QStringLiteral("select count(*) as n from edges where status<>7 or "
+                                      "lengthDy<>-5")),
+             0);
+    QCOMPARE(count(db, QStringLiteral("select count(*) as n from islink")), 1);
+    QVERIFY(!form.distanceMatrixWindow());
+}
+
+void TestSearch::matrixWindow() {
+    // Floyd on the demonstration project: the report, then the matrix window, its CSV, and a
+    // double click that marks one pair's route alone.
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->click();
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton9"))->click();
+    form.Button11Click();
+    QVERIFY(dialogs.messages.last().startsWith(
+        QStringLiteral("总长度：672\n\rP1--P4--P7--P10\n\rFloyd算法：")));
+    QVERIFY(dialogs.messages.last().endsWith(QStringLiteral("处理 12 个质点")));
+    DistanceMatrixWindow* window = form.distanceMatrixWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("全源最短路"));
+    const DistanceMatrixModel& model = window->model();
+    QCOMPARE(model.rowCount(), 12);
+    QCOMPARE(model.headerData(9, Qt::Horizontal).toString(), QStringLiteral("P10"));
+    QCOMPARE(model.data(model.index(0, 9)).toLongLong(), 672);
+    QCOMPARE(model.data(model.index(9, 0)).toLongLong(), 672);
+    QCOMPARE(model.data(model.index(3, 3)).toLongLong(), 0);
+
+    QVERIFY(window->saveCsv(dir.file(QStringLiteral("m.csv"))));
+    QFile csv(dir.file(QStringLiteral("m.csv")));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'));
+    QCOMPARE(rows.size(), 14); // headings, 12 rows, the empty text after the last break
+    QVERIFY(rows[0].startsWith(QStringLiteral(",P1,P2,P3,")));
+    QCOMPARE(rows[1].section(QLatin1Char(','), 0, 1), QStringLiteral("P1,0"));
+    QCOMPARE(rows[1].section(QLatin1Char(','), 10, 10), QStringLiteral("672"));
+    QVERIFY(!window->saveCsv(dir.file(QStringLiteral("none/m.csv"))));
+    QVERIFY(dialogs.messages.last().startsWith(QStringLiteral("不能写入文件")));
+
+    // P2 to P5 over their own edge; the start-end route goes back to the drawn width.
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTableView* table = window->table();
+    table->scrollTo(model.index(1, 4));
+    const QPoint cell = table->visualRect(model.index(1, 4)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell); // the press a double click ends
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(form.drawing().findLine(QStringLiteral("P2P5"))->LineWidth(), 4);
+    QCOMPARE(form.drawing().findLine(QStringLiteral("P1P4"))->LineWidth(), 2);
+
+    // A copy of a selection: its rows and columns under their headings.
+    QCOMPARE(model.text(QLatin1Char('\t'), {0}, {0, 1}).split(QLatin1Char('\n'))[1],
+             QStringLiteral("P1\t0\t194"));
 }
 
 QTEST_MAIN(TestSearch)

@@ -1,0 +1,196 @@
+#include "memorysearch.h"
+
+#include "database.h"
+#include "dataset.h"
+#include "lengthcalc.h"
+#include "storeerror.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <array>
+
+QString algorithmCaption(SearchAlgorithm algorithm) {
+    switch (algorithm) {
+    case SearchAlgorithm::Wave:
+        return QStringLiteral("数据库波推法");
+    case SearchAlgorithm::Dijkstra:
+        return QStringLiteral("Dijkstra算法");
+    case SearchAlgorithm::AStar:
+        return QStringLiteral("A-Star算法");
+    case SearchAlgorithm::BellmanFord:
+        return QStringLiteral("Bellmanford算法");
+    case SearchAlgorithm::Floyd:
+        return QStringLiteral("Floyd算法");
+    case SearchAlgorithm::Johnson:
+        return QStringLiteral("Johnson算法");
+    }
+    return QString();
+}
+
+MemorySearch::MemorySearch(Database& db, const QString& dprid, SearchAlgorithm algorithm)
+    : m_db(db), m_dprid(dprid), m_algorithm(algorithm) {}
+
+bool MemorySearch::findBegin() {
+    const std::optional<QString> code = flaggedPoint(m_db, m_dprid, false);
+    if (code)
+        m_beginCode = *code;
+    return code.has_value();
+}
+
+bool MemorySearch::findEnd() {
+    const std::optional<QString> code = flaggedPoint(m_db, m_dprid, true);
+    if (code)
+        m_endCode = *code;
+    return code.has_value();
+}
+
+MemorySearch::Outcome MemorySearch::run(bool handEntered) {
+    if (handEntered) {
+        m_lengthColumn = QStringLiteral("length");
+    } else {
+        m_lengthColumn = QStringLiteral("lengthCal");
+        DataSet walk(m_db);
+        DataSet update(m_db);
+        UpdateLengthCal(walk, update, m_dprid);
+    }
+    m_graph = readProjectGraph(m_db, m_dprid, m_lengthColumn);
+    const int source = m_graph.indexOf(m_beginCode);
+    const int target = m_graph.indexOf(m_endCode);
+    if (source < 0 || target < 0)
+        return notReached();
+
+    switch (m_algorithm) {
+    case SearchAlgorithm::Floyd:
+    case SearchAlgorithm::Johnson:
+        return allPairs(source, target);
+    case SearchAlgorithm::Wave:
+        throw CommandError(QStringLiteral("波推法在数据库中求解，不在内存中。"));
+    default:
+        return singleSource(source, target);
+    }
+}
+
+MemorySearch::Outcome MemorySearch::refuse(const QString& text) {
+    m_refusal = text;
+    return Outcome::Refused;
+}
+
+MemorySearch::Outcome MemorySearch::refuseNegative(int edge, bool pointToBellmanFord) {
+    const ProjectGraph::Edge& e = m_graph.edges[size_t(edge)];
+    const QString named = QStringLiteral("边 %1 的长度为负（%2）").arg(e.ecode).arg(e.length);
+    if (pointToBellmanFord)
+        return refuse(named + QStringLiteral("，%1不能处理负边长，请改用Bellmanford算法。")
+                                  .arg(algorithmCaption(m_algorithm)));
+    return refuse(named + QStringLiteral("：在无向图中沿这条边来回走，路程可以无限缩短，"
+                                         "不存在最短路。"));
+}
+
+MemorySearch::Outcome MemorySearch::singleSource(int source, int target) {
+    if (m_algorithm != SearchAlgorithm::BellmanFord) {
+        const int negative = firstNegativeEdge(m_graph, source);
+        if (negative >= 0)
+            return refuseNegative(negative, true);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    SourceDistances result;
+    switch (m_algorithm) {
+    case SearchAlgorithm::Dijkstra:
+        result = dijkstraRoutes(m_graph, source, target);
+        break;
+    case SearchAlgorithm::AStar:
+        result = aStarRoutes(m_graph, source, target);
+        break;
+    default:
+        result = bellmanFordRoutes(m_graph, source);
+        break;
+    }
+    m_milliseconds = clock.elapsed();
+    m_settled = result.settled;
+    if (result.distance[size_t(target)] == NoDistance)
+        return notReached();
+    if (result.negativeEdge >= 0)
+        return refuseNegative(result.negativeEdge, false);
+    std::optional<Route> route = result.routeTo(m_graph, source, target);
+    if (!route)
+        return Outcome::NotConnected;
+    m_route = std::move(*route);
+    m_distance = result.distance[size_t(target)];
+    return Outcome::Found;
+}
+
+MemorySearch::Outcome MemorySearch::allPairs(int source, int target) {
+    const bool floyd = m_algorithm == SearchAlgorithm::Floyd;
+    const int limit = floyd ? FloydPointLimit : JohnsonPointLimit;
+    if (m_graph.pointCount() > limit)
+        return refuse(QStringLiteral("项目有 %1 个质点，%2最多处理 %3 个质点（再多计算会超过约"
+                                     "两秒），没有运行。请改用Dijkstra算法。")
+                          .arg(m_graph.pointCount())
+                          .arg(algorithmCaption(m_algorithm))
+                          .arg(limit));
+    QElapsedTimer clock;
+    clock.start();
+    m_matrix = floyd ? floydDistances(m_graph) : johnsonDistances(m_graph);
+    m_milliseconds = clock.elapsed();
+    m_settled = m_graph.pointCount();
+    if (!m_matrix)
+        return refuseNegative(firstNegativeEdge(m_graph), false);
+    std::optional<Route> route = routeFromMatrix(m_graph, *m_matrix, source, target);
+    if (!route)
+        return notReached();
+    m_route = std::move(*route);
+    m_distance = m_matrix->at(source, target);
+    return Outcome::Found;
+}
+
+MemorySearch::Outcome MemorySearch::notReached() {
+    return reachableOverConnectedEdges(m_db, m_dprid, m_beginCode, m_endCode)
+               ? Outcome::NoLength
+               : Outcome::NotConnected;
+}
+
+void MemorySearch::writeRoute() {
+    if (m_distance == NoDistance)
+        throw CommandError(QStringLiteral("最短路还没有到达终点。"));
+    m_db.exec(QStringLiteral("delete from path "));
+    // The route rows, then the closing row (end, end, end+end); a few hundred rows a statement.
+    QList<std::array<QString, 2>> rows;
+    for (size_t i = 0; i < m_route.edges.size(); ++i)
+        rows.push_back(
+            {m_graph.codes[m_route.points[i]], m_graph.edges[size_t(m_route.edges[i])].ecode});
+    rows.push_back({m_endCode, m_endCode + m_endCode});
+    constexpr qsizetype chunk = 300;
+    for (qsizetype first = 0; first < rows.size(); first += chunk) {
+        const qsizetype count = std::min(chunk, rows.size() - first);
+        QString sql = QStringLiteral("insert into path (pcode,subpcode,ecode) values (?,?,?)");
+        QVariantList values;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i > 0)
+                sql += QStringLiteral(",(?,?,?)");
+            values << m_endCode << rows[first + i][0] << rows[first + i][1];
+        }
+        m_db.exec(sql, values);
+    }
+}
+
+QString MemorySearch::summary() const {
+    return QStringLiteral("%1：%2 毫秒，处理 %3 个质点")
+        .arg(algorithmCaption(m_algorithm))
+        .arg(m_milliseconds)
+        .arg(m_settled);
+}
+
+QString waveNegativeLengthNote(Database& db, const QString& dprid, const QString& lengthColumn) {
+    if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
+        throw CommandError(QStringLiteral("未知的边长列：%1").arg(lengthColumn));
+    DataSet query(db);
+    // The column name comes from the fixed pair checked above, never from input.
+    query.open(QStringLiteral("select count(*) as n from edges where dprid=? and Relation=TRUE"
+                              " and %1<0")
+                   .arg(lengthColumn),
+               {dprid.toInt()});
+    if (query.integer(QStringLiteral("n")) == 0)
+        return QString();
+    return QStringLiteral("\n\r本项目有负边长，波推法求出的总长度不一定最短，"
+                          "请改用Bellmanford算法。");
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "projectgraph.h"
+#include "shortestpaths.h"
+
+#include <QString>
+#include <optional>
+
+class Database;
+
+// How the search command finds the route: the wave in the store, or an algorithm in memory.
+enum class SearchAlgorithm { Wave, Dijkstra, AStar, BellmanFord, Floyd, Johnson };
+
+// The algorithm's caption, as the window lists it: "数据库波推法", "Dijkstra算法", ...
+QString algorithmCaption(SearchAlgorithm algorithm);
+
+// The largest projects the all-pairs algorithms take on: above these point counts they would
+// run for more than about two seconds here (see the benchmarks), so they refuse and run nothing.
+inline constexpr int FloydPointLimit = 1300;
+inline constexpr int JohnsonPointLimit = 3000;
+
+// The search command with one of the in-memory algorithms (anything but the wave).
+//
+// The phases are called in this order:
+//   findBegin(), findEnd()   the start and end point of the project, as the wave finds them
+//   run(handEntered)         reads the graph (lengths recomputed first in the computed mode) and
+//                            runs the algorithm; Found, NotConnected or Refused
+//   writeRoute()             after Found: the end point's route and closing row in `path`
+// It changes nothing else in the store: `status`, `lengthDy` and `islink` stay as they are. No
+// phase shows anything; the caller tells the user.
+class MemorySearch {
+public:
+    enum class Outcome {
+        Found,        // the end point is reached; distance() and route() hold
+        NotConnected, // the algorithm did not reach the end point, nor do the connected edges
+        NoLength,     // only connected edges without a length lead to the end point
+        Refused,      // refusal() says why: a negative length, or a project too large
+    };
+
+    MemorySearch(Database& db, const QString& dprid, SearchAlgorithm algorithm);
+
+    bool findBegin();
+    bool findEnd();
+    const QString& beginCode() const { return m_beginCode; }
+    const QString& endCode() const { return m_endCode; }
+
+    Outcome run(bool handEntered);
+    // "length" or "lengthCal", as chosen by run().
+    const QString& lengthColumn() const { return m_lengthColumn; }
+    const QString& refusal() const { return m_refusal; }
+
+    const ProjectGraph& graph() const { return m_graph; }
+    qint64 distance() const { return m_distance; }
+    const Route& route() const { return m_route; }
+    // The points the algorithm settled (all pairs: every point).
+    int settled() const { return m_settled; }
+    // Floyd and Johnson: the distances between all points, in the graph's point order.
+    const std::optional<DistanceMatrix>& matrix() const { return m_matrix; }
+
+    // Empties `path`, then writes the end point's route rows and the closing row.
+    void writeRoute();
+
+    // "<caption>：N 毫秒，处理 M 个质点": the algorithm's own time and the points it settled.
+    QString summary() const;
+
+private:
+    Outcome refuse(const QString& text);
+    Outcome refuseNegative(int edge, bool pointToBellmanFord);
+    Outcome singleSource(int source, int target);
+    Outcome allPairs(int source, int target);
+    // NotConnected, or NoLength when edges without a length would lead to the end point.
+    Outcome notReached();
+
+    Database& m_db;
+    const QString m_dprid;
+    const SearchAlgorithm m_algorithm;
+    QString m_beginCode;
+    QString m_endCode;
+    QString m_lengthColumn;
+    QString m_refusal;
+    ProjectGraph m_graph;
+    std::optional<DistanceMatrix> m_matrix;
+    Route m_route;
+    qint64 m_distance = NoDistance;
+    qint64 m_milliseconds = 0;
+    int m_settled = 0;
+};
+
+// For the wave's result: a line (after a line break) pointing to Bellman-Ford when a connected
+// edge of the project has a negative length in `lengthColumn`, where the wave's total may not be
+// the shortest; empty otherwise. Throws StoreError.
+QString waveNegativeLengthNote(Database& db, const QString& dprid, const QString& lengthColumn);

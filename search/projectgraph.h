@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QHash>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+class Database;
+
+// The current project's graph held in memory for the in-memory shortest-path algorithms.
+//
+// Its points are the project's points in store order (a code that comes again is the first
+// one's); its edges are the project's connected edges whose length in the chosen column is not
+// NULL, undirected, between two of those points. Of several edges joining the same two points
+// only the shortest is kept (the first of equal ones), in the place of the first of them.
+struct ProjectGraph {
+    struct Edge {
+        int a = 0; // point index of `pcode1`
+        int b = 0; // point index of `pcode2`
+        qint64 length = 0;
+        QString ecode;
+
+        int other(int point) const { return point == a ? b : a; }
+    };
+
+    QStringList codes;          // point index -> point code
+    std::vector<QPoint> places; // point index -> (Px, Py); NULL reads 0
+    std::vector<Edge> edges;
+
+    int pointCount() const { return int(codes.size()); }
+    // The index of the point `code`, or -1 when the project has none.
+    int indexOf(const QString& code) const { return m_index.value(code, -1); }
+
+    // Adds a point; a code already present keeps its first index, which is returned.
+    int addPoint(const QString& code, QPoint place);
+    // Adds an edge between two point indices, or shortens the one already joining them.
+    void addEdge(int a, int b, qint64 length, const QString& ecode);
+
+private:
+    QHash<QString, int> m_index;
+    QHash<quint64, int> m_pairs; // (smaller, larger) point index -> edge index
+};
+
+// Reads the project `dprid` with lengths from `lengthColumn` ("length" or "lengthCal"; the
+// computed lengths must have been brought up to date before). Edges naming a point the project
+// lacks are left out. Throws StoreError.
+ProjectGraph readProjectGraph(Database& db, const QString& dprid, const QString& lengthColumn);
+
+// Whether `to` can be reached from `from` over the project's connected edges, whatever their
+// lengths, NULL among them. Throws StoreError.
+bool reachableOverConnectedEdges(Database& db, const QString& dprid, const QString& from,
+                                 const QString& to);
+
+// The code of the project's first point flagged `isbegin` (or `isend` when `end`); nothing when
+// there is none. Throws StoreError.
+std::optional<QString> flaggedPoint(Database& db, const QString& dprid, bool end);
