@@ -18,6 +18,13 @@ public:
                                              const QString& prompt) = 0;
     // Hands an existing document to the desktop's viewer for its kind.
     virtual void openDocument(const QString& path) = 0;
+    // A modal question answered by "确定" (true) or "取消" (false).
+    virtual bool confirm(QWidget* owner, const QString& text) = 0;
+    // The file to read or write, chosen in the file dialog; empty when the user cancels. `filter`
+    // lists the kinds of file as "名称 (*.a *.b);;...". A file to write gets the extension of the
+    // chosen kind when it has none.
+    virtual QString openFileName(QWidget* owner, const QString& caption, const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* owner, const QString& caption, const QString& filter) = 0;
 };
 
 // The real dialogs: message box, input dialog, the desktop's document viewer.
@@ -27,4 +34,7 @@ public:
     std::optional<QString> inputText(QWidget* owner, const QString& caption,
                                      const QString& prompt) override;
     void openDocument(const QString& path) override;
+    bool confirm(QWidget* owner, const QString& text) override;
+    QString openFileName(QWidget* owner, const QString& caption, const QString& filter) override;
+    QString saveFileName(QWidget* owner, const QString& caption, const QString& filter) override;
 };

@@ -2,6 +2,7 @@
 #include "groupboxstyle.h"
 #include "tform1.h"
 #include "topologydrawing.h"
+#include "viewfit.h"
 
 #include <QCheckBox>
 #include <QGraphicsScene>
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -50,11 +52,13 @@ void TForm1::buildControls() {
     windowFont.setPointSize(8);
     setFont(windowFont);
     // Outer size 979 by 552 at 226, 116; the frame takes what the desktop's window manager needs.
-    setGeometry(226, 116, 971, 525);
-
+    // The menu bar sits above the rest, and the window grows by its height.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    buildMenu();
+    layout->setMenuBar(MainMenu1);
+    setGeometry(226, 116, 971, 525 + MainMenu1->sizeHint().height());
 
     m_drawing = new TopologyDrawing(font(), this);
     m_scene = m_drawing->scene();
@@ -63,6 +67,7 @@ void TForm1::buildControls() {
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox1->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(ScrollBox1, 1);
+    m_viewFit = new ViewFit(ScrollBox1);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -145,4 +150,21 @@ void TForm1::buildControls() {
         RadioButton2, Button4, RadioButton3, RadioButton4, Button3, CheckBox1};
     for (size_t i = 1; i < std::size(keyboardOrder); ++i)
         setTabOrder(keyboardOrder[i - 1], keyboardOrder[i]);
+}
+
+void TForm1::buildMenu() {
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    File1 = MainMenu1->addMenu(QStringLiteral("文件"));
+    File1->setObjectName(QStringLiteral("File1"));
+    const auto item = [this](const char* name, const QString& caption, const QKeySequence& keys) {
+        QAction* action = File1->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        return action;
+    };
+    Import1 = item("Import1", QStringLiteral("导入…"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    Export1 = item("Export1", QStringLiteral("导出…"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    ExportPicture1 = item("ExportPicture1", QStringLiteral("导出拓扑图图片…"),
+                          QKeySequence(Qt::CTRL | Qt::Key_E));
 }

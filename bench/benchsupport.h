@@ -14,6 +14,9 @@ public:
         return std::nullopt;
     }
     void openDocument(const QString&) override {}
+    bool confirm(QWidget*, const QString&) override { return true; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
 
     QStringList messages;
 };

@@ -6,8 +6,16 @@
 #include "importerror.h"
 #include "projectrows.h"
 #include "testsupport.h"
+#include "tform1.h"
+#include "topologydrawing.h"
 
+#include <QAction>
 #include <QFile>
+#include <QGraphicsView>
+#include <QImage>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -27,6 +35,9 @@ private slots:
     void badFiles();
     void roadNetwork();
     void cancelledImportChangesNothing();
+    void importThroughTheWindow();
+    void importDeclinedChangesNothing();
+    void exportsThroughTheWindow();
 };
 
 namespace {
@@ -486,6 +497,126 @@ void TestIo::cancelledImportChangesNothing() {
     // Nothing stays open: a later import goes through.
     QVERIFY(storeImported(f.db, graph));
     QCOMPARE(f.user().points.size(), size_t(1000));
+}
+
+namespace {
+
+void trigger(TForm1& form, const char* action) {
+    QAction* found = form.findChild<QAction*>(QString::fromLatin1(action));
+    QVERIFY(found);
+    found->trigger();
+}
+
+} // namespace
+
+// From the menu, with the demonstration project current: the question names both counts, the
+// user project is shown fitted to the window, the final message counts what was left out.
+void TestIo::importThroughTheWindow() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.resize(600, 400);
+    form.show();
+    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->setChecked(true);
+    QCOMPARE(form.dprid(), QStringLiteral("2"));
+
+    // A spread-out copy of the small project, one edge given twice.
+    QByteArray content = networkxFile;
+    content.replace("<data key=\"d0\">110</data>", "<data key=\"d0\">3000</data>");
+    content.replace("</graph>", "<edge source=\"a\" target=\"b\"/></graph>");
+    writeFile(dir.file(QStringLiteral("g.graphml")), content);
+    dialogs.fileNames = {dir.file(QStringLiteral("g.graphml"))};
+    dialogs.confirmations = {true};
+    trigger(form, "Import1");
+
+    QCOMPARE(dialogs.questions.size(), 1);
+    QVERIFY2(dialogs.questions[0].contains(QStringLiteral(
+                 "“g.graphml”中的 3 个质点、2 条边替换用户项目现有的 4 个质点、3 条边")),
+             qPrintable(dialogs.questions[0]));
+    QCOMPARE(form.dprid(), QStringLiteral("1"));
+    QVERIFY(form.drawing().findLine(QStringLiteral("P1P2")));
+    QVERIFY(form.drawing().findItem(QStringLiteral("P3")));
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(dialogs.messages[0].contains(QStringLiteral("导入 3 个质点、2 条边")) &&
+                 dialogs.messages[0].contains(QStringLiteral("1 条重复的边")),
+             qPrintable(dialogs.messages[0]));
+    // The whole drawing is in sight, and stays so through a refresh.
+    auto* view = form.findChild<QGraphicsView*>(QStringLiteral("ScrollBox1"));
+    const auto whole = [view] {
+        const QRect shown = view->mapFromScene(view->sceneRect()).boundingRect();
+        return view->viewport()->rect().adjusted(-1, -1, 1, 1).contains(shown);
+    };
+    QVERIFY(view->sceneRect().width() > 3000);
+    QVERIFY(whole());
+    form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    QVERIFY(whole());
+    // The controls keep their places below the menu bar.
+    auto* menu = form.findChild<QMenuBar*>(QStringLiteral("MainMenu1"));
+    QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("Button11"))->mapTo(&form, QPoint()).y(),
+             364 + menu->height());
+}
+
+void TestIo::importDeclinedChangesNothing() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    const ProjectRows before = readProject(form.ADOConnection1, UserProjectId);
+    writeFile(dir.file(QStringLiteral("g.graphml")), networkxFile);
+    writeFile(dir.file(QStringLiteral("bad.csv")), "code,x,y\na,1\n");
+    dialogs.fileNames = {dir.file(QStringLiteral("g.graphml")),
+                         dir.file(QStringLiteral("bad.csv"))};
+    dialogs.confirmations = {false};
+    trigger(form, "Import1");
+    trigger(form, "Import1");
+    QCOMPARE(dialogs.questions.size(), 1);
+    QCOMPARE(dialogs.messages.size(), 1); // the bad file's
+    QVERIFY2(dialogs.messages[0].contains(QStringLiteral("“bad.csv”，第 2 行")),
+             qPrintable(dialogs.messages[0]));
+    compareProjects(readProject(form.ADOConnection1, UserProjectId), before);
+}
+
+// The project as GraphML and CSV, the searched drawing as PNG and SVG at its full size.
+void TestIo::exportsThroughTheWindow() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    // Computed lengths, which redraws; the route runs from P1 to P3 along P1P3.
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton3"))->setChecked(true);
+    form.findChild<QPushButton*>(QStringLiteral("Button11"))->click();
+    QVERIFY2(dialogs.messages.last().contains(QStringLiteral("P1--P3")),
+             qPrintable(dialogs.messages.join(QLatin1Char('|'))));
+    dialogs.messages.clear();
+
+    dialogs.fileNames = {dir.file(QStringLiteral("out.graphml")),
+                         dir.file(QStringLiteral("out.csv")), dir.file(QStringLiteral("route.png")),
+                         dir.file(QStringLiteral("route.svg"))};
+    trigger(form, "Export1");
+    trigger(form, "Export1");
+    trigger(form, "ExportPicture1");
+    trigger(form, "ExportPicture1");
+    QCOMPARE(dialogs.messages.size(), 4);
+    QVERIFY2(dialogs.messages[1].contains(QStringLiteral("“out.csv”和“out_edges.csv”")),
+             qPrintable(dialogs.messages[1]));
+    for (const char* name : {"out.graphml", "out.csv", "out_edges.csv"})
+        QVERIFY(QFileInfo(dir.file(QString::fromLatin1(name))).size() > 0);
+
+    const QImage picture(dir.file(QStringLiteral("route.png")));
+    const QRectF canvas = form.drawing().scene()->sceneRect();
+    QCOMPARE(picture.size(),
+             QSize(int(std::ceil(canvas.width())), int(std::ceil(canvas.height()))));
+    // The route's red line runs from P1 (60, 270) to P3 (-5, 0); its middle is red.
+    QCOMPARE(picture.pixelColor(27, 135), QColor(255, 0, 0));
+    QCOMPARE(picture.pixelColor(300, 250), QColor(Qt::white));
+    QFile svg(dir.file(QStringLiteral("route.svg")));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QByteArray text = svg.readAll();
+    QVERIFY(text.contains("<svg"));
+    QVERIFY(text.contains("#ff0000"));
+    QVERIFY(text.contains(QStringLiteral("乙站").toUtf8()));
 }
 
 QTEST_MAIN(TestIo)

@@ -27,3 +27,32 @@ std::optional<QString> ScriptedDialogs::inputText(QWidget*, const QString& capti
 void ScriptedDialogs::openDocument(const QString& path) {
     openedDocuments << path;
 }
+
+bool ScriptedDialogs::confirm(QWidget*, const QString& text) {
+    questions << text;
+    if (confirmations.empty())
+        return false;
+    const bool answer = confirmations.front();
+    confirmations.pop_front();
+    return answer;
+}
+
+namespace {
+QString nextFileName(std::deque<QString>& fileNames) {
+    if (fileNames.empty())
+        return {};
+    QString name = fileNames.front();
+    fileNames.pop_front();
+    return name;
+}
+} // namespace
+
+QString ScriptedDialogs::openFileName(QWidget*, const QString&, const QString& filter) {
+    fileFilters << filter;
+    return nextFileName(fileNames);
+}
+
+QString ScriptedDialogs::saveFileName(QWidget*, const QString&, const QString& filter) {
+    fileFilters << filter;
+    return nextFileName(fileNames);
+}

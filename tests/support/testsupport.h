@@ -32,6 +32,16 @@ public:
     std::optional<QString> inputText(QWidget* owner, const QString& caption,
                                      const QString& prompt) override;
     void openDocument(const QString& path) override;
+    bool confirm(QWidget* owner, const QString& text) override;
+    QString openFileName(QWidget* owner, const QString& caption, const QString& filter) override;
+    QString saveFileName(QWidget* owner, const QString& caption, const QString& filter) override;
+
+    // Answers for the next questions, in order; none left means "取消".
+    std::deque<bool> confirmations;
+    // Files the next file dialogs return, in order; none left means the user cancels.
+    std::deque<QString> fileNames;
+    QStringList questions;
+    QStringList fileFilters;
 
     // Answers for the next input dialogs, in order; nothing means the user cancels.
     std::deque<std::optional<QString>> inputs;
