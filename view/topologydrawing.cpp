@@ -49,12 +49,13 @@ bool startsWith(const QString& name, QLatin1Char prefix) {
 } // namespace
 
 TopologyDrawing::TopologyDrawing(const QFont& labelFont, QObject* parent)
-    : QObject(parent), m_scene(new TopologyScene(*this, this)), m_labelFont(labelFont),
+    : QObject(parent), m_scene(new TopologyScene(*this, this)),
+      m_labelStyle(std::make_shared<const LabelStyle>(labelFont)),
       m_shape1(std::make_unique<PointItem>()), m_rzLine1(std::make_unique<LineItem>()) {
     setObjectName(QStringLiteral("TopologyDrawing"));
-    // Long edges cross most cells of a BSP tree, whose upkeep then costs far more than a plain
-    // scan of the items for each paint or hover.
-    m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    // Painting part of a city and the hint under the pointer look items up in the scene's tree
+    // by place instead of scanning them all; removing an item from it costs little too.
+    m_scene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     m_shape1->setName(QStringLiteral("Shape1"));
     m_shape1->setVisible(false);
     m_names.add(m_shape1->name(), m_shape1.get());
@@ -103,7 +104,9 @@ void TopologyDrawing::draw(DataSet& query, const QString& dprid, const QString& 
 
 void TopologyDrawing::drawPoints(DataSet& query, int project) {
     query.close();
-    query.open(QStringLiteral("select * from points where dprid=?"), {project});
+    query.open(
+        QStringLiteral("select pcode, pname, px, py, isbegin, isend from points where dprid=?"),
+        {project});
     const QString pname = QStringLiteral("pname");
     const QString px = QStringLiteral("px");
     const QString py = QStringLiteral("py");
@@ -132,12 +135,13 @@ void TopologyDrawing::drawPoints(DataSet& query, int project) {
 void TopologyDrawing::drawEdges(DataSet& query, int project, const QString& lengthColumn) {
     query.close();
     query.open(
-        QStringLiteral(
-            "select e.*,(select p.px  from points as p where p.pcode=e.pcode1 and dprid=?) as p1x,"
-            "(select p.px  from points as p where p.pcode=e.pcode2 and dprid=?) as p2x,"
-            "(select p.py  from points as p where p.pcode=e.pcode1 and dprid=?) as p1y,"
-            "(select p.py  from points as p where p.pcode=e.pcode2 and dprid=?) as p2y"
-            " from edges as e where Relation=TRUE and dprid=?"),
+        QStringLiteral("select e.ecode, e.%1,"
+                       "(select p.px  from points as p where p.pcode=e.pcode1 and dprid=?) as p1x,"
+                       "(select p.px  from points as p where p.pcode=e.pcode2 and dprid=?) as p2x,"
+                       "(select p.py  from points as p where p.pcode=e.pcode1 and dprid=?) as p1y,"
+                       "(select p.py  from points as p where p.pcode=e.pcode2 and dprid=?) as p2y"
+                       " from edges as e where Relation=TRUE and dprid=?")
+            .arg(lengthColumn),
         {project, project, project, project, project});
     const QString p1x = QStringLiteral("p1x");
     const QString p1y = QStringLiteral("p1y");
@@ -174,7 +178,7 @@ void TopologyDrawing::addItem(QGraphicsItem* item, const QString& name) {
 }
 
 void TopologyDrawing::addLabel(const QString& text, const QString& name, int left, int top) {
-    auto label = std::make_unique<LabelItem>(m_labelFont);
+    auto label = std::make_unique<LabelItem>(m_labelStyle);
     label->setText(text);
     label->setName(name);
     label->setPos(left, top);

@@ -12,6 +12,7 @@
 
 class DataSet;
 class LineItem;
+struct LabelStyle;
 class PointItem;
 class QGraphicsItem;
 class QGraphicsScene;
@@ -69,7 +70,7 @@ private:
     void fitSceneRect();
 
     QGraphicsScene* m_scene = nullptr;
-    QFont m_labelFont;
+    std::shared_ptr<const LabelStyle> m_labelStyle;
     NameRegistry m_names;
     std::vector<QGraphicsItem*> m_items;
     qreal m_right = 0;
