@@ -145,6 +145,21 @@ void BM_HoverCity(benchmark::State& state) {
     state.counters["hits"] = found;
 }
 
+// Dialogs that answer from a list of files and confirm every question.
+struct Answering final : Dialogs {
+    QStringList files;
+    QStringList messages;
+    void message(QWidget*, const QString& text) override { messages << text; }
+    std::optional<QString> inputText(QWidget*, const QString&, const QString&) override {
+        return std::nullopt;
+    }
+    void openDocument(const QString&) override {}
+    bool confirm(QWidget*, const QString&) override { return true; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return next(); }
+    QString saveFileName(QWidget*, const QString&, const QString&) override { return next(); }
+    QString next() { return files.isEmpty() ? QString() : files.takeFirst(); }
+};
+
 // Peak memory with the city imported through the window, drawn, fitted and painted.
 int measureMemory() {
     QJsonObject result;
@@ -157,19 +172,8 @@ int measureMemory() {
         const QString file = cityFile();
         stage("started");
         // Through the menu, as a user imports.
-        struct Answering final : Dialogs {
-            QString file;
-            QStringList messages;
-            void message(QWidget*, const QString& text) override { messages << text; }
-            std::optional<QString> inputText(QWidget*, const QString&, const QString&) override {
-                return std::nullopt;
-            }
-            void openDocument(const QString&) override {}
-            bool confirm(QWidget*, const QString&) override { return true; }
-            QString openFileName(QWidget*, const QString&, const QString&) override { return file; }
-            QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-        } dialogs;
-        dialogs.file = file;
+        Answering dialogs;
+        dialogs.files = {file};
         WorkDir dir;
         auto form = std::make_unique<TForm1>(&dialogs);
         form->resize(1200, 800);
@@ -178,6 +182,15 @@ int measureMemory() {
         stage("window_shown");
         QElapsedTimer clock;
         clock.start();
+        {
+            const ImportedGraph graph = readGeoJson(file);
+            stage("read");
+            storeImported(form->ADOConnection1, graph);
+        }
+        stage("stored");
+        form->Button3Click();
+        QApplication::processEvents();
+        stage("drawn_once");
         form->findChild<QAction*>(QStringLiteral("Import1"))->trigger();
         QApplication::processEvents();
         result.insert(QStringLiteral("import_and_draw_s"), double(clock.nsecsElapsed()) / 1e9);
@@ -198,6 +211,42 @@ int measureMemory() {
         return 1;
     }
     std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
+    return 0;
+}
+
+// For the pictures of the documentation: a road grid of 900 junctions imported through the menu,
+// its north-west and south-east corners made start and end (as the pickers would), searched,
+// and the route exported as PNG and SVG; the project as GraphML, flags included, for importing
+// by hand; the window itself.
+int makePictures(const QString& folder) {
+    WorkDir dir;
+    const QString roads = QDir(folder).filePath(QStringLiteral("roads.geojson"));
+    QFile out(roads);
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
+    out.write(roadGridGeoJson(30, 7));
+    out.close();
+    Answering dialogs;
+    dialogs.files = {roads, QDir(folder).filePath(QStringLiteral("roads-route.png")),
+                     QDir(folder).filePath(QStringLiteral("roads-route.svg")),
+                     QDir(folder).filePath(QStringLiteral("roads-flagged.graphml"))};
+    TForm1 form(&dialogs);
+    form.resize(971, 700);
+    form.show();
+    form.findChild<QAction*>(QStringLiteral("Import1"))->trigger();
+    Database& db = form.ADOConnection1;
+    db.exec(QStringLiteral("update points set isbegin=TRUE where dprid=1 and Pcode='P1'"));
+    db.exec(QStringLiteral("update points set isend=TRUE where dprid=1 and id=(select max(id) "
+                           "from points where dprid=1)"));
+    form.Button3Click();
+    form.Button11Click();
+    QApplication::processEvents();
+    form.findChild<QAction*>(QStringLiteral("ExportPicture1"))->trigger();
+    form.findChild<QAction*>(QStringLiteral("ExportPicture1"))->trigger();
+    form.findChild<QAction*>(QStringLiteral("Export1"))->trigger();
+    form.grab().save(QDir(folder).filePath(QStringLiteral("roads-window.png")));
+    for (const QString& message : dialogs.messages)
+        std::printf("%s\n", qPrintable(message));
     return 0;
 }
 
@@ -238,6 +287,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--memory") == 0)
         return measureMemory();
+    if (argc > 2 && std::strcmp(argv[1], "--pictures") == 0)
+        return makePictures(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -18,7 +18,7 @@ echo "building in $build ..." >&2
 # shellcheck disable=SC2086
 cmake -S "$root" -B "$build" $generator -DLUMBREL_BENCH=ON -DCMAKE_BUILD_TYPE=Release \
     >"$out/build.log" 2>&1 &&
-    cmake --build "$build" --target bench_search bench_program bench_memory \
+    cmake --build "$build" --target bench_search bench_program bench_memory bench_io \
         >>"$out/build.log" 2>&1 || {
     cat "$out/build.log" >&2
     exit 1
@@ -41,6 +41,9 @@ echo "running the program's commands ..." >&2
 run program "$build/bench/bench_program" --benchmark_format=json
 echo "measuring peak memory ..." >&2
 run memory "$build/bench/bench_memory"
+echo "importing, exporting and drawing a city ..." >&2
+run io "$build/bench/bench_io" --benchmark_format=json
+run citymemory "$build/bench/bench_io" --memory
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 python3 "$root/bench/report.py" "$out" "$load_before" "$load_after"
