@@ -192,6 +192,7 @@ int measureMemory() {
         QApplication::processEvents();
         stage("drawn_once");
         form->findChild<QAction*>(QStringLiteral("Import1"))->trigger();
+        stage("imported_before_paint");
         QApplication::processEvents();
         result.insert(QStringLiteral("import_and_draw_s"), double(clock.nsecsElapsed()) / 1e9);
         stage("imported_and_drawn");

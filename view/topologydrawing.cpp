@@ -98,6 +98,10 @@ void TopologyDrawing::draw(DataSet& query, const QString& dprid, const QString& 
         TopologyDrawing* drawing;
         ~FitOnExit() { drawing->fitSceneRect(); }
     } fit{this};
+    // The whole scene is to be repainted anyway. Asked for now, before the items come, it spares
+    // each new item the record of where it was painted in each view (a table of its own, over a
+    // kilobyte for every item of a city).
+    m_scene->update();
     drawPoints(query, project);
     drawEdges(query, project, lengthColumn);
 }
