@@ -68,6 +68,7 @@ void TForm1::buildControls() {
     ScrollBox1->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(ScrollBox1, 1);
     m_viewFit = new ViewFit(ScrollBox1);
+    connect(m_viewFit, &ViewFit::scaleChanged, m_drawing, &TopologyDrawing::setViewScale);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

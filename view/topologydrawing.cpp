@@ -178,6 +178,7 @@ void TopologyDrawing::addItem(QGraphicsItem* item, const QString& name) {
     std::unique_ptr<QGraphicsItem> owned(item);
     m_names.add(name, item); // an invalid or taken name ends here, and the item is dropped
     m_items.push_back(item);
+    applyDetail(item);
     m_scene->addItem(owned.release());
 }
 
@@ -218,4 +219,25 @@ QString TopologyDrawing::hintAt(const QPointF& scenePos) const {
         if (item->isVisible())
             return itemHint(item);
     return {};
+}
+
+// Below three pixels on screen a circle or a line of text shows nothing worth its paint; each item
+// painted also costs the view a record of its own.
+void TopologyDrawing::applyDetail(QGraphicsItem* item) const {
+    qreal size = 0;
+    if (item->type() == PointItem::Type)
+        size = PointItem::Size;
+    else if (item->type() == LabelItem::Type)
+        size = m_labelStyle->metrics.height();
+    else
+        return;
+    item->setFlag(QGraphicsItem::ItemHasNoContents, size * m_viewScale < 3);
+}
+
+void TopologyDrawing::setViewScale(qreal scale) {
+    if (qFuzzyCompare(scale, m_viewScale))
+        return;
+    m_viewScale = scale;
+    for (QGraphicsItem* item : m_items)
+        applyDetail(item);
 }

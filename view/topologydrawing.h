@@ -49,6 +49,11 @@ public:
     // Shows or hides every label named "M...".
     void setLabelsVisible(bool visible);
 
+    // The scale at which a view shows the drawing. Circles and labels too small there to be seen
+    // or read are not painted (they stay visible, named and found); at 1 everything is painted.
+    void setViewScale(qreal scale);
+    qreal viewScale() const { return m_viewScale; }
+
     // The item of that name (any case), or null.
     QGraphicsItem* findItem(const QString& name) const { return m_names.find(name); }
     // The edge line of that name (any case), or null when no line bears it.
@@ -73,6 +78,9 @@ private:
     std::shared_ptr<const LabelStyle> m_labelStyle;
     NameRegistry m_names;
     std::vector<QGraphicsItem*> m_items;
+    void applyDetail(QGraphicsItem* item) const;
+
+    qreal m_viewScale = 1;
     qreal m_right = 0;
     qreal m_bottom = 0;
 

@@ -21,6 +21,7 @@ void ViewFit::fitWhole() {
 void ViewFit::release() {
     m_on = false;
     m_view->resetTransform();
+    emit scaleChanged(1);
 }
 
 bool ViewFit::eventFilter(QObject* watched, QEvent* event) {
@@ -32,9 +33,9 @@ bool ViewFit::eventFilter(QObject* watched, QEvent* event) {
 void ViewFit::apply() {
     const QRectF rect = m_view->sceneRect();
     const QSize room = m_view->viewport()->size();
-    if (rect.isEmpty() || (rect.width() <= room.width() && rect.height() <= room.height())) {
+    if (rect.isEmpty() || (rect.width() <= room.width() && rect.height() <= room.height()))
         m_view->resetTransform();
-        return;
-    }
-    m_view->fitInView(rect, Qt::KeepAspectRatio);
+    else
+        m_view->fitInView(rect, Qt::KeepAspectRatio);
+    emit scaleChanged(m_view->transform().m11());
 }

@@ -17,6 +17,10 @@ public:
     void fitWhole();
     void release();
 
+signals:
+    // The scale at which the view now shows the drawing.
+    void scaleChanged(qreal scale);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
