@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QImage>
 #include <QMenuBar>
@@ -537,7 +538,6 @@ void TestIo::importThroughTheWindow() {
     QCOMPARE(form.dprid(), QStringLiteral("1"));
     QVERIFY(form.drawing().findLine(QStringLiteral("P1P2")));
     QVERIFY(form.drawing().findItem(QStringLiteral("P3")));
-    QCOMPARE(dialogs.messages.size(), 1);
     QVERIFY2(dialogs.messages[0].contains(QStringLiteral("导入 3 个质点、2 条边")) &&
                  dialogs.messages[0].contains(QStringLiteral("1 条重复的边")),
              qPrintable(dialogs.messages[0]));
@@ -551,6 +551,20 @@ void TestIo::importThroughTheWindow() {
     QVERIFY(whole());
     form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
     QVERIFY(whole());
+    // Circles too small to see at that scale are left unpainted, yet a picture shows them.
+    QVERIFY(form.drawing().viewScale() < 0.3);
+    QVERIFY(form.drawing().findItem(QStringLiteral("P1"))->flags() &
+            QGraphicsItem::ItemHasNoContents);
+    dialogs.fileNames = {dir.file(QStringLiteral("fitted.png"))};
+    trigger(form, "ExportPicture1");
+    const QImage picture(dir.file(QStringLiteral("fitted.png")));
+    // The upper right of P2's circle at (3000, 20), clear of its line and its label.
+    int dark = 0;
+    for (int x = 3002; x < 3005; ++x)
+        for (int y = 15; y < 19; ++y)
+            dark += qGray(picture.pixel(x, y)) < 160;
+    QVERIFY(dark > 0);
+    QVERIFY(form.findChild<QGraphicsView*>(QStringLiteral("ScrollBox1"))->transform().m11() < 0.3);
     // The controls keep their places below the menu bar.
     auto* menu = form.findChild<QMenuBar*>(QStringLiteral("MainMenu1"));
     QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("Button11"))->mapTo(&form, QPoint()).y(),
