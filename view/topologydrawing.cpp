@@ -77,6 +77,8 @@ void TopologyDrawing::clear() {
     // Items made since the event loop last ran wait in the scene's polish queue, from which each
     // removal would search itself out; let the queue run first.
     QCoreApplication::sendPostedEvents(m_scene, QEvent::MetaCall);
+    // One repaint of everything instead of one region per item removed.
+    m_scene->update();
     // Labels "M...", circles and lines "P...", and anything a failed drawing left under another
     // name: every item the drawing made goes, the last made first.
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
