@@ -1,14 +1,20 @@
 #include "dialogs.h"
 
+#include "textcolumn.h"
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QWidget>
 #include <climits>
@@ -44,10 +50,10 @@ void QtDialogs::openDocument(const QString& path) {
 }
 
 bool QtDialogs::confirm(QWidget* owner, const QString& text) {
-    QMessageBox box(QMessageBox::Question, titleOf(owner), text, QMessageBox::Yes | QMessageBox::No,
-                    owner);
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, titleOf(owner), text,
+                    QMessageBox::Ok | QMessageBox::Cancel, owner);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
 }
 
 std::optional<int> QtDialogs::inputInteger(QWidget* owner, const QString& caption,
@@ -67,7 +73,7 @@ std::optional<PointText> QtDialogs::editPointText(QWidget* owner, const QString&
     auto* name = new QLineEdit(current.name, &dialog);
     auto* memo = new QLineEdit(current.memo, &dialog);
     for (QLineEdit* field : {name, memo}) {
-        field->setMaxLength(50);
+        field->setMaxLength(TextColumnLength);
         field->setMinimumWidth(240);
     }
     layout->addRow(QStringLiteral("质点名称"), name);
@@ -91,4 +97,21 @@ int QtDialogs::chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,
         actions << action;
     }
     return static_cast<int>(actions.indexOf(menu.exec(globalPos)));
+}
+
+QString QtDialogs::openFileName(QWidget* owner, const QString& caption, const QString& filter) {
+    return QFileDialog::getOpenFileName(owner, caption, QString(), filter);
+}
+
+QString QtDialogs::saveFileName(QWidget* owner, const QString& caption, const QString& filter) {
+    QString chosenFilter;
+    QString fileName =
+        QFileDialog::getSaveFileName(owner, caption, QString(), filter, &chosenFilter);
+    if (!fileName.isEmpty() && QFileInfo(fileName).suffix().isEmpty()) {
+        static const QRegularExpression firstPattern(QStringLiteral("\\*\\.(\\w+)"));
+        const QRegularExpressionMatch match = firstPattern.match(chosenFilter);
+        if (match.hasMatch())
+            fileName += QLatin1Char('.') + match.captured(1);
+    }
+    return fileName;
 }

@@ -17,6 +17,11 @@ public:
                                              const QString& prompt) = 0;
     // Hands an existing document to the desktop's viewer for its kind.
     virtual void openDocument(const QString& path) = 0;
+    // The file to read or write, chosen in the file dialog; empty when the user cancels. `filter`
+    // lists the kinds of file as "名称 (*.a *.b);;...". A file to write gets the extension of the
+    // chosen kind when it has none.
+    virtual QString openFileName(QWidget* owner, const QString& caption, const QString& filter) = 0;
+    virtual QString saveFileName(QWidget* owner, const QString& caption, const QString& filter) = 0;
 };
 
 // The real dialogs: message box, input dialogs, a small form, a context menu, the desktop's
@@ -34,4 +39,6 @@ public:
     int chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,
                    const QPoint& globalPos) override;
     void openDocument(const QString& path) override;
+    QString openFileName(QWidget* owner, const QString& caption, const QString& filter) override;
+    QString saveFileName(QWidget* owner, const QString& caption, const QString& filter) override;
 };

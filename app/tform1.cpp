@@ -142,6 +142,12 @@ void TForm1::connectCommands() {
     onClick(Button2, &TForm1::Button2Click);
     onClick(Button9, &TForm1::Button9Click);
     onClick(Button10, &TForm1::Button10Click);
+    auto onTriggered = [this](QAction* action, void (TForm1::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { guarded(handler); });
+    };
+    onTriggered(Import1, &TForm1::Import1Click);
+    onTriggered(Export1, &TForm1::Export1Click);
+    onTriggered(ExportPicture1, &TForm1::ExportPicture1Click);
 }
 
 void TForm1::guarded(void (TForm1::*handler)()) {
@@ -169,12 +175,14 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::RadioButton1Click() {
+    ScrollBox1->actualSize();
     m_dprid = QStringLiteral("2");
     m_canvas->undoStack()->clear();
     Button3Click();
 }
 
 void TForm1::RadioButton2Click() {
+    ScrollBox1->actualSize();
     m_dprid = QStringLiteral("1");
     m_canvas->undoStack()->clear();
     Button3Click();

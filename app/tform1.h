@@ -18,6 +18,9 @@ class QGraphicsScene;
 class QGraphicsView;
 class QGroupBox;
 class QLabel;
+class QMenu;
+class QMenuBar;
+class QAction;
 class QPushButton;
 class QRadioButton;
 class TopologyDrawing;
@@ -89,6 +92,11 @@ public slots:
     void Button2Click();
     void Button9Click();
     void Button10Click();
+    // The menu "文件": import into the user project, export of the current project, picture of
+    // the drawing.
+    void Import1Click();
+    void Export1Click();
+    void ExportPicture1Click();
 
 signals:
     // Emitted at the end of every refresh of the drawing.
@@ -96,6 +104,7 @@ signals:
 
 private:
     void buildControls();
+    void buildMenu();
     void connectCommands();
     // Runs one command; an error ends it and its text is shown.
     void guarded(void (TForm1::*handler)());
@@ -116,6 +125,11 @@ private:
     std::unique_ptr<RouteMarker> m_drawingMarker;
     RouteMarker* m_routeMarker = nullptr;
 
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* Import1 = nullptr;
+    QAction* Export1 = nullptr;
+    QAction* ExportPicture1 = nullptr;
     TopologyView* ScrollBox1 = nullptr;
     QGraphicsScene* m_scene = nullptr;
     TopologyDrawing* m_drawing = nullptr;

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -52,12 +53,15 @@ void TForm1::buildControls() {
                             QStringLiteral("Noto Sans CJK SC")});
     windowFont.setPointSize(8);
     setFont(windowFont);
-    // Outer size 979 by 552 at 226, 116; the frame takes what the desktop's window manager needs.
-    setGeometry(226, 116, 971, 545);
-
+    // Outer size 979 by 572 (the algorithm group's sixth row added) at 226, 116, and the menu bar's
+    // height; the frame takes what the desktop's window manager needs.
+    // The menu bar sits above the rest, and the window grows by its height.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    buildMenu();
+    layout->setMenuBar(MainMenu1);
+    setGeometry(226, 116, 971, 545 + MainMenu1->sizeHint().height());
 
     m_drawing = new TopologyDrawing(font(), this);
     m_scene = m_drawing->scene();
@@ -71,6 +75,7 @@ void TForm1::buildControls() {
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox1->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(ScrollBox1, 1);
+    connect(ScrollBox1, &TopologyView::zoomChanged, m_drawing, &TopologyDrawing::setViewScale);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -169,4 +174,21 @@ void TForm1::buildControls() {
                                       m_algorithmChoices[5]};
     for (size_t i = 1; i < std::size(keyboardOrder); ++i)
         setTabOrder(keyboardOrder[i - 1], keyboardOrder[i]);
+}
+
+void TForm1::buildMenu() {
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    File1 = MainMenu1->addMenu(QStringLiteral("文件"));
+    File1->setObjectName(QStringLiteral("File1"));
+    const auto item = [this](const char* name, const QString& caption, const QKeySequence& keys) {
+        QAction* action = File1->addAction(caption);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(keys);
+        return action;
+    };
+    Import1 = item("Import1", QStringLiteral("导入…"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    Export1 = item("Export1", QStringLiteral("导出…"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    ExportPicture1 = item("ExportPicture1", QStringLiteral("导出拓扑图图片…"),
+                          QKeySequence(Qt::CTRL | Qt::Key_E));
 }

@@ -47,6 +47,9 @@ def main():
     algorithms = medians(os.path.join(folder, "algorithms.json"))
     with open(os.path.join(folder, "memory.json"), encoding="utf-8") as f:
         memory = json.load(f)
+    io = medians(os.path.join(folder, "io.json"))
+    with open(os.path.join(folder, "citymemory.json"), encoding="utf-8") as f:
+        city = json.load(f)
 
     rows = []  # figure, size, median, target, met, note
 
@@ -189,6 +192,28 @@ def main():
             note += f"; scroll took {memory['scroll_s']:.1f} s, {memory['rows']:,} rows"
         rows.append((f"peak memory, {label}", "1,000 pts, 499,500 edges",
                      f"{peak / 1e6:.0f} MB", "< 250 MB", "yes" if peak < limit else "NO", note))
+
+    c = find(io, "BM_ImportCity")
+    city_size = (f"{c[2]['points']:,.0f} junctions / {c[2]['edges']:,.0f} stretches" if c
+                 else "generated road grid")
+    timed("GeoJSON import of a city (read, stored)", city_size, c, 3000)
+    timed("GraphML export", "10,000 pts / 50,000 edges", find(io, "BM_ExportGraphMl"), 2000)
+    timed("GraphML import (read, stored)", "10,000 pts / 50,000 edges",
+          find(io, "BM_ImportGraphMl"), 2000)
+    r = find(io, "BM_RefreshCity")
+    note = (f"clear {duration(r[2]['clear_ms'])}, draw {duration(r[2]['draw_ms'])}, "
+            f"paint {duration(r[2]['paint_ms'])}; {r[2]['items']:,.0f} items") if r else ""
+    timed("refresh of the city's drawing", city_size, r, 500, note)
+    h = find(io, "BM_HoverCity")
+    if h:
+        rows.append(("hint under the pointer, city", city_size, f"{h[0] * 1000:.1f} us per look-up",
+                     "at once", "", f"{h[2]['hits']:.0f} hits in 1,000 random places"))
+    peak = city["painted"]["peak_kib"] * 1024
+    note = (f"store {city['stored']['rss_kib'] * 1024 / 1e6:.0f} MB, drawn "
+            f"{city['drawn_once']['rss_kib'] * 1024 / 1e6:.0f} MB; fitted paint "
+            f"{city['paint_s'] * 1000:.0f} ms")
+    rows.append(("peak memory, city imported and drawn", city_size, f"{peak / 1e6:.0f} MB",
+                 "< 200 MB", "yes" if peak < 200e6 else "NO", note))
 
     header = ("figure", "size", "median wall (CPU)", "target", "met?", "note")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]

@@ -4,10 +4,9 @@
 #include "dataset.h"
 #include "lengthcalc.h"
 #include "storeerror.h"
+#include "textcolumn.h"
 
 namespace {
-
-constexpr int TextLimit = 50;
 
 PointRow pointOf(const DataSet& query) {
     return {query.integer64(QStringLiteral("id")),    query.text(QStringLiteral("Pcode")),
@@ -235,7 +234,7 @@ GraphChange editPoint(Database& db, int project, const QString& code, const QStr
     const PointRow point = existingPoint(db, project, code);
     recorder.watch(GraphTable::Points, point.id);
     db.exec(QStringLiteral("update points set Pname=?, memo=? where id=?"),
-            {name.left(TextLimit), memo.left(TextLimit), point.id});
+            {fitTextColumn(name), fitTextColumn(memo), point.id});
     GraphChange change = recorder.finish();
     transaction.commit();
     return change;

@@ -23,22 +23,45 @@ void PointItem::setFillColor(const QColor& colour) {
     update();
 }
 
-LabelItem::LabelItem(const QFont& font) {
-    setFont(font);
-    setBrush(QGuiApplication::palette().color(QPalette::WindowText));
+LabelStyle::LabelStyle(const QFont& labelFont) : font(labelFont), metrics(labelFont) {
+    for (int c = 32; c < 127; ++c)
+        advances[static_cast<size_t>(c)] = metrics.horizontalAdvance(QChar(c));
 }
 
-void LabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
-    // Zoomed out so far that the text would be a few pixels high, it is no longer legible and is
-    // left out; it shows again when zoomed in.
-    if (QStyleOptionGraphicsItem::levelOfDetailFromTransform(painter->worldTransform()) < 0.25)
+qreal LabelStyle::width(const QString& text) const {
+    qreal sum = 0;
+    for (const QChar c : text) {
+        if (c.unicode() < 32 || c.unicode() >= 127)
+            return metrics.horizontalAdvance(text);
+        sum += advances[c.unicode()];
+    }
+    return sum;
+}
+
+LabelItem::LabelItem(const QFont& font) : LabelItem(std::make_shared<const LabelStyle>(font)) {}
+
+LabelItem::LabelItem(std::shared_ptr<const LabelStyle> style) : m_style(std::move(style)) {}
+
+void LabelItem::setText(const QString& text) {
+    prepareGeometryChange();
+    m_text = text;
+    m_width = m_style->width(text);
+}
+
+void LabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
+    // Text below about four pixels high cannot be read; a city drawn whole would spend most of
+    // its paint on it.
+    if (option->levelOfDetailFromTransform(painter->worldTransform()) * m_style->metrics.height() <
+        4)
         return;
-    QGraphicsSimpleTextItem::paint(painter, option, widget);
+    painter->setFont(m_style->font);
+    painter->setPen(QGuiApplication::palette().color(QPalette::WindowText));
+    painter->drawText(QPointF(0, m_style->metrics.ascent()), m_text);
 }
 
 void LabelItem::setName(const QString& name) {
     m_name = name;
-    if (text().isEmpty())
+    if (m_text.isEmpty())
         setText(name);
 }
 

@@ -30,12 +30,13 @@ bool NameRegistry::isIdentifier(const QString& name) {
 void NameRegistry::add(const QString& name, QGraphicsItem* item) {
     if (!isIdentifier(name))
         throw CommandError(QStringLiteral("“%1”不能用作拓扑图中的名称：名称须以字母或下划线开头，"
-                                        "其后只能是字母、数字或下划线。")
-                             .arg(name));
-    const QString k = key(name);
-    if (m_items.contains(k))
+                                          "其后只能是字母、数字或下划线。")
+                               .arg(name));
+    const qsizetype before = m_items.size();
+    QGraphicsItem*& slot = m_items[key(name)];
+    if (m_items.size() == before)
         throw CommandError(QStringLiteral("拓扑图中已有名为“%1”的图元，名称不能重复。").arg(name));
-    m_items.insert(k, item);
+    slot = item;
 }
 
 void NameRegistry::remove(const QString& name) {

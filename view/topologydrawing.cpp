@@ -49,12 +49,12 @@ bool startsWith(const QString& name, QLatin1Char prefix) {
 } // namespace
 
 TopologyDrawing::TopologyDrawing(const QFont& labelFont, QObject* parent)
-    : QObject(parent), m_scene(new TopologyScene(*this, this)), m_labelFont(labelFont),
+    : QObject(parent), m_scene(new TopologyScene(*this, this)),
+      m_labelStyle(std::make_shared<const LabelStyle>(labelFont)),
       m_shape1(std::make_unique<PointItem>()), m_rzLine1(std::make_unique<LineItem>()) {
     setObjectName(QStringLiteral("TopologyDrawing"));
-    // A drag or a zoom repaints a part of the canvas many times a second; without an index each
-    // paint scans every item (about 50 ms per paint at 28,000 points, against 8 ms with it), and
-    // the refresh costs about the same either way.
+    // A drag, a zoom or the hint under the pointer looks items up in the scene's tree by place
+    // instead of scanning them all (about 50 ms per paint at 28,000 points, against 8 ms with it).
     m_scene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     m_shape1->setName(QStringLiteral("Shape1"));
     m_shape1->setVisible(false);
@@ -77,6 +77,8 @@ void TopologyDrawing::clear() {
     // Items made since the event loop last ran wait in the scene's polish queue, from which each
     // removal would search itself out; let the queue run first.
     QCoreApplication::sendPostedEvents(m_scene, QEvent::MetaCall);
+    // One repaint of everything instead of one region per item removed.
+    m_scene->update();
     // Labels "M...", circles and lines "P...", and anything a failed drawing left under another
     // name: every item the drawing made goes, the last made first.
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
@@ -101,13 +103,19 @@ void TopologyDrawing::draw(DataSet& query, const QString& dprid, const QString& 
         ~FitOnExit() { drawing->fitSceneRect(); }
     } fit{this};
     m_lineIndexValid = false;
+    // The whole scene is to be repainted anyway. Asked for now, before the items come, it spares
+    // each new item the record of where it was painted in each view (a table of its own, over a
+    // kilobyte for every item of a city).
+    m_scene->update();
     drawPoints(query, project);
     drawEdges(query, project, lengthColumn);
 }
 
 void TopologyDrawing::drawPoints(DataSet& query, int project) {
     query.close();
-    query.open(QStringLiteral("select * from points where dprid=?"), {project});
+    query.open(
+        QStringLiteral("select pcode, pname, px, py, isbegin, isend from points where dprid=?"),
+        {project});
     const QString pname = QStringLiteral("pname");
     const QString px = QStringLiteral("px");
     const QString py = QStringLiteral("py");
@@ -136,12 +144,13 @@ void TopologyDrawing::drawPoints(DataSet& query, int project) {
 void TopologyDrawing::drawEdges(DataSet& query, int project, const QString& lengthColumn) {
     query.close();
     query.open(
-        QStringLiteral(
-            "select e.*,(select p.px  from points as p where p.pcode=e.pcode1 and dprid=?) as p1x,"
-            "(select p.px  from points as p where p.pcode=e.pcode2 and dprid=?) as p2x,"
-            "(select p.py  from points as p where p.pcode=e.pcode1 and dprid=?) as p1y,"
-            "(select p.py  from points as p where p.pcode=e.pcode2 and dprid=?) as p2y"
-            " from edges as e where Relation=TRUE and dprid=?"),
+        QStringLiteral("select e.ecode, e.%1,"
+                       "(select p.px  from points as p where p.pcode=e.pcode1 and dprid=?) as p1x,"
+                       "(select p.px  from points as p where p.pcode=e.pcode2 and dprid=?) as p2x,"
+                       "(select p.py  from points as p where p.pcode=e.pcode1 and dprid=?) as p1y,"
+                       "(select p.py  from points as p where p.pcode=e.pcode2 and dprid=?) as p2y"
+                       " from edges as e where Relation=TRUE and dprid=?")
+            .arg(lengthColumn),
         {project, project, project, project, project});
     const QString p1x = QStringLiteral("p1x");
     const QString p1y = QStringLiteral("p1y");
@@ -174,11 +183,12 @@ void TopologyDrawing::addItem(QGraphicsItem* item, const QString& name) {
     std::unique_ptr<QGraphicsItem> owned(item);
     m_names.add(name, item); // an invalid or taken name ends here, and the item is dropped
     m_items.push_back(item);
+    applyDetail(item);
     m_scene->addItem(owned.release());
 }
 
 void TopologyDrawing::addLabel(const QString& text, const QString& name, int left, int top) {
-    auto label = std::make_unique<LabelItem>(m_labelFont);
+    auto label = std::make_unique<LabelItem>(m_labelStyle);
     label->setText(text);
     label->setName(name);
     label->setPos(left, top);
@@ -369,4 +379,25 @@ QString TopologyDrawing::hintNear(const QRectF& sceneRect) const {
         if (item->isVisible() && !itemName(item).isEmpty())
             return itemHint(item);
     return {};
+}
+
+// Below three pixels on screen a circle or a line of text shows nothing worth its paint; each item
+// painted also costs the view a record of its own.
+void TopologyDrawing::applyDetail(QGraphicsItem* item) const {
+    qreal size = 0;
+    if (item->type() == PointItem::Type)
+        size = PointItem::Size;
+    else if (item->type() == LabelItem::Type)
+        size = m_labelStyle->metrics.height();
+    else
+        return;
+    item->setFlag(QGraphicsItem::ItemHasNoContents, size * m_viewScale < 3);
+}
+
+void TopologyDrawing::setViewScale(qreal scale) {
+    if (qFuzzyCompare(scale, m_viewScale))
+        return;
+    m_viewScale = scale;
+    for (QGraphicsItem* item : m_items)
+        applyDetail(item);
 }

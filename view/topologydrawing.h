@@ -17,6 +17,7 @@
 
 class DataSet;
 class LineItem;
+struct LabelStyle;
 class PointItem;
 class QGraphicsItem;
 class QGraphicsScene;
@@ -52,6 +53,11 @@ public:
 
     // Shows or hides every label named "M...".
     void setLabelsVisible(bool visible);
+
+    // The scale at which a view shows the drawing. Circles and labels too small there to be seen
+    // or read are not painted (they stay visible, named and found); at 1 everything is painted.
+    void setViewScale(qreal scale);
+    qreal viewScale() const { return m_viewScale; }
 
     // The item of that name (any case), or null.
     QGraphicsItem* findItem(const QString& name) const { return m_names.find(name); }
@@ -104,9 +110,12 @@ private:
     void buildLineIndex();
 
     QGraphicsScene* m_scene = nullptr;
-    QFont m_labelFont;
+    std::shared_ptr<const LabelStyle> m_labelStyle;
     NameRegistry m_names;
     std::vector<QGraphicsItem*> m_items;
+    void applyDetail(QGraphicsItem* item) const;
+
+    qreal m_viewScale = 1;
     qreal m_right = 0;
     qreal m_bottom = 0;
     // Lines by the upper-case codes of their ends; made when first asked for, kept by the single

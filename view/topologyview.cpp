@@ -60,12 +60,13 @@ void TopologyView::zoomBy(qreal factor, const QPointF& viewportPos) {
     const QPoint moved = mapFromScene(anchor);
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() + moved.x() - at.x());
     verticalScrollBar()->setValue(verticalScrollBar()->value() + moved.y() - at.y());
+    emit zoomChanged(zoom());
 }
 
 void TopologyView::fitGraph() {
     const QRectF bounds = m_editor.drawing().pointsBounds();
     if (bounds.isEmpty()) {
-        setTransform(QTransform());
+        actualSize();
         return;
     }
     // Room for the labels, which stand to the right of their points.
@@ -73,6 +74,12 @@ void TopologyView::fitGraph() {
     const qreal clamped = std::clamp(zoom(), MinZoom, MaxZoom);
     if (!qFuzzyCompare(clamped, zoom()))
         setTransform(QTransform::fromScale(clamped, clamped));
+    emit zoomChanged(zoom());
+}
+
+void TopologyView::actualSize() {
+    setTransform(QTransform());
+    emit zoomChanged(zoom());
 }
 
 void TopologyView::zoomAtKeyboard(qreal factor) {

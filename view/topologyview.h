@@ -34,6 +34,8 @@ public:
     void zoomBy(qreal factor, const QPointF& viewportPos);
     // Fits every point of the graph into the canvas; back to 100 % when there is none.
     void fitGraph();
+    // Back to 100 %, the drawing at its own size.
+    void actualSize();
 
     // The name of the point or line selected, empty when none is.
     const QString& selection() const { return m_selection; }
@@ -44,6 +46,10 @@ public:
     // The code of the point, or line, under a viewport position; empty when none is there.
     QString pointAt(const QPoint& viewportPos) const;
     QString lineAt(const QPoint& viewportPos) const;
+
+signals:
+    // The scale at which the canvas now shows the drawing.
+    void zoomChanged(qreal zoom);
 
 protected:
     bool viewportEvent(QEvent* event) override;

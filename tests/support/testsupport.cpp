@@ -75,3 +75,23 @@ int ScriptedDialogs::chooseMenu(QWidget*, const QList<MenuEntry>& entries, const
             return i;
     return -1;
 }
+
+namespace {
+QString nextFileName(std::deque<QString>& fileNames) {
+    if (fileNames.empty())
+        return {};
+    QString name = fileNames.front();
+    fileNames.pop_front();
+    return name;
+}
+} // namespace
+
+QString ScriptedDialogs::openFileName(QWidget*, const QString&, const QString& filter) {
+    fileFilters << filter;
+    return nextFileName(fileNames);
+}
+
+QString ScriptedDialogs::saveFileName(QWidget*, const QString&, const QString& filter) {
+    fileFilters << filter;
+    return nextFileName(fileNames);
+}

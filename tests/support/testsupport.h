@@ -40,6 +40,12 @@ public:
     int chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,
                    const QPoint& globalPos) override;
     void openDocument(const QString& path) override;
+    QString openFileName(QWidget* owner, const QString& caption, const QString& filter) override;
+    QString saveFileName(QWidget* owner, const QString& caption, const QString& filter) override;
+
+    // Files the next file dialogs return, in order; none left means the user cancels.
+    std::deque<QString> fileNames;
+    QStringList fileFilters; // the filters the file dialogs offered
 
     // Answers for the next input dialogs, in order; nothing means the user cancels.
     std::deque<std::optional<QString>> inputs;

@@ -55,6 +55,12 @@ public:
         return script.chooseMenu(owner, entries, globalPos);
     }
     void openDocument(const QString& path) override { script.openDocument(path); }
+    QString openFileName(QWidget* owner, const QString& caption, const QString& filter) override {
+        return script.openFileName(owner, caption, filter);
+    }
+    QString saveFileName(QWidget* owner, const QString& caption, const QString& filter) override {
+        return script.saveFileName(owner, caption, filter);
+    }
 };
 
 struct Walkthrough {

@@ -1,0 +1,107 @@
+// The main window's menu "文件": import, export, and the drawing as a picture.
+#include "csv.h"
+#include "dialogs.h"
+#include "drawingpicture.h"
+#include "generationprogress.h"
+#include "graphfiles.h"
+#include "tform1.h"
+#include "topologydrawing.h"
+#include "topologyview.h"
+
+#include <QFileInfo>
+#include <QRadioButton>
+#include <cmath>
+
+namespace {
+
+QString shortName(const QString& fileName) {
+    return QFileInfo(fileName).fileName();
+}
+
+} // namespace
+
+// Replaces the user project with a graph file's, after the user has confirmed it; then shows the
+// user project fitted to the window.
+void TForm1::Import1Click() {
+    const QString fileName = m_dialogs->openFileName(
+        this, QStringLiteral("导入"),
+        QStringLiteral(
+            "图文件 (*.graphml *.xml *.csv *.geojson *.json);;GraphML (*.graphml *.xml);;"
+            "CSV 质点文件（边文件为同名加 _edges） (*.csv);;"
+            "GeoJSON 道路网 (*.geojson *.json);;所有文件 (*)"));
+    if (fileName.isEmpty())
+        return;
+    const ImportedGraph graph = readGraphFile(fileName);
+    const ProjectCounts now = countProject(ADOConnection1, UserProjectId);
+    const QString question =
+        QStringLiteral("将以“%1”中的 %2 个质点、%3 条边替换用户项目现有的 %4 个质点、%5 条边。"
+                       "\n是否继续？")
+            .arg(shortName(fileName))
+            .arg(graph.rows.points.size())
+            .arg(graph.rows.edges.size())
+            .arg(now.points)
+            .arg(now.connectedEdges);
+    if (!m_dialogs->confirm(this, question))
+        return;
+    {
+        GenerationProgressDialog progress(this, QStringLiteral("正在导入……"));
+        if (!storeImported(ADOConnection1, graph, progress.callback())) {
+            m_dialogs->message(this, QStringLiteral("导入已取消，用户项目没有改变。"));
+            return;
+        }
+    }
+    // The user project is shown; checking its button redraws it.
+    if (m_dprid != QLatin1String("1"))
+        RadioButton2->setChecked(true);
+    else
+        Button3Click();
+    ScrollBox1->fitGraph();
+    QString done = QStringLiteral("已从“%1”导入 %2 个质点、%3 条边。")
+                       .arg(shortName(fileName))
+                       .arg(graph.rows.points.size())
+                       .arg(graph.rows.edges.size());
+    const QString remarks = importRemarks(graph);
+    if (!remarks.isEmpty())
+        done += QStringLiteral("\n") + remarks + QStringLiteral("。");
+    m_dialogs->message(this, done);
+}
+
+// Writes the current project as GraphML or as CSV.
+void TForm1::Export1Click() {
+    const QString fileName = m_dialogs->saveFileName(
+        this, QStringLiteral("导出"),
+        QStringLiteral("GraphML (*.graphml);;CSV 质点文件与边文件 (*.csv)"));
+    if (fileName.isEmpty())
+        return;
+    exportProject(ADOConnection1, m_dprid.toInt(), fileName);
+    const ProjectCounts counts = countProject(ADOConnection1, m_dprid.toInt());
+    QString files = shortName(fileName);
+    if (QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        files += QStringLiteral("”和“") + shortName(csvEdgesFileFor(fileName));
+    m_dialogs->message(this, QStringLiteral("已将 %1 个质点、%2 条边导出到“%3”。")
+                                 .arg(counts.points)
+                                 .arg(counts.connectedEdges)
+                                 .arg(files));
+}
+
+// Saves the drawing as it stands, the route's red lines included, as PNG or SVG.
+void TForm1::ExportPicture1Click() {
+    const QString fileName =
+        m_dialogs->saveFileName(this, QStringLiteral("导出拓扑图图片"),
+                                QStringLiteral("PNG 图片 (*.png);;SVG 图片 (*.svg)"));
+    if (fileName.isEmpty())
+        return;
+    // The picture shows everything at full size, whatever the view leaves out at its scale.
+    const qreal viewScale = m_drawing->viewScale();
+    m_drawing->setViewScale(1);
+    struct Restore {
+        TopologyDrawing* drawing;
+        qreal scale;
+        ~Restore() { drawing->setViewScale(scale); }
+    } restore{m_drawing, viewScale};
+    const double scale = saveDrawingPicture(*m_scene, fileName);
+    QString done = QStringLiteral("拓扑图已保存为“%1”。").arg(shortName(fileName));
+    if (scale < 1)
+        done += QStringLiteral("\n图片太大，已按 1:%1 缩小。").arg(std::round(1 / scale * 10) / 10);
+    m_dialogs->message(this, done);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "graphbuilder.h"
+
+#include <QStringList>
+#include <vector>
+
+// CSV as RFC 4180 has it: fields separated by commas, a field in double quotes may hold commas,
+// line breaks and doubled quotes; records end in CRLF or LF. Files are UTF-8, with or without a
+// byte-order mark.
+
+struct CsvRecord {
+    QStringList fields;
+    int line = 0; // where the record starts, from 1
+};
+
+// Splits `text` into records; a blank line is no record. Throws ImportError naming the line of an
+// unterminated quote or of text after a closing quote.
+std::vector<CsvRecord> parseCsv(const QString& text, const QString& fileName);
+// One record, fields quoted where they need it, ended by CRLF.
+QString csvLine(const QStringList& fields);
+
+// A project as two files: the points file chosen by the user, and its edges file beside it.
+//
+// Points file headings (first row, any order, any case): "code" and/or "name", "x", "y", and
+// optionally "note", "isbegin", "isend". Edges file headings: "first", "second", and optionally
+// "length", "lengthCal", "note". An edge names its points by code when the points file has codes,
+// else by name. Chinese headings as the editors show them are understood too.
+
+// The edges file that belongs to a points file: "roads.csv" -> "roads_edges.csv".
+QString csvEdgesFileFor(const QString& pointsFile);
+
+// Reads the points file and, when it exists, its edges file. Throws ImportError.
+ImportedGraph readCsv(const QString& pointsFile);
+
+// Writes both files (UTF-8 with a byte-order mark). Throws ExportError.
+void writeCsv(const ProjectRows& rows, const QString& pointsFile);

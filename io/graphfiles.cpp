@@ -1,0 +1,107 @@
+#include "graphfiles.h"
+
+#include "csv.h"
+#include "geojson.h"
+#include "graphml.h"
+#include "importerror.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The first character of the file's content, past a byte-order mark and blanks; 0 for none.
+char firstCharacter(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw ImportError(fileName, QString(),
+                          QStringLiteral("无法打开：%1").arg(file.errorString()));
+    QByteArray head = file.read(4096);
+    if (head.startsWith("\xEF\xBB\xBF"))
+        head.remove(0, 3);
+    head = head.trimmed();
+    return head.isEmpty() ? 0 : head.at(0);
+}
+
+QString formatName(GraphFormat format) {
+    switch (format) {
+    case GraphFormat::GraphMl:
+        return QStringLiteral("GraphML");
+    case GraphFormat::Csv:
+        return QStringLiteral("CSV");
+    case GraphFormat::GeoJson:
+        return QStringLiteral("GeoJSON");
+    }
+    return {};
+}
+
+GraphFormat byContent(char first) {
+    if (first == '<')
+        return GraphFormat::GraphMl;
+    if (first == '{')
+        return GraphFormat::GeoJson;
+    return GraphFormat::Csv;
+}
+
+} // namespace
+
+GraphFormat importFormatOf(const QString& fileName) {
+    const char first = firstCharacter(fileName);
+    if (first == 0)
+        throw ImportError(fileName, QString(), QStringLiteral("文件是空的。"));
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    std::optional<GraphFormat> named;
+    if (suffix == QLatin1String("graphml") || suffix == QLatin1String("xml"))
+        named = GraphFormat::GraphMl;
+    else if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
+        named = GraphFormat::Csv;
+    else if (suffix == QLatin1String("geojson") || suffix == QLatin1String("json"))
+        named = GraphFormat::GeoJson;
+    const GraphFormat found = byContent(first);
+    if (named && *named != found) {
+        // A CSV may begin with any character, but not with what opens the other two.
+        throw ImportError(fileName, QString(),
+                          QStringLiteral("扩展名表明是 %1 文件，但内容不是 %1（看起来是 %2）。")
+                              .arg(formatName(*named), formatName(found)));
+    }
+    return named.value_or(found);
+}
+
+ImportedGraph readGraphFile(const QString& fileName) {
+    switch (importFormatOf(fileName)) {
+    case GraphFormat::GraphMl:
+        return readGraphMl(fileName);
+    case GraphFormat::GeoJson:
+        return readGeoJson(fileName);
+    case GraphFormat::Csv:
+        break;
+    }
+    return readCsv(fileName);
+}
+
+bool storeImported(Database& db, const ImportedGraph& graph, const RowProgress& progress) {
+    return replaceProject(db, UserProjectId, graph.rows, progress);
+}
+
+QString importRemarks(const ImportedGraph& graph) {
+    QStringList remarks;
+    if (graph.duplicatePairs > 0)
+        remarks << QStringLiteral("%1 条重复的边（同一对质点之间）只保留了最短的一条")
+                       .arg(graph.duplicatePairs);
+    if (graph.selfLoops > 0)
+        remarks << QStringLiteral("%1 条自环边（两端是同一质点）被略去").arg(graph.selfLoops);
+    return remarks.join(QStringLiteral("；"));
+}
+
+void exportProject(Database& db, int dprid, const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const ProjectRows rows = readProject(db, dprid);
+    if (suffix == QLatin1String("csv"))
+        writeCsv(rows, fileName);
+    else if (suffix == QLatin1String("graphml") || suffix == QLatin1String("xml"))
+        writeGraphMl(rows, fileName);
+    else
+        throw ExportError(QStringLiteral("无法导出到“%1”：只能导出为 GraphML（.graphml）或 CSV"
+                                         "（.csv）文件。")
+                              .arg(QFileInfo(fileName).fileName()));
+}

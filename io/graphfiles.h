@@ -1,0 +1,33 @@
+#pragma once
+
+#include "graphbuilder.h"
+
+#include <QString>
+
+class Database;
+
+// Import and export of whole projects, the file's format told apart by its extension and its
+// content.
+enum class GraphFormat { GraphMl, Csv, GeoJson };
+
+// The format of a file to import: its extension (.graphml/.xml, .csv/.txt, .geojson/.json) when
+// its content agrees, its content alone for any other extension. Throws ImportError for an empty
+// file or one whose content is not what its extension says.
+GraphFormat importFormatOf(const QString& fileName);
+
+// Reads a graph file in any of the formats. Throws ImportError.
+ImportedGraph readGraphFile(const QString& fileName);
+
+// The user's project, replaced by an import.
+inline constexpr int UserProjectId = 1;
+
+// Replaces the user project with `graph` in one transaction. Returns false, having changed
+// nothing, when `progress` cancels; throws StoreError, having changed nothing, on failure.
+bool storeImported(Database& db, const ImportedGraph& graph, const RowProgress& progress = {});
+
+// What an import left out, for the final message; empty when nothing.
+QString importRemarks(const ImportedGraph& graph);
+
+// Writes project `dprid` as GraphML (.graphml, .xml) or as CSV (.csv: the points file and its
+// edges file beside it), by the file's extension. Throws ExportError, StoreError.
+void exportProject(Database& db, int dprid, const QString& fileName);

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "graphbuilder.h"
+
+class QIODevice;
+
+// GraphML: the keys that this program, networkx, igraph, Gephi and yEd write are understood.
+//
+// A node's place comes from data keys named x and y, or from a yEd shape's geometry (its centre);
+// its name from a key "name" or "label" or a yEd node label; its note from "note", "memo" or
+// "description"; the flags from "isbegin" and "isend". An edge's length comes from "length",
+// "weight", "len" or "distance", its computed length from "lengthCal". Nodes keep the file's
+// order and become P1..Pn.
+
+// Reads `fileName`. Throws ImportError naming the line and element at fault.
+ImportedGraph readGraphMl(const QString& fileName);
+ImportedGraph readGraphMl(QIODevice& device, const QString& fileName);
+
+// Writes a project: every point with code (the node id), name, note, coordinates and flags, every
+// connected edge with both lengths and its note. Throws ExportError.
+void writeGraphMl(const ProjectRows& rows, const QString& fileName);
+void writeGraphMl(const ProjectRows& rows, QIODevice& device);

@@ -1,0 +1,139 @@
+#include "projectrows.h"
+
+#include "database.h"
+#include "storeerror.h"
+#include "textcolumn.h"
+
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+constexpr qint64 ProgressStep = 2000;
+
+QSqlQuery prepared(Database& db, const QString& sql) {
+    QSqlQuery query(db.connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw StoreError(sqlErrorText(query.lastError()));
+    return query;
+}
+
+void run(QSqlQuery& query, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        throw StoreError(sqlErrorText(query.lastError()));
+}
+
+qint64 countOf(Database& db, const QString& sql, int dprid) {
+    QSqlQuery query = prepared(db, sql);
+    run(query, {dprid});
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+} // namespace
+
+QString pointCode(int number) {
+    return QStringLiteral("P%1").arg(number);
+}
+
+QString edgeCode(const QString& firstCode, const QString& secondCode) {
+    return firstCode + secondCode;
+}
+
+ProjectCounts countProject(Database& db, int dprid) {
+    return {countOf(db, QStringLiteral("select count(*) from points where dprid=?"), dprid),
+            countOf(db,
+                    QStringLiteral("select count(*) from edges where dprid=? and Relation=TRUE"),
+                    dprid)};
+}
+
+ProjectRows readProject(Database& db, int dprid) {
+    ProjectRows rows;
+    QHash<QString, int> indexOf;
+    {
+        QSqlQuery query =
+            prepared(db, QStringLiteral("select Pcode, Pname, memo, Px, Py, isbegin,"
+                                        " isend from points where dprid=? order by id"));
+        run(query, {dprid});
+        while (query.next()) {
+            PointRow point{query.value(0).toString(), query.value(1).toString(),
+                           query.value(2).toString(), query.value(3).toInt(),
+                           query.value(4).toInt(),    query.value(5).toBool(),
+                           query.value(6).toBool()};
+            indexOf.insert(point.code, static_cast<int>(rows.points.size()));
+            rows.points.push_back(std::move(point));
+        }
+    }
+    QSqlQuery query =
+        prepared(db, QStringLiteral("select Pcode1, Pcode2, length, lengthCal, memo from edges"
+                                    " where dprid=? and Relation=TRUE order by id"));
+    run(query, {dprid});
+    while (query.next()) {
+        const int a = indexOf.value(query.value(0).toString(), -1);
+        const int b = indexOf.value(query.value(1).toString(), -1);
+        if (a < 0 || b < 0)
+            continue;
+        const auto number = [&query](int column) {
+            const QVariant value = query.value(column);
+            return value.isNull() ? QVariant() : QVariant(value.toInt());
+        };
+        rows.edges.push_back({a, b, number(2), number(3), query.value(4).toString()});
+    }
+    return rows;
+}
+
+bool replaceProject(Database& db, int dprid, const ProjectRows& rows, const RowProgress& progress) {
+    Transaction transaction(db);
+    db.exec(QStringLiteral("delete from points where dprid=?"), {dprid});
+    db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid});
+
+    const qint64 total = static_cast<qint64>(rows.points.size() + rows.edges.size());
+    qint64 done = 0;
+    const auto step = [&]() {
+        ++done;
+        if (!progress || (done % ProgressStep != 0 && done != total))
+            return true;
+        return progress(done, total);
+    };
+
+    QSqlQuery insertPoint =
+        prepared(db, QStringLiteral("insert into points (dprid, Pcode, Pname, memo, Px, Py,"
+                                    " isbegin, isend) values (?, ?, ?, ?, ?, ?, ?, ?)"));
+    std::vector<QString> codes;
+    std::vector<QString> names;
+    codes.reserve(rows.points.size());
+    names.reserve(rows.points.size());
+    for (const PointRow& point : rows.points) {
+        codes.push_back(pointCode(static_cast<int>(codes.size()) + 1));
+        names.push_back(fitTextColumn(point.name));
+        run(insertPoint, {dprid, codes.back(), names.back(), fitTextColumn(point.memo), point.x,
+                          point.y, point.isBegin, point.isEnd});
+        if (!step())
+            return false;
+    }
+
+    QSqlQuery insertEdge = prepared(
+        db, QStringLiteral(
+                "insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1, Pname2,"
+                " Relation, length, lengthCal, memo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const int count = static_cast<int>(codes.size());
+    for (const EdgeRow& edge : rows.edges) {
+        if (edge.first < 0 || edge.second >= count || edge.first >= edge.second)
+            throw StoreError(QStringLiteral("边的两个质点序号无效：%1、%2。")
+                                 .arg(edge.first + 1)
+                                 .arg(edge.second + 1));
+        const auto a = static_cast<size_t>(edge.first);
+        const auto b = static_cast<size_t>(edge.second);
+        run(insertEdge, {dprid, edgeCode(codes[a], codes[b]), codes[a], codes[b], names[a],
+                         names[b], true, edge.length, edge.lengthCal, fitTextColumn(edge.memo)});
+        if (!step())
+            return false;
+    }
+    insertPoint.finish();
+    insertEdge.finish();
+    transaction.commit();
+    return true;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Database;
+
+// The rows of one project as a whole: what import, export and the benchmarks read and write.
+//
+// The store's rules for codes live here: point k of a project made in one go is "P" + k, and an
+// edge's code is its first point's code followed by its second's, the first being the one with the
+// smaller id.
+
+QString pointCode(int number);
+QString edgeCode(const QString& firstCode, const QString& secondCode);
+
+struct PointRow {
+    QString code;
+    QString name;
+    QString memo;
+    int x = 0;
+    int y = 0;
+    bool isBegin = false;
+    bool isEnd = false;
+};
+
+// A connected edge; `first` and `second` index the project's points in id order, first < second.
+// A length that is not set is a null QVariant.
+struct EdgeRow {
+    int first = 0;
+    int second = 0;
+    QVariant length;
+    QVariant lengthCal;
+    QString memo;
+};
+
+struct ProjectRows {
+    std::vector<PointRow> points; // in id order
+    std::vector<EdgeRow> edges;   // in id order
+};
+
+struct ProjectCounts {
+    qint64 points = 0;
+    qint64 connectedEdges = 0;
+};
+
+// How many points and connected edges project `dprid` has. Throws StoreError.
+ProjectCounts countProject(Database& db, int dprid);
+
+// The points of project `dprid` and its connected edges, both in id order. An edge naming a code
+// that no point of the project bears is left out. Throws StoreError.
+ProjectRows readProject(Database& db, int dprid);
+
+// Told how many rows of how many are stored; returns false when the user cancels.
+using RowProgress = std::function<bool(qint64 done, qint64 total)>;
+
+// Replaces project `dprid` with `rows` in one transaction: its old points and edges go, the
+// points are stored in order with codes P1..Pn, then the edges with their codes and the names of
+// both points copied. Only the given (connected) edges are stored. Names and notes are cut to the
+// column width. Returns false, having changed nothing, when `progress` cancels; throws StoreError,
+// having changed nothing, when the store fails.
+bool replaceProject(Database& db, int dprid, const ProjectRows& rows,
+                    const RowProgress& progress = {});

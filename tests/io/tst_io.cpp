@@ -1,0 +1,637 @@
+// Import and export of whole projects: round trips, the formats' keys, bad files, road networks,
+// cancelling.
+#include "database.h"
+#include "dataset.h"
+#include "graphfiles.h"
+#include "importerror.h"
+#include "projectrows.h"
+#include "testsupport.h"
+#include "tform1.h"
+#include "topologydrawing.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QImage>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTest>
+
+class TestIo : public QObject {
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void graphMlKeys_data();
+    void graphMlKeys();
+    void layoutWithoutCoordinates();
+    void csvQuotingAndByteOrderMark_data();
+    void csvQuotingAndByteOrderMark();
+    void duplicatesAndSelfLoops();
+    void badFiles_data();
+    void badFiles();
+    void roadNetwork();
+    void cancelledImportChangesNothing();
+    void importThroughTheWindow();
+    void importDeclinedChangesNothing();
+    void exportsThroughTheWindow();
+};
+
+namespace {
+
+ProjectRows smallProject() {
+    ProjectRows rows;
+    rows.points = {
+        {QStringLiteral("P1"), QStringLiteral("甲站, \"东\""), QStringLiteral("两行\n备注"), 60,
+         270, true, false},
+        {QStringLiteral("P2"), QStringLiteral("乙站"), QString(), 170, 110, false, false},
+        {QStringLiteral("P3"), QStringLiteral(" 丙 "), QStringLiteral("a,b"), -5, 0, false, true},
+        {QStringLiteral("P4"), QStringLiteral("丁站"), QString(), 400, 300, false, false},
+    };
+    rows.edges = {{0, 1, 200, 194, QStringLiteral("大道")},
+                  {0, 2, QVariant(), 276, QString()},
+                  {1, 3, 0, 284, QStringLiteral("\"桥\"")}};
+    return rows;
+}
+
+ProjectRows generatedProject(int n) {
+    QRandomGenerator random(7);
+    ProjectRows rows;
+    for (int i = 0; i < n; ++i)
+        rows.points.push_back({pointCode(i + 1), QStringLiteral("站%1").arg(i + 1), QString(),
+                               random.bounded(-100, 5000), random.bounded(0, 5000), i == 3,
+                               i == n - 2});
+    for (int i = 1; i < n; ++i)
+        for (int k = 0; k < 3 && k < i; ++k) {
+            const int j = static_cast<int>(random.bounded(i));
+            rows.edges.push_back(
+                {j, i, random.bounded(1, 9000), random.bounded(1, 9000), QString()});
+        }
+    // One edge per pair, as the store holds them.
+    std::vector<EdgeRow> unique;
+    QSet<QPair<int, int>> seen;
+    for (const EdgeRow& e : rows.edges)
+        if (!seen.contains({e.first, e.second})) {
+            seen.insert({e.first, e.second});
+            unique.push_back(e);
+        }
+    rows.edges = unique;
+    return rows;
+}
+
+// The two projects as the store gives them back, names and notes as the import keeps them.
+void compareProjects(const ProjectRows& actual, const ProjectRows& expected) {
+    QCOMPARE(actual.points.size(), expected.points.size());
+    for (size_t i = 0; i < actual.points.size(); ++i) {
+        const PointRow& a = actual.points[i];
+        const PointRow& e = expected.points[i];
+        QCOMPARE(a.code, e.code);
+        QCOMPARE(a.name, e.name);
+        QCOMPARE(a.memo, e.memo);
+        QCOMPARE(QPoint(a.x, a.y), QPoint(e.x, e.y));
+        QCOMPARE(a.isBegin, e.isBegin);
+        QCOMPARE(a.isEnd, e.isEnd);
+    }
+    QCOMPARE(actual.edges.size(), expected.edges.size());
+    for (size_t i = 0; i < actual.edges.size(); ++i) {
+        const EdgeRow& a = actual.edges[i];
+        const EdgeRow& e = expected.edges[i];
+        QCOMPARE(QPoint(a.first, a.second), QPoint(e.first, e.second));
+        QCOMPARE(a.length, e.length);
+        QCOMPARE(a.lengthCal, e.lengthCal);
+        QCOMPARE(a.memo, e.memo);
+    }
+}
+
+void writeFile(const QString& name, const QByteArray& content) {
+    QFile file(name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+struct Fixture {
+    TempWorkDir dir;
+    Database db;
+
+    Fixture() { db.open(); }
+    ProjectRows user() { return readProject(db, UserProjectId); }
+    // Reads and stores a file as the window's import does.
+    ImportedGraph import(const QString& name) {
+        ImportedGraph graph = readGraphFile(dir.file(name));
+        if (!storeImported(db, graph))
+            qFatal("import cancelled");
+        return graph;
+    }
+};
+
+const QByteArray networkxFile = R"(<?xml version='1.0' encoding='utf-8'?>
+<graphml xmlns="http://graphml.graphdrawing.org/xmlns">
+  <key id="d0" for="node" attr.name="x" attr.type="double"/>
+  <key id="d1" for="node" attr.name="y" attr.type="double"/>
+  <key id="d2" for="node" attr.name="label" attr.type="string"/>
+  <key id="d3" for="edge" attr.name="weight" attr.type="double"><default>7</default></key>
+  <graph edgedefault="undirected">
+    <node id="a"><data key="d0">10.4</data><data key="d1">20.6</data><data key="d2">Alpha</data></node>
+    <node id="b"><data key="d0">110</data><data key="d1">20</data></node>
+    <node id="c"><data key="d0">10</data><data key="d1">-30</data></node>
+    <edge source="b" target="a"><data key="d3">12.5</data></edge>
+    <edge source="a" target="c"/>
+  </graph>
+</graphml>)";
+
+const QByteArray igraphFile = R"(<?xml version="1.0" encoding="UTF-8"?>
+<graphml xmlns="http://graphml.graphdrawing.org/xmlns">
+  <key id="v_name" for="node" attr.name="name" attr.type="string"/>
+  <key id="v_x" for="node" attr.name="x" attr.type="double"/>
+  <key id="v_y" for="node" attr.name="y" attr.type="double"/>
+  <key id="e_length" for="edge" attr.name="length" attr.type="double"/>
+  <graph id="G" edgedefault="undirected">
+    <node id="n0"><data key="v_name">Alpha</data><data key="v_x">10</data><data key="v_y">21</data></node>
+    <node id="n1"><data key="v_name">n1</data><data key="v_x">110</data><data key="v_y">20</data></node>
+    <node id="n2"><data key="v_name">n2</data><data key="v_x">10</data><data key="v_y">-30</data></node>
+    <edge source="n0" target="n1"><data key="e_length">13</data></edge>
+    <edge source="n0" target="n2"><data key="e_length">7</data></edge>
+  </graph>
+</graphml>)";
+
+const QByteArray yedFile = R"(<?xml version="1.0" encoding="UTF-8" standalone="no"?>
+<graphml xmlns="http://graphml.graphdrawing.org/xmlns" xmlns:y="http://www.yworks.com/xml/graphml">
+  <key for="node" id="d6" yfiles.type="nodegraphics"/>
+  <key for="edge" id="d10" yfiles.type="edgegraphics"/>
+  <graph edgedefault="directed" id="G">
+    <node id="n0"><data key="d6"><y:ShapeNode><y:Geometry height="30.0" width="30.0" x="-5.0" y="6.0"/>
+      <y:Fill color="#FFCC00" transparent="false"/><y:NodeLabel alignment="center">Alpha</y:NodeLabel>
+      </y:ShapeNode></data></node>
+    <node id="n1"><data key="d6"><y:ShapeNode><y:Geometry height="30.0" width="30.0" x="95" y="5"/>
+      <y:NodeLabel/></y:ShapeNode></data></node>
+    <node id="n2"><data key="d6"><y:ShapeNode><y:Geometry height="30.0" width="30.0" x="-5" y="-45"/>
+      </y:ShapeNode></data></node>
+    <edge id="e0" source="n0" target="n1"><data key="d10"><y:PolyLineEdge/></data></edge>
+    <edge id="e1" source="n2" target="n0"><data key="d10"><y:PolyLineEdge/></data></edge>
+  </graph>
+</graphml>)";
+
+} // namespace
+
+void TestIo::roundTrip_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("points");
+    for (const char* name : {"graph.graphml", "graph.csv"}) {
+        QTest::addRow("%s small", name) << QString::fromLatin1(name) << 0;
+        QTest::addRow("%s 1000 points", name) << QString::fromLatin1(name) << 1000;
+    }
+}
+
+void TestIo::roundTrip() {
+    QFETCH(QString, fileName);
+    QFETCH(int, points);
+    Fixture f;
+    const ProjectRows original = points == 0 ? smallProject() : generatedProject(points);
+    QVERIFY(replaceProject(f.db, UserProjectId, original));
+    exportProject(f.db, UserProjectId, f.dir.file(fileName));
+    QVERIFY(replaceProject(f.db, UserProjectId, smallProject())); // something else meanwhile
+    f.db.exec(QStringLiteral("delete from points where dprid=1 and Pcode='P4'"));
+
+    const ImportedGraph graph = f.import(fileName);
+    QCOMPARE(graph.duplicatePairs, 0);
+    compareProjects(f.user(), original);
+    // The edges carry the codes and names by the store's rules, and only connected edges exist.
+    DataSet edges(f.db);
+    edges.open(QStringLiteral("select Ecode, Pcode1, Pcode2, Pname2, Relation from edges"
+                              " where dprid=1 order by id"));
+    QCOMPARE(edges.recordCount(), static_cast<int>(original.edges.size()));
+    const EdgeRow& last = original.edges.back();
+    edges.first();
+    for (int i = 1; i < edges.recordCount(); ++i)
+        edges.next();
+    QCOMPARE(edges.text(QStringLiteral("Ecode")),
+             pointCode(last.first + 1) + pointCode(last.second + 1));
+    QCOMPARE(edges.text(QStringLiteral("Pname2")),
+             original.points[static_cast<size_t>(last.second)].name);
+    QVERIFY(edges.boolean(QStringLiteral("Relation")));
+    // The demonstration project is not touched.
+    QCOMPARE(countProject(f.db, 2).points, 12);
+}
+
+void TestIo::graphMlKeys_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QVariant>("length"); // of the edge P1P2
+    QTest::newRow("networkx") << networkxFile << QVariant(13);
+    QTest::newRow("igraph") << igraphFile << QVariant(13);
+    QTest::newRow("yEd") << yedFile << QVariant();
+}
+
+void TestIo::graphMlKeys() {
+    QFETCH(QByteArray, content);
+    QFETCH(QVariant, length);
+    Fixture f;
+    writeFile(f.dir.file(QStringLiteral("g.graphml")), content);
+    f.import(QStringLiteral("g.graphml"));
+    const ProjectRows rows = f.user();
+    QCOMPARE(rows.points.size(), size_t(3));
+    QCOMPARE(rows.points[0].name, QStringLiteral("Alpha"));
+    QCOMPARE(QPoint(rows.points[0].x, rows.points[0].y), QPoint(10, 21));
+    QCOMPARE(QPoint(rows.points[1].x, rows.points[1].y), QPoint(110, 20));
+    QCOMPARE(QPoint(rows.points[2].x, rows.points[2].y), QPoint(10, -30));
+    QCOMPARE(rows.points[1].code, QStringLiteral("P2"));
+    QCOMPARE(rows.edges.size(), size_t(2));
+    QCOMPARE(QPoint(rows.edges[0].first, rows.edges[0].second), QPoint(0, 1));
+    QCOMPARE(rows.edges[0].length, length);
+    QCOMPARE(rows.edges[0].lengthCal, QVariant(100));
+    QCOMPARE(QPoint(rows.edges[1].first, rows.edges[1].second), QPoint(0, 2));
+    QCOMPARE(rows.edges[1].lengthCal, QVariant(51));
+}
+
+void TestIo::layoutWithoutCoordinates() {
+    Fixture f;
+    QByteArray content = "<graphml><graph edgedefault=\"undirected\">";
+    for (int i = 0; i < 12; ++i)
+        content += "<node id=\"v" + QByteArray::number(i) + "\"/>";
+    for (int i = 0; i < 12; ++i)
+        content += "<edge source=\"v" + QByteArray::number(i) + "\" target=\"v" +
+                   QByteArray::number((i + 1) % 12) + "\"/>";
+    content += "</graph></graphml>";
+    writeFile(f.dir.file(QStringLiteral("ring.graphml")), content);
+    f.import(QStringLiteral("ring.graphml"));
+    const ProjectRows rows = f.user();
+    QCOMPARE(rows.points.size(), size_t(12));
+    QSet<QPair<int, int>> places;
+    for (const PointRow& p : rows.points) {
+        QVERIFY2(p.x >= 0 && p.x <= 800 && p.y >= 0 && p.y <= 550,
+                 qPrintable(QStringLiteral("%1,%2").arg(p.x).arg(p.y)));
+        places.insert({p.x, p.y});
+    }
+    QCOMPARE(places.size(), 12);
+    // The layout uses the canvas, and computed lengths follow it.
+    int right = 0;
+    for (const PointRow& p : rows.points)
+        right = std::max(right, p.x);
+    QVERIFY(right > 400);
+    const EdgeRow& e = rows.edges.front();
+    const PointRow& a = rows.points[static_cast<size_t>(e.first)];
+    const PointRow& b = rows.points[static_cast<size_t>(e.second)];
+    QCOMPARE(e.lengthCal.toInt(),
+             static_cast<int>(std::hypot(double(a.x - b.x), double(a.y - b.y))));
+    QVERIFY(e.length.isNull());
+}
+
+void TestIo::csvQuotingAndByteOrderMark_data() {
+    QTest::addColumn<QByteArray>("bom");
+    QTest::newRow("with byte-order mark") << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("without") << QByteArray();
+}
+
+void TestIo::csvQuotingAndByteOrderMark() {
+    QFETCH(QByteArray, bom);
+    Fixture f;
+    writeFile(f.dir.file(QStringLiteral("net.csv")),
+              bom + "Name,X,Y,Note\r\n\"North, \"\"old\"\" gate\",1,2,\"two\r\nlines\"\r\n"
+                    "南站,3.5,4.4,\r\n\r\nWest,-1,0,x\n");
+    writeFile(f.dir.file(QStringLiteral("net_edges.csv")),
+              bom + "from,to,length\r\n\"North, \"\"old\"\" gate\",南站,12\r\nWest,南站,\r\n");
+    f.import(QStringLiteral("net.csv"));
+    const ProjectRows rows = f.user();
+    QCOMPARE(rows.points.size(), size_t(3));
+    QCOMPARE(rows.points[0].name, QStringLiteral("North, \"old\" gate"));
+    QCOMPARE(rows.points[0].memo, QStringLiteral("two\r\nlines"));
+    QCOMPARE(rows.points[1].name, QStringLiteral("南站"));
+    QCOMPARE(QPoint(rows.points[1].x, rows.points[1].y), QPoint(4, 4));
+    QCOMPARE(rows.points[2].code, QStringLiteral("P3"));
+    QCOMPARE(rows.edges.size(), size_t(2));
+    QCOMPARE(rows.edges[0].length, QVariant(12));
+    QCOMPARE(QPoint(rows.edges[1].first, rows.edges[1].second), QPoint(1, 2));
+    QVERIFY(rows.edges[1].length.isNull());
+}
+
+void TestIo::duplicatesAndSelfLoops() {
+    Fixture f;
+    writeFile(f.dir.file(QStringLiteral("d.csv")), "code,x,y\na,0,0\nb,10,0\nc,20,0\n");
+    writeFile(f.dir.file(QStringLiteral("d_edges.csv")),
+              "first,second,length\na,b,9\nb,a,5\na,b,7\nc,c,1\nb,c,\nc,b,4\n");
+    const ImportedGraph graph = f.import(QStringLiteral("d.csv"));
+    QCOMPARE(graph.duplicatePairs, 3);
+    QCOMPARE(graph.selfLoops, 1);
+    QVERIFY(importRemarks(graph).contains(QStringLiteral("3 条重复的边")));
+    QVERIFY(importRemarks(graph).contains(QStringLiteral("1 条自环边")));
+    const ProjectRows rows = f.user();
+    QCOMPARE(rows.edges.size(), size_t(2));
+    QCOMPARE(rows.edges[0].length, QVariant(5));
+    QCOMPARE(rows.edges[1].length, QVariant(4)); // a length beats none
+    QCOMPARE(rows.points[0].name, QStringLiteral("a"));
+}
+
+void TestIo::badFiles_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("edges"); // the CSV edges file, when given
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("cause");
+    const QByteArray none;
+    const QByteArray head = "<graphml><key id=\"x\" for=\"node\" attr.name=\"x\"/><key id=\"y\" "
+                            "for=\"node\" attr.name=\"y\"/><key id=\"w\" for=\"edge\" "
+                            "attr.name=\"length\"/><graph>\n";
+    const QByteArray ab =
+        "<node id=\"a\"><data key=\"x\">1</data><data key=\"y\">2</data></node>\n"
+        "<node id=\"b\"><data key=\"x\">3</data><data key=\"y\">4</data></node>\n";
+    QTest::newRow("empty GraphML") << "e.graphml" << QByteArray("  \n") << none << ""
+                                   << "文件是空的";
+    QTest::newRow("CSV named GraphML") << "c.graphml" << QByteArray("a,b\n1,2\n") << none << ""
+                                       << "内容不是 GraphML";
+    QTest::newRow("GraphML named GeoJSON") << "g.geojson" << head << none << ""
+                                           << "内容不是 GeoJSON";
+    QTest::newRow("other XML") << "o.graphml" << QByteArray("<svg></svg>") << none << "第 1 行"
+                               << "根元素是 <svg>";
+    QTest::newRow("broken XML") << "b.graphml" << head + ab + "<edge source=\"a\"" << none
+                                << "第 4 行"
+                                << "XML 格式错误";
+    QTest::newRow("missing node") << "m.graphml"
+                                  << head + ab +
+                                         "<edge source=\"a\" target=\"z\"/></graph></graphml>"
+                                  << none << "第 4 行的边“a”—“z”"
+                                  << "节点“z”不存在";
+    QTest::newRow("length not a number")
+        << "l.graphml"
+        << head + ab +
+               "<edge source=\"a\" target=\"b\"><data key=\"w\">far</data></edge>"
+               "</graph></graphml>"
+        << none << "第 4 行的边"
+        << "边长“far”不是数字";
+    QTest::newRow("node without coordinates")
+        << "n.graphml" << head + ab + "<node id=\"c\"/></graph></graphml>" << none
+        << "第 4 行的节点“c”"
+        << "质点没有坐标";
+    QTest::newRow("GraphML without nodes") << "z.graphml" << QByteArray("<graphml/>") << none << ""
+                                           << "没有质点";
+    QTest::newRow("CSV without x") << "p.csv" << QByteArray("code,y\na,1\n") << none << "第 1 行"
+                                   << "没有“x”列";
+    QTest::newRow("CSV point without y")
+        << "p.csv" << QByteArray("code,x,y\na,1,2\n\nb,3,\n") << none << "第 4 行"
+        << "质点“b”没有坐标";
+    QTest::newRow("CSV coordinate not a number")
+        << "p.csv" << QByteArray("code,x,y\na,1,2\nb,3,north\n") << none << "第 3 行"
+        << "坐标“north”不是数字";
+    QTest::newRow("CSV open quote")
+        << "p.csv" << QByteArray("code,x,y\n\"a,1,2\n") << none << "第 2 行"
+        << "引号没有结束";
+    QTest::newRow("CSV edge to a missing point")
+        << "p.csv" << QByteArray("code,x,y\na,1,2\nb,3,4\n")
+        << QByteArray("first,second,length\na,b,1\nb,q,2\n") << "p_edges.csv”，第 3 行"
+        << "质点“q”在质点文件中不存在";
+    QTest::newRow("CSV length not a number")
+        << "p.csv" << QByteArray("code,x,y\na,1,2\nb,3,4\n")
+        << QByteArray("first,second,length\na,b,1 km\n") << "第 2 行"
+        << "边长“1 km”不是数字";
+    QTest::newRow("CSV empty edges file")
+        << "p.csv" << QByteArray("code,x,y\na,1,2\n") << QByteArray("\n") << "p_edges.csv"
+        << "文件是空的";
+    QTest::newRow("not UTF-8") << "p.csv" << QByteArray("code,x,y\n\xB1\xB1,1,2\n") << none << ""
+                               << "不是 UTF-8";
+    QTest::newRow("GeoJSON not JSON")
+        << "r.geojson" << QByteArray("{\n\"type\": \"Feature\",\n]") << none << "第 3 行"
+        << "JSON 格式错误";
+    QTest::newRow("GeoJSON without roads")
+        << "r.geojson" << QByteArray(R"({"type":"FeatureCollection","features":[{"type":"Feature",
+            "geometry":{"type":"Point","coordinates":[1,2]}}]})")
+        << none << ""
+        << "没有道路";
+    QTest::newRow("GeoJSON not degrees")
+        << "r.geojson" << QByteArray(R"({"type":"FeatureCollection","features":[{"type":"Feature",
+            "geometry":{"type":"LineString","coordinates":[[1,2],[500000,3]]}}]})")
+        << none << "第 1 个要素"
+        << "不是经纬度";
+}
+
+void TestIo::badFiles() {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, edges);
+    QFETCH(QString, where);
+    QFETCH(QString, cause);
+    Fixture f;
+    QVERIFY(replaceProject(f.db, UserProjectId, smallProject()));
+    const ProjectRows before = f.user();
+    writeFile(f.dir.file(fileName), content);
+    if (!edges.isNull())
+        writeFile(f.dir.file(QStringLiteral("p_edges.csv")), edges);
+    try {
+        f.import(fileName);
+        QFAIL("imported a bad file");
+    } catch (const ImportError& error) {
+        const QString message = error.message();
+        QVERIFY2(message.contains(where.isEmpty() ? fileName : where), qPrintable(message));
+        QVERIFY2(message.contains(cause), qPrintable(message));
+        QVERIFY2(message.contains(QLatin1String(".")), qPrintable(message)); // names the file
+    }
+    compareProjects(f.user(), before);
+}
+
+// Three streets: one west-east, one south-north crossing it (both ends dead ends), and a loop
+// that leaves the first street's east end and comes back to it.
+void TestIo::roadNetwork() {
+    Fixture f;
+    writeFile(f.dir.file(QStringLiteral("roads.geojson")), R"({
+      "type": "FeatureCollection",
+      "features": [
+        {"type": "Feature", "properties": {"name": "长安街"},
+         "geometry": {"type": "LineString",
+                      "coordinates": [[116.400, 39.9], [116.401, 39.9], [116.402, 39.9]]}},
+        {"type": "Feature", "properties": {"name": "南北路"},
+         "geometry": {"type": "MultiLineString",
+                      "coordinates": [[[116.401, 39.899], [116.401, 39.9]],
+                                      [[116.401, 39.9], [116.401, 39.901]]]}},
+        {"type": "Feature", "properties": {},
+         "geometry": {"type": "LineString",
+                      "coordinates": [[116.402, 39.9], [116.403, 39.9], [116.403, 39.901],
+                                      [116.402, 39.901], [116.402, 39.9]]}},
+        {"type": "Feature", "properties": {"name": "站"},
+         "geometry": {"type": "Point", "coordinates": [116.5, 39.95]}}
+      ]})");
+    const ImportedGraph graph = f.import(QStringLiteral("roads.geojson"));
+    QCOMPARE(graph.duplicatePairs, 0);
+    QCOMPARE(graph.selfLoops, 0);
+    const ProjectRows rows = f.user();
+    // Junctions in the order the roads reach them; 85.3 m a thousandth of a degree east,
+    // 111.2 m north; the north-west corner (116.400, 39.901) at the origin.
+    const QList<QPoint> places{{0, 111}, {85, 111},  {171, 111}, {85, 222},
+                               {85, 0},  {256, 111}, {256, 0}};
+    QCOMPARE(rows.points.size(), size_t(places.size()));
+    for (int i = 0; i < places.size(); ++i)
+        QCOMPARE(QPoint(rows.points[size_t(i)].x, rows.points[size_t(i)].y), places[i]);
+    struct Expected {
+        int a, b, metres;
+        const char* note;
+    };
+    const Expected expected[] = {{0, 1, 85, "长安街"},  {1, 2, 85, "长安街"}, {1, 3, 111, "南北路"},
+                                 {1, 4, 111, "南北路"}, {2, 5, 85, ""},       {5, 6, 111, ""},
+                                 {2, 6, 196, ""}};
+    QCOMPARE(rows.edges.size(), std::size(expected));
+    for (size_t i = 0; i < rows.edges.size(); ++i) {
+        const EdgeRow& e = rows.edges[i];
+        QCOMPARE(QPoint(e.first, e.second), QPoint(expected[i].a, expected[i].b));
+        QCOMPARE(e.length, QVariant(expected[i].metres));
+        QCOMPARE(e.memo, QString::fromUtf8(expected[i].note));
+    }
+    QCOMPARE(rows.edges[0].lengthCal, QVariant(85));
+}
+
+void TestIo::cancelledImportChangesNothing() {
+    Fixture f;
+    QVERIFY(replaceProject(f.db, UserProjectId, smallProject()));
+    const ProjectRows before = f.user();
+    ImportedGraph graph;
+    graph.rows = generatedProject(1000);
+    // The user cancels at the first report, half-way through the rows.
+    qint64 doneWhenCancelled = 0;
+    qint64 total = 0;
+    const bool stored = storeImported(f.db, graph, [&](qint64 done, qint64 all) {
+        doneWhenCancelled = done;
+        total = all;
+        return false;
+    });
+    QVERIFY(!stored);
+    QVERIFY(doneWhenCancelled > 0 && doneWhenCancelled < total);
+    compareProjects(f.user(), before);
+    // Nothing stays open: a later import goes through.
+    QVERIFY(storeImported(f.db, graph));
+    QCOMPARE(f.user().points.size(), size_t(1000));
+}
+
+namespace {
+
+void trigger(TForm1& form, const char* action) {
+    QAction* found = form.findChild<QAction*>(QString::fromLatin1(action));
+    QVERIFY(found);
+    found->trigger();
+}
+
+} // namespace
+
+// From the menu, with the demonstration project current: the question names both counts, the
+// user project is shown fitted to the window, the final message counts what was left out.
+void TestIo::importThroughTheWindow() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.resize(600, 400);
+    form.show();
+    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->setChecked(true);
+    QCOMPARE(form.dprid(), QStringLiteral("2"));
+
+    // A spread-out copy of the small project, one edge given twice.
+    QByteArray content = networkxFile;
+    content.replace("<data key=\"d0\">110</data>", "<data key=\"d0\">3000</data>");
+    content.replace("</graph>", "<edge source=\"a\" target=\"b\"/></graph>");
+    writeFile(dir.file(QStringLiteral("g.graphml")), content);
+    dialogs.fileNames = {dir.file(QStringLiteral("g.graphml"))};
+    dialogs.confirmations = {true};
+    trigger(form, "Import1");
+
+    QCOMPARE(dialogs.questions.size(), 1);
+    QVERIFY2(dialogs.questions[0].contains(QStringLiteral(
+                 "“g.graphml”中的 3 个质点、2 条边替换用户项目现有的 4 个质点、3 条边")),
+             qPrintable(dialogs.questions[0]));
+    QCOMPARE(form.dprid(), QStringLiteral("1"));
+    QVERIFY(form.drawing().findLine(QStringLiteral("P1P2")));
+    QVERIFY(form.drawing().findItem(QStringLiteral("P3")));
+    QVERIFY2(dialogs.messages[0].contains(QStringLiteral("导入 3 个质点、2 条边")) &&
+                 dialogs.messages[0].contains(QStringLiteral("1 条重复的边")),
+             qPrintable(dialogs.messages[0]));
+    // The whole drawing is in sight, and stays so through a refresh.
+    auto* view = form.findChild<QGraphicsView*>(QStringLiteral("ScrollBox1"));
+    const auto whole = [view] {
+        const QRect shown = view->mapFromScene(view->sceneRect()).boundingRect();
+        return view->viewport()->rect().adjusted(-1, -1, 1, 1).contains(shown);
+    };
+    QVERIFY(view->sceneRect().width() > 3000);
+    QVERIFY(whole());
+    form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    QVERIFY(whole());
+    // Circles too small to see at that scale are left unpainted, yet a picture shows them.
+    QVERIFY(form.drawing().viewScale() < 0.3);
+    QVERIFY(form.drawing().findItem(QStringLiteral("P1"))->flags() &
+            QGraphicsItem::ItemHasNoContents);
+    dialogs.fileNames = {dir.file(QStringLiteral("fitted.png"))};
+    trigger(form, "ExportPicture1");
+    const QImage picture(dir.file(QStringLiteral("fitted.png")));
+    // The upper right of P2's circle at (3000, 20), clear of its line and its label.
+    int dark = 0;
+    for (int x = 3002; x < 3005; ++x)
+        for (int y = 15; y < 19; ++y)
+            dark += qGray(picture.pixel(x, y)) < 160;
+    QVERIFY(dark > 0);
+    QVERIFY(form.findChild<QGraphicsView*>(QStringLiteral("ScrollBox1"))->transform().m11() < 0.3);
+    // The controls keep their places below the menu bar.
+    auto* menu = form.findChild<QMenuBar*>(QStringLiteral("MainMenu1"));
+    QCOMPARE(form.findChild<QPushButton*>(QStringLiteral("Button11"))->mapTo(&form, QPoint()).y(),
+             364 + menu->height());
+}
+
+void TestIo::importDeclinedChangesNothing() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    const ProjectRows before = readProject(form.ADOConnection1, UserProjectId);
+    writeFile(dir.file(QStringLiteral("g.graphml")), networkxFile);
+    writeFile(dir.file(QStringLiteral("bad.csv")), "code,x,y\na,1\n");
+    dialogs.fileNames = {dir.file(QStringLiteral("g.graphml")),
+                         dir.file(QStringLiteral("bad.csv"))};
+    dialogs.confirmations = {false};
+    trigger(form, "Import1");
+    trigger(form, "Import1");
+    QCOMPARE(dialogs.questions.size(), 1);
+    QCOMPARE(dialogs.messages.size(), 1); // the bad file's
+    QVERIFY2(dialogs.messages[0].contains(QStringLiteral("“bad.csv”，第 2 行")),
+             qPrintable(dialogs.messages[0]));
+    compareProjects(readProject(form.ADOConnection1, UserProjectId), before);
+}
+
+// The project as GraphML and CSV, the searched drawing as PNG and SVG at its full size.
+void TestIo::exportsThroughTheWindow() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    // Computed lengths, which redraws; the route runs from P1 to P3 along P1P3.
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton3"))->setChecked(true);
+    form.findChild<QPushButton*>(QStringLiteral("Button11"))->click();
+    QVERIFY2(dialogs.messages.last().contains(QStringLiteral("P1--P3")),
+             qPrintable(dialogs.messages.join(QLatin1Char('|'))));
+    dialogs.messages.clear();
+
+    dialogs.fileNames = {dir.file(QStringLiteral("out.graphml")),
+                         dir.file(QStringLiteral("out.csv")), dir.file(QStringLiteral("route.png")),
+                         dir.file(QStringLiteral("route.svg"))};
+    trigger(form, "Export1");
+    trigger(form, "Export1");
+    trigger(form, "ExportPicture1");
+    trigger(form, "ExportPicture1");
+    QCOMPARE(dialogs.messages.size(), 4);
+    QVERIFY2(dialogs.messages[1].contains(QStringLiteral("“out.csv”和“out_edges.csv”")),
+             qPrintable(dialogs.messages[1]));
+    for (const char* name : {"out.graphml", "out.csv", "out_edges.csv"})
+        QVERIFY(QFileInfo(dir.file(QString::fromLatin1(name))).size() > 0);
+
+    const QImage picture(dir.file(QStringLiteral("route.png")));
+    const QRectF canvas = form.drawing().scene()->sceneRect();
+    QCOMPARE(picture.size(),
+             QSize(int(std::ceil(canvas.width())), int(std::ceil(canvas.height()))));
+    // The route's red line runs from P1 (60, 270) to P3 (-5, 0); its middle is red.
+    QCOMPARE(picture.pixelColor(27, 135), QColor(255, 0, 0));
+    QCOMPARE(picture.pixelColor(300, 250), QColor(Qt::white));
+    QFile svg(dir.file(QStringLiteral("route.svg")));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QByteArray text = svg.readAll();
+    QVERIFY(text.contains("<svg"));
+    QVERIFY(text.contains("#ff0000"));
+    QVERIFY(text.contains(QStringLiteral("乙站").toUtf8()));
+}
+
+QTEST_MAIN(TestIo)
+#include "tst_io.moc"
