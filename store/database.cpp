@@ -121,7 +121,7 @@ void tune(QSqlDatabase& connection, const QString& fileName) {
     setting(connection, QStringLiteral("PRAGMA temp_store=MEMORY"), fileName);
 }
 
-void run(QSqlDatabase connection, const QString& sql) {
+void runStatement(QSqlDatabase connection, const QString& sql) {
     QSqlQuery query(connection);
     if (!query.exec(sql))
         throw StoreError(sqlErrorText(query.lastError()));
@@ -228,6 +228,21 @@ QSqlDatabase Database::connection() {
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+QSqlQuery Database::prepared(const QString& sql) {
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw StoreError(sqlErrorText(query.lastError()));
+    return query;
+}
+
+void Database::run(QSqlQuery& query, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        throw StoreError(sqlErrorText(query.lastError()));
+}
+
 int Database::exec(const QString& sql, const QVariantList& values) {
     QSqlQuery query(connection());
     if (!query.prepare(sql))
@@ -244,8 +259,8 @@ QString Database::beginNested() {
     // The outermost one takes the write lock at once (waiting for another program as any
     // statement does), so none of its statements can find its reads overtaken by another's write.
     const QString name = m_depth == 0 ? QString() : savepointName(m_depth);
-    run(db,
-        name.isEmpty() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + name);
+    runStatement(db, name.isEmpty() ? QStringLiteral("BEGIN IMMEDIATE")
+                                    : QStringLiteral("SAVEPOINT ") + name);
     ++m_depth;
     return name;
 }
@@ -264,14 +279,14 @@ void Database::endNested(bool keep) {
                 throw StoreError(failure);
             }
         } else {
-            run(db, QStringLiteral("ROLLBACK"));
+            runStatement(db, QStringLiteral("ROLLBACK"));
         }
         return;
     }
     const QString name = savepointName(m_depth);
     if (!keep)
-        run(db, QStringLiteral("ROLLBACK TO ") + name);
-    run(db, QStringLiteral("RELEASE ") + name);
+        runStatement(db, QStringLiteral("ROLLBACK TO ") + name);
+    runStatement(db, QStringLiteral("RELEASE ") + name);
 }
 
 Transaction::Transaction(Database& db) : m_db(db) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
@@ -29,6 +30,12 @@ public:
     // Runs one statement that returns no rows, with positional bound values, and answers how many
     // rows it inserted, changed or deleted. Throws StoreError.
     int exec(const QString& sql, const QVariantList& values = {});
+
+    // A statement prepared once for binding and running many times, its rows read forward only.
+    // Throws StoreError.
+    QSqlQuery prepared(const QString& sql);
+    // Runs a prepared statement with positional bound values. Throws StoreError.
+    static void run(QSqlQuery& query, const QVariantList& values);
 
     // Creates a new store file with the tables and the demonstration project. Throws StoreError.
     static void create(const QString& fileName);

@@ -17,27 +17,12 @@ int columnIndex(GraphTable table, const QString& column) {
     return static_cast<int>(graphColumns(table).indexOf(column));
 }
 
-QSqlQuery prepared(Database& db, const QString& sql) {
-    QSqlQuery query(db.connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw StoreError(sqlErrorText(query.lastError()));
-    return query;
-}
-
-void run(QSqlQuery& query, const QVariantList& values) {
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec())
-        throw StoreError(sqlErrorText(query.lastError()));
-}
-
 bool sameValue(const QVariant& a, const QVariant& b) {
     return a.isNull() == b.isNull() && (a.isNull() || a == b);
 }
 
 QVariantList readRow(QSqlQuery& query, GraphTable table, qint64 id) {
-    run(query, {id});
+    Database::run(query, {id});
     QVariantList row;
     if (query.next())
         for (int c = 0; c < graphColumns(table).size(); ++c)
@@ -57,8 +42,8 @@ void writeRow(Database& db, GraphTable table, qint64 id, const QVariantList& sou
     const QStringList& columns = graphColumns(table);
     if (target.isEmpty()) {
         QSqlQuery query =
-            prepared(db, QStringLiteral("delete from %1 where id=?").arg(tableName(table)));
-        run(query, {id});
+            db.prepared(QStringLiteral("delete from %1 where id=?").arg(tableName(table)));
+        Database::run(query, {id});
         return;
     }
     if (source.isEmpty()) {
@@ -66,8 +51,8 @@ void writeRow(Database& db, GraphTable table, qint64 id, const QVariantList& sou
             QStringLiteral("insert into %1 (%2) values (%3)")
                 .arg(tableName(table), columns.join(QLatin1Char(',')),
                      QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        QSqlQuery query = prepared(db, sql);
-        run(query, target);
+        QSqlQuery query = db.prepared(sql);
+        Database::run(query, target);
         return;
     }
     QStringList assignments;
@@ -81,9 +66,9 @@ void writeRow(Database& db, GraphTable table, qint64 id, const QVariantList& sou
     if (assignments.isEmpty())
         return;
     values << id;
-    QSqlQuery query = prepared(db, QStringLiteral("update %1 set %2 where id=?")
-                                       .arg(tableName(table), assignments.join(QLatin1Char(','))));
-    run(query, values);
+    QSqlQuery query = db.prepared(QStringLiteral("update %1 set %2 where id=?")
+                                      .arg(tableName(table), assignments.join(QLatin1Char(','))));
+    Database::run(query, values);
 }
 
 QStringList codesOf(const std::vector<RowChange>& rows, GraphTable table, const QString& column,
@@ -165,7 +150,7 @@ void applyGraphChange(Database& db, const GraphChange& change, bool forward) {
 }
 
 QVariantList readGraphRow(Database& db, GraphTable table, qint64 id) {
-    QSqlQuery query = prepared(db, selectById(table));
+    QSqlQuery query = db.prepared(selectById(table));
     return readRow(query, table, id);
 }
 
@@ -178,9 +163,9 @@ void ChangeRecorder::watch(GraphTable table, qint64 id) {
 
 void ChangeRecorder::watchWhere(GraphTable table, const QString& condition,
                                 const QVariantList& values) {
-    QSqlQuery query = prepared(
-        m_db, QStringLiteral("select id from %1 where %2").arg(tableName(table), condition));
-    run(query, values);
+    QSqlQuery query = m_db.prepared(
+        QStringLiteral("select id from %1 where %2").arg(tableName(table), condition));
+    Database::run(query, values);
     std::vector<qint64> ids;
     while (query.next())
         ids.push_back(query.value(0).toLongLong());
@@ -195,8 +180,8 @@ void ChangeRecorder::inserted(GraphTable table, qint64 id) {
 
 GraphChange ChangeRecorder::finish() {
     GraphChange change;
-    QSqlQuery points = prepared(m_db, selectById(GraphTable::Points));
-    QSqlQuery edges = prepared(m_db, selectById(GraphTable::Edges));
+    QSqlQuery points = m_db.prepared(selectById(GraphTable::Points));
+    QSqlQuery edges = m_db.prepared(selectById(GraphTable::Edges));
     for (Watched& row : m_rows) {
         QSqlQuery& query = row.table == GraphTable::Points ? points : edges;
         change.add({row.table, row.id, std::move(row.before), readRow(query, row.table, row.id)});

@@ -12,24 +12,9 @@ namespace {
 
 constexpr qint64 ProgressStep = 2000;
 
-QSqlQuery prepared(Database& db, const QString& sql) {
-    QSqlQuery query(db.connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw StoreError(sqlErrorText(query.lastError()));
-    return query;
-}
-
-void run(QSqlQuery& query, const QVariantList& values) {
-    for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec())
-        throw StoreError(sqlErrorText(query.lastError()));
-}
-
 qint64 countOf(Database& db, const QString& sql, int dprid) {
-    QSqlQuery query = prepared(db, sql);
-    run(query, {dprid});
+    QSqlQuery query = db.prepared(sql);
+    Database::run(query, {dprid});
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
@@ -55,9 +40,9 @@ ProjectRows readProject(Database& db, int dprid) {
     QHash<QString, int> indexOf;
     {
         QSqlQuery query =
-            prepared(db, QStringLiteral("select Pcode, Pname, memo, Px, Py, isbegin,"
-                                        " isend from points where dprid=? order by id"));
-        run(query, {dprid});
+            db.prepared(QStringLiteral("select Pcode, Pname, memo, Px, Py, isbegin,"
+                                       " isend from points where dprid=? order by id"));
+        Database::run(query, {dprid});
         while (query.next()) {
             PointRow point{query.value(0).toString(), query.value(1).toString(),
                            query.value(2).toString(), query.value(3).toInt(),
@@ -68,9 +53,9 @@ ProjectRows readProject(Database& db, int dprid) {
         }
     }
     QSqlQuery query =
-        prepared(db, QStringLiteral("select Pcode1, Pcode2, length, lengthCal, memo from edges"
-                                    " where dprid=? and Relation=TRUE order by id"));
-    run(query, {dprid});
+        db.prepared(QStringLiteral("select Pcode1, Pcode2, length, lengthCal, memo from edges"
+                                   " where dprid=? and Relation=TRUE order by id"));
+    Database::run(query, {dprid});
     while (query.next()) {
         const int a = indexOf.value(query.value(0).toString(), -1);
         const int b = indexOf.value(query.value(1).toString(), -1);
@@ -100,8 +85,8 @@ bool replaceProject(Database& db, int dprid, const ProjectRows& rows, const RowP
     };
 
     QSqlQuery insertPoint =
-        prepared(db, QStringLiteral("insert into points (dprid, Pcode, Pname, memo, Px, Py,"
-                                    " isbegin, isend) values (?, ?, ?, ?, ?, ?, ?, ?)"));
+        db.prepared(QStringLiteral("insert into points (dprid, Pcode, Pname, memo, Px, Py,"
+                                   " isbegin, isend) values (?, ?, ?, ?, ?, ?, ?, ?)"));
     std::vector<QString> codes;
     std::vector<QString> names;
     codes.reserve(rows.points.size());
@@ -109,16 +94,15 @@ bool replaceProject(Database& db, int dprid, const ProjectRows& rows, const RowP
     for (const PointRow& point : rows.points) {
         codes.push_back(pointCode(static_cast<int>(codes.size()) + 1));
         names.push_back(fitTextColumn(point.name));
-        run(insertPoint, {dprid, codes.back(), names.back(), fitTextColumn(point.memo), point.x,
-                          point.y, point.isBegin, point.isEnd});
+        Database::run(insertPoint, {dprid, codes.back(), names.back(), fitTextColumn(point.memo),
+                                    point.x, point.y, point.isBegin, point.isEnd});
         if (!step())
             return false;
     }
 
-    QSqlQuery insertEdge = prepared(
-        db, QStringLiteral(
-                "insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1, Pname2,"
-                " Relation, length, lengthCal, memo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery insertEdge = db.prepared(QStringLiteral(
+        "insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1, Pname2,"
+        " Relation, length, lengthCal, memo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     const int count = static_cast<int>(codes.size());
     for (const EdgeRow& edge : rows.edges) {
         if (edge.first < 0 || edge.second >= count || edge.first >= edge.second)
@@ -127,8 +111,9 @@ bool replaceProject(Database& db, int dprid, const ProjectRows& rows, const RowP
                                  .arg(edge.second + 1));
         const auto a = static_cast<size_t>(edge.first);
         const auto b = static_cast<size_t>(edge.second);
-        run(insertEdge, {dprid, edgeCode(codes[a], codes[b]), codes[a], codes[b], names[a],
-                         names[b], true, edge.length, edge.lengthCal, fitTextColumn(edge.memo)});
+        Database::run(insertEdge,
+                      {dprid, edgeCode(codes[a], codes[b]), codes[a], codes[b], names[a], names[b],
+                       true, edge.length, edge.lengthCal, fitTextColumn(edge.memo)});
         if (!step())
             return false;
     }
