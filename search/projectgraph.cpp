@@ -1,9 +1,9 @@
 #include "projectgraph.h"
 
 #include "database.h"
+#include "enginehandle.h"
 #include "storeerror.h"
 
-#include <QSqlDriver>
 #include <algorithm>
 #include <boost/pending/disjoint_sets.hpp>
 #include <sqlite3.h>
@@ -17,11 +17,9 @@ namespace {
 class RawStatement {
 public:
     RawStatement(Database& db, const QString& sql, const QList<int>& values) {
-        const QSqlDatabase connection = db.connection();
-        const QVariant handle = connection.driver()->handle();
-        if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        m_db = engineHandle(db);
+        if (!m_db)
             throw StoreError(QStringLiteral("图的读取需要SQLite数据库。"));
-        m_db = *static_cast<sqlite3* const*>(handle.constData());
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) !=
             SQLITE_OK)

@@ -1,22 +1,10 @@
 #include "statementprogress.h"
 
-#include "database.h"
+#include "enginehandle.h"
 
-#include <QLibrary>
-#include <QSqlDriver>
+#include <sqlite3.h>
 
 namespace {
-
-// sqlite3_progress_handler, from the engine the store's driver already loaded.
-using ProgressHandler = void (*)(void* db, int steps, int (*callback)(void*), void* context);
-
-ProgressHandler progressHandler() {
-    static const ProgressHandler handler = [] {
-        QLibrary engine(QStringLiteral("sqlite3"), 0);
-        return reinterpret_cast<ProgressHandler>(engine.resolve("sqlite3_progress_handler"));
-    }();
-    return handler;
-}
 
 // Virtual machine steps between two calls: a fraction of a millisecond.
 constexpr int Steps = 20000;
@@ -26,18 +14,16 @@ constexpr int Steps = 20000;
 StatementProgress::StatementProgress(Database& db, SearchProgress* progress,
                                      SearchProgress::Phase phase)
     : m_progress(progress), m_phase(phase) {
-    if (!m_progress || !progressHandler())
+    if (!m_progress)
         return;
-    const QVariant handle = db.connection().driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        m_handle = *static_cast<void* const*>(handle.constData());
+    m_handle = engineHandle(db);
     if (m_handle)
-        progressHandler()(m_handle, Steps, &StatementProgress::tick, this);
+        sqlite3_progress_handler(m_handle, Steps, &StatementProgress::tick, this);
 }
 
 StatementProgress::~StatementProgress() {
     if (m_handle)
-        progressHandler()(m_handle, 0, nullptr, nullptr);
+        sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
 }
 
 int StatementProgress::tick(void* self) {
