@@ -155,6 +155,13 @@ struct Answering final : Dialogs {
     }
     void openDocument(const QString&) override {}
     bool confirm(QWidget*, const QString&) override { return true; }
+    std::optional<int> inputInteger(QWidget*, const QString&, const QString&, int value) override {
+        return value;
+    }
+    std::optional<PointText> editPointText(QWidget*, const QString&, const PointText&) override {
+        return std::nullopt;
+    }
+    int chooseMenu(QWidget*, const QList<MenuEntry>&, const QPoint&) override { return -1; }
     QString openFileName(QWidget*, const QString&, const QString&) override { return next(); }
     QString saveFileName(QWidget*, const QString&, const QString&) override { return next(); }
     QString next() { return files.isEmpty() ? QString() : files.takeFirst(); }

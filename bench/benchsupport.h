@@ -23,7 +23,6 @@ public:
     }
     int chooseMenu(QWidget*, const QList<MenuEntry>&, const QPoint&) override { return -1; }
     void openDocument(const QString&) override {}
-    bool confirm(QWidget*, const QString&) override { return true; }
     QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
     QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
 
