@@ -202,7 +202,7 @@ void Database::open() {
             QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         connection.setDatabaseName(m_fileName);
         // Another process's lock is waited for, not reported at once.
-        connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        connection.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
         if (!connection.open()) {
             failure = QStringLiteral("无法打开数据库文件“%1”：%2")
                           .arg(m_fileName, sqlErrorText(connection.lastError()));
@@ -265,6 +265,18 @@ QString Database::beginNested() {
     return name;
 }
 
+// A large command (a search of a city) leaves its whole write in the log; once committed, the log
+// is copied into the file and cut back, so the disk does not keep both. Another program reading
+// at that moment is not waited for: the log is then cut back by a later commit.
+void Database::shrinkLog(QSqlDatabase& db) {
+    if (QFileInfo(m_fileName + QStringLiteral("-wal")).size() <= LargeLogBytes)
+        return;
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA busy_timeout=0"));
+    pragma.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    pragma.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
+}
+
 void Database::endNested(bool keep) {
     if (m_depth == 0)
         return;
@@ -278,6 +290,7 @@ void Database::endNested(bool keep) {
                 QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
                 throw StoreError(failure);
             }
+            shrinkLog(db);
         } else {
             runStatement(db, QStringLiteral("ROLLBACK"));
         }

@@ -49,7 +49,13 @@ public:
     void endNested(bool keep);
 
 private:
+    // Another program's lock is waited for this long before a statement fails.
+    static constexpr int BusyTimeoutMs = 5000;
+    // A log larger than this is cut back when the command that wrote it commits.
+    static constexpr qint64 LargeLogBytes = 16 * 1024 * 1024;
+
     void close();
+    void shrinkLog(QSqlDatabase& db);
 
     QString m_fileName;
     QString m_connectionName;
