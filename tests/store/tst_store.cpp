@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -63,6 +64,7 @@ private slots:
     void appendEditPost();
     void lockedStoreIsWaitedFor();
     void transactionsNest();
+    void largeCommandLeavesNoLargeLog();
     void engineFailuresAreExplained_data();
     void engineFailuresAreExplained();
     void textIsCutByWholeCharacters_data();
@@ -341,6 +343,25 @@ void TestStore::transactionsNest() {
     }
     // The outer one was not committed: the inner one's statement is undone with it.
     QCOMPARE(rows(), QStringLiteral("a,c"));
+}
+
+void TestStore::largeCommandLeavesNoLargeLog() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    {
+        Transaction command(db);
+        // About 24 MB of rows, written by one command.
+        db.exec(QStringLiteral("with recursive n(k) as (select 1 union all select k+1 from n"
+                               " where k < 12000) insert into path (pcode, subpcode, ecode)"
+                               " select 'P1', 'P1', hex(randomblob(1000)) from n"));
+        command.commit();
+    }
+    const QFileInfo log(dir.file(QStringLiteral("lumbrel.mdb-wal")));
+    QVERIFY2(log.size() < 1024 * 1024, qPrintable(QString::number(log.size())));
+    DataSet rows(db);
+    rows.open(QStringLiteral("select count(*) as n from path"));
+    QCOMPARE(rows.integer(QStringLiteral("n")), 12000);
 }
 
 void TestStore::engineFailuresAreExplained_data() {
