@@ -236,16 +236,8 @@ void TForm1::Button11Click() {
         return;
     }
     WaveSearch search(ADOConnection1, m_dprid);
-    if (!search.findBegin()) {
-        m_dialogs->message(this, QStringLiteral("还没有设置起点"));
+    if (!findEnds(search))
         return;
-    }
-    m_beginCode = search.beginCode();
-    if (!search.findEnd()) {
-        m_dialogs->message(this, QStringLiteral("还没有设置终点"));
-        return;
-    }
-    m_endCode = search.endCode();
 
     // Each stage is one transaction, committed before its message shows; a long one shows its
     // progress and may be cancelled.
@@ -276,6 +268,20 @@ void TForm1::Button11Click() {
         return;
     }
     ShowRoute(*report, waveNegativeLengthNote(ADOConnection1, m_dprid, search.lengthColumn()));
+}
+
+bool TForm1::findEnds(SearchEnds& ends) {
+    if (!ends.findBegin()) {
+        m_dialogs->message(this, QStringLiteral("还没有设置起点"));
+        return false;
+    }
+    m_beginCode = ends.beginCode();
+    if (!ends.findEnd()) {
+        m_dialogs->message(this, QStringLiteral("还没有设置终点"));
+        return false;
+    }
+    m_endCode = ends.endCode();
+    return true;
 }
 
 void TForm1::ShowRoute(const RouteReport& report, const QString& note) {

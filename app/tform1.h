@@ -26,6 +26,7 @@ class QRadioButton;
 class TopologyDrawing;
 class TopologyView;
 class RouteMarker;
+class SearchEnds;
 class EditorWindow;
 struct RouteReport;
 class TF_P;
@@ -103,6 +104,9 @@ signals:
     void refreshed();
 
 private:
+    // The start and end point found for a search, into beginCode and endCode; a missing one is
+    // told ("还没有设置起点" / "还没有设置终点") and answers false.
+    bool findEnds(SearchEnds& ends);
     void buildControls();
     void buildMenu();
     void connectCommands();

@@ -19,16 +19,8 @@ SearchAlgorithm TForm1::algorithm() const {
 
 void TForm1::searchInMemory(SearchAlgorithm algorithm) {
     MemorySearch search(ADOConnection1, m_dprid, algorithm);
-    if (!search.findBegin()) {
-        m_dialogs->message(this, QStringLiteral("还没有设置起点"));
+    if (!findEnds(search))
         return;
-    }
-    m_beginCode = search.beginCode();
-    if (!search.findEnd()) {
-        m_dialogs->message(this, QStringLiteral("还没有设置终点"));
-        return;
-    }
-    m_endCode = search.endCode();
 
     switch (search.run(handEnteredLengths())) {
     case MemorySearch::Outcome::Refused:

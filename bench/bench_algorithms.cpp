@@ -1,6 +1,7 @@
 // The in-memory algorithms of the search command on seeded random geometric graphs in a
 // temporary store, each timed with the read of the project's graph from the store.
 #include "benchgraph.h"
+#include "benchrun.h"
 #include "database.h"
 #include "memorysearch.h"
 #include "projectgraph.h"
@@ -121,17 +122,5 @@ int main(int argc, char** argv) {
                 ->Iterations(1)
                 ->Repetitions(3)
                 ->ReportAggregatesOnly(true);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const StoreError& error) {
-        qCritical("%s", qPrintable(error.message()));
-        graphs.clear();
-        return 1;
-    }
-    graphs.clear();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] { graphs.clear(); });
 }

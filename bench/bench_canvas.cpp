@@ -1,6 +1,7 @@
 // Timing of the work on the drawing with a road-like graph of 28,000 points, on the offscreen
 // platform: each mouse move of a dragged point, each zoom step and each pan step, with the paint
 // that the event loop makes of it; and the drop that stores a dragged point.
+#include "benchrun.h"
 #include "benchsupport.h"
 #include "canvaseditor.h"
 #include "database.h"
@@ -291,16 +292,5 @@ BENCHMARK(BM_Drop)
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const CommandError& error) {
-        qCritical("%s", qPrintable(error.message()));
-        return 1;
-    }
-    theRoadWindow.reset();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] { theRoadWindow.reset(); });
 }

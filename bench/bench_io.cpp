@@ -3,6 +3,7 @@
 // written and read back, the city's refresh (drawn and painted, fitted to the window), hover
 // look-ups on it. With "--memory", prints the program's peak memory with the city drawn instead.
 #include "benchgraph.h"
+#include "benchrun.h"
 #include "benchsupport.h"
 #include "database.h"
 #include "geojson.h"
@@ -297,8 +298,5 @@ int main(int argc, char** argv) {
         return measureMemory();
     if (argc > 2 && std::strcmp(argv[1], "--pictures") == 0)
         return makePictures(QString::fromLocal8Bit(argv[2]));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

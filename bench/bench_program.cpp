@@ -3,6 +3,7 @@
 // user project.
 #include "U_E.h"
 #include "benchgraph.h"
+#include "benchrun.h"
 #include "benchsupport.h"
 #include "database.h"
 #include "dataset.h"
@@ -177,15 +178,5 @@ BENCHMARK(BM_Clear)
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const StoreError& error) {
-        qCritical("%s", qPrintable(error.message()));
-        return 1;
-    }
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

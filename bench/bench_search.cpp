@@ -2,6 +2,7 @@
 // seeded random geometric graphs, a road-like grid and a long chain in a temporary store, and Boost
 // Graph's Dijkstra on the same graph read from the same store.
 #include "benchgraph.h"
+#include "benchrun.h"
 #include "database.h"
 #include "dataset.h"
 #include "routereport.h"
@@ -196,17 +197,5 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     registerShapes("BM_Search", BM_Search, 1);
     registerShapes("BM_BoostDijkstra", BM_BoostDijkstra, 10);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const StoreError& error) {
-        qCritical("%s", qPrintable(error.message()));
-        graphs.clear();
-        return 1;
-    }
-    graphs.clear();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] { graphs.clear(); });
 }

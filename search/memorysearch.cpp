@@ -28,21 +28,7 @@ QString algorithmCaption(SearchAlgorithm algorithm) {
 }
 
 MemorySearch::MemorySearch(Database& db, const QString& dprid, SearchAlgorithm algorithm)
-    : m_db(db), m_dprid(dprid), m_algorithm(algorithm) {}
-
-bool MemorySearch::findBegin() {
-    const std::optional<QString> code = flaggedPoint(m_db, m_dprid, false);
-    if (code)
-        m_beginCode = *code;
-    return code.has_value();
-}
-
-bool MemorySearch::findEnd() {
-    const std::optional<QString> code = flaggedPoint(m_db, m_dprid, true);
-    if (code)
-        m_endCode = *code;
-    return code.has_value();
-}
+    : SearchEnds(db, dprid), m_algorithm(algorithm) {}
 
 MemorySearch::Outcome MemorySearch::run(bool handEntered) {
     if (handEntered) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "projectgraph.h"
+#include "searchends.h"
 #include "shortestpaths.h"
 
 #include <QString>
@@ -28,7 +29,7 @@ inline constexpr int JohnsonPointLimit = 3000;
 //   writeRoute()             after Found: the end point's route and closing row in `path`
 // It changes nothing else in the store: `status`, `lengthDy` and `islink` stay as they are. No
 // phase shows anything; the caller tells the user.
-class MemorySearch {
+class MemorySearch : public SearchEnds {
 public:
     enum class Outcome {
         Found,        // the end point is reached; distance() and route() hold
@@ -38,11 +39,6 @@ public:
     };
 
     MemorySearch(Database& db, const QString& dprid, SearchAlgorithm algorithm);
-
-    bool findBegin();
-    bool findEnd();
-    const QString& beginCode() const { return m_beginCode; }
-    const QString& endCode() const { return m_endCode; }
 
     Outcome run(bool handEntered);
     // "length" or "lengthCal", as chosen by run().
@@ -71,11 +67,7 @@ private:
     // NotConnected, or NoLength when edges without a length would lead to the end point.
     Outcome notReached();
 
-    Database& m_db;
-    const QString m_dprid;
     const SearchAlgorithm m_algorithm;
-    QString m_beginCode;
-    QString m_endCode;
     QString m_lengthColumn;
     QString m_refusal;
     ProjectGraph m_graph;

@@ -147,14 +147,3 @@ bool reachableOverConnectedEdges(Database& db, const QString& dprid, const QStri
         parts.union_set(p, q);
     return parts.find_set(a) == parts.find_set(b);
 }
-
-std::optional<QString> flaggedPoint(Database& db, const QString& dprid, bool end) {
-    RawStatement query(db,
-                       end ? QStringLiteral("select pcode from points where isend=TRUE and dprid=?")
-                           : QStringLiteral("select pcode from points where isbegin=TRUE and"
-                                            " dprid=?"),
-                       {dprid.toInt()});
-    if (!query.next())
-        return std::nullopt;
-    return query.text(0);
-}

@@ -52,7 +52,3 @@ ProjectGraph readProjectGraph(Database& db, const QString& dprid, const QString&
 // lengths, NULL among them. Throws StoreError.
 bool reachableOverConnectedEdges(Database& db, const QString& dprid, const QString& from,
                                  const QString& to);
-
-// The code of the project's first point flagged `isbegin` (or `isend` when `end`); nothing when
-// there is none. Throws StoreError.
-std::optional<QString> flaggedPoint(Database& db, const QString& dprid, bool end);

@@ -53,29 +53,8 @@ const QString EndRoute =
 } // namespace
 
 WaveSearch::WaveSearch(Database& db, const QString& dprid)
-    : m_db(db), m_project(dprid.toInt()), m_dprid(dprid), m_general(db), m_fill(db), m_walk(db),
+    : SearchEnds(db, dprid), m_project(dprid.toInt()), m_general(db), m_fill(db), m_walk(db),
       m_arrived(db) {}
-
-bool WaveSearch::findFlagged(const QString& sql, QString& code) {
-    m_general.open(sql, {m_project});
-    if (m_general.recordCount() == 0)
-        return false;
-    m_general.first();
-    code = m_general.text(QStringLiteral("pcode"));
-    return true;
-}
-
-bool WaveSearch::findBegin() {
-    return findFlagged(
-        QStringLiteral("select * from points where isbegin=TRUE and dprid= ? order by id"),
-        m_beginCode);
-}
-
-bool WaveSearch::findEnd() {
-    return findFlagged(
-        QStringLiteral("select * from points where isend=TRUE and dprid= ? order by id"),
-        m_endCode);
-}
 
 bool WaveSearch::checkConnected() {
     CommandTransaction transaction(m_db);

@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "routereport.h"
+#include "searchends.h"
 #include "searchprogress.h"
 
 #include <QString>
@@ -37,7 +38,7 @@ class Database;
 //   finish()                 the end point's route and its closing row
 // run() does start() to finish(); findRoute() does reset() to the route read back, in one
 // transaction. No phase shows anything; the caller tells the user.
-class WaveSearch {
+class WaveSearch : public SearchEnds {
 public:
     enum class Step {
         Running, // the wave moved; call processNextWave() again
@@ -54,13 +55,6 @@ public:
     // Told of the points reached while the connectivity check and the wave run; it may stop them.
     // Not owned; null tells nobody.
     void setProgress(SearchProgress* progress) { m_progress = progress; }
-
-    // The first point of the project flagged as start, in the store's order; false when none.
-    bool findBegin();
-    // The first point of the project flagged as end, in the store's order; false when none.
-    bool findEnd();
-    const QString& beginCode() const { return m_beginCode; }
-    const QString& endCode() const { return m_endCode; }
 
     // CheckConnected for the two points found, then `islink` emptied whatever the answer; one
     // transaction, committed also when an error ends it.
@@ -107,17 +101,12 @@ public:
     qint64 reachedPoints() const { return m_reached; }
 
 private:
-    bool findFlagged(const QString& sql, QString& code);
     bool reach(const QString& code);
     void updateIncidentEdges(const QString& code);
     void checkLengths();
     void reportProgress();
 
-    Database& m_db;
     const int m_project;
-    const QString m_dprid;
-    QString m_beginCode;
-    QString m_endCode;
     QString m_lengthColumn;
     SearchProgress* m_progress = nullptr;
     int m_iterations = 0;
