@@ -34,6 +34,16 @@ EdgeRow existingEdge(Database& db, int project, const QString& ecode) {
     throw CommandError(QStringLiteral("边“%1”已不存在。").arg(ecode));
 }
 
+// Runs `edit` in one transaction, recording the rows it changes; answers them.
+template <typename Edit> GraphChange recordedEdit(Database& db, Edit edit) {
+    Transaction transaction(db);
+    ChangeRecorder recorder(db);
+    edit(recorder);
+    GraphChange change = recorder.finish();
+    transaction.commit();
+    return change;
+}
+
 int distanceBetween(const PointRow& a, const PointRow& b) {
     return truncatedDistance(a.x, a.y, b.x, b.y);
 }
@@ -124,133 +134,116 @@ NewPoint addPoint(Database& db, int project, int x, int y) {
 
 GraphChange movePoint(Database& db, int project, const QString& code, int x, int y,
                       bool computeLengths) {
-    Transaction transaction(db);
-    ChangeRecorder recorder(db);
-    PointRow point = existingPoint(db, project, code);
-    recorder.watch(GraphTable::Points, point.id);
-    db.exec(QStringLiteral("update points set Px=?, Py=? where id=?"), {x, y, point.id});
-    point.x = x;
-    point.y = y;
-    if (computeLengths) {
-        for (const QString& ecode : connectedEdgesOf(db, project, code)) {
-            const EdgeRow edge = existingEdge(db, project, ecode);
-            const QString other = edge.code1 == code ? edge.code2 : edge.code1;
-            const std::optional<PointRow> far = findPoint(db, project, other);
-            const int length = distanceBetween(point, far.value_or(PointRow{}));
-            recorder.watch(GraphTable::Edges, edge.id);
-            db.exec(QStringLiteral("update edges set lengthCal=? where id=?"), {length, edge.id});
+    return recordedEdit(db, [&](ChangeRecorder& recorder) {
+        PointRow point = existingPoint(db, project, code);
+        recorder.watch(GraphTable::Points, point.id);
+        db.exec(QStringLiteral("update points set Px=?, Py=? where id=?"), {x, y, point.id});
+        point.x = x;
+        point.y = y;
+        if (computeLengths) {
+            for (const QString& ecode : connectedEdgesOf(db, project, code)) {
+                const EdgeRow edge = existingEdge(db, project, ecode);
+                const QString other = edge.code1 == code ? edge.code2 : edge.code1;
+                const std::optional<PointRow> far = findPoint(db, project, other);
+                const int length = distanceBetween(point, far.value_or(PointRow{}));
+                recorder.watch(GraphTable::Edges, edge.id);
+                db.exec(QStringLiteral("update edges set lengthCal=? where id=?"),
+                        {length, edge.id});
+            }
         }
-    }
-    GraphChange change = recorder.finish();
-    transaction.commit();
-    return change;
+    });
 }
 
 GraphChange connectPoints(Database& db, int project, const QString& a, const QString& b,
                           const std::optional<int>& length, bool computeLengths) {
-    Transaction transaction(db);
-    ChangeRecorder recorder(db);
-    PointRow first = existingPoint(db, project, a);
-    PointRow second = existingPoint(db, project, b);
-    if (first.id == second.id)
-        throw CommandError(QStringLiteral("质点不能与自身相连。"));
-    if (second.id < first.id)
-        std::swap(first, second);
+    return recordedEdit(db, [&](ChangeRecorder& recorder) {
+        PointRow first = existingPoint(db, project, a);
+        PointRow second = existingPoint(db, project, b);
+        if (first.id == second.id)
+            throw CommandError(QStringLiteral("质点不能与自身相连。"));
+        if (second.id < first.id)
+            std::swap(first, second);
 
-    qint64 id = 0;
-    if (const std::optional<EdgeRow> edge = findEdgeBetween(db, project, a, b)) {
-        id = edge->id;
-        recorder.watch(GraphTable::Edges, id);
-        db.exec(QStringLiteral("update edges set Relation=TRUE where id=?"), {id});
-    } else {
-        DataSet insert(db);
-        insert.execute(
-            QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1,"
-                           " Pname2, Relation) values (?, ?, ?, ?, ?, ?, TRUE)"),
-            {project, first.code + second.code, first.code, second.code, first.name, second.name});
-        insert.open(QStringLiteral("select max(id) as id from edges where dprid=? and Pcode1=?"
-                                   " and Pcode2=?"),
-                    {project, first.code, second.code});
-        id = insert.integer64(QStringLiteral("id"));
-        recorder.inserted(GraphTable::Edges, id);
-    }
-    if (length)
-        db.exec(QStringLiteral("update edges set length=? where id=?"), {*length, id});
-    if (computeLengths)
-        db.exec(QStringLiteral("update edges set lengthCal=? where id=?"),
-                {distanceBetween(first, second), id});
-    GraphChange change = recorder.finish();
-    transaction.commit();
-    return change;
+        qint64 id = 0;
+        if (const std::optional<EdgeRow> edge = findEdgeBetween(db, project, a, b)) {
+            id = edge->id;
+            recorder.watch(GraphTable::Edges, id);
+            db.exec(QStringLiteral("update edges set Relation=TRUE where id=?"), {id});
+        } else {
+            DataSet insert(db);
+            insert.execute(QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1,"
+                                          " Pname2, Relation) values (?, ?, ?, ?, ?, ?, TRUE)"),
+                           {project, first.code + second.code, first.code, second.code, first.name,
+                            second.name});
+            insert.open(QStringLiteral("select max(id) as id from edges where dprid=? and Pcode1=?"
+                                       " and Pcode2=?"),
+                        {project, first.code, second.code});
+            id = insert.integer64(QStringLiteral("id"));
+            recorder.inserted(GraphTable::Edges, id);
+        }
+        if (length)
+            db.exec(QStringLiteral("update edges set length=? where id=?"), {*length, id});
+        if (computeLengths)
+            db.exec(QStringLiteral("update edges set lengthCal=? where id=?"),
+                    {distanceBetween(first, second), id});
+    });
 }
 
 GraphChange disconnectEdge(Database& db, int project, const QString& ecode) {
-    Transaction transaction(db);
-    ChangeRecorder recorder(db);
-    const EdgeRow edge = existingEdge(db, project, ecode);
-    recorder.watch(GraphTable::Edges, edge.id);
-    db.exec(QStringLiteral("update edges set Relation=FALSE where id=?"), {edge.id});
-    GraphChange change = recorder.finish();
-    transaction.commit();
-    return change;
+    return recordedEdit(db, [&](ChangeRecorder& recorder) {
+        const EdgeRow edge = existingEdge(db, project, ecode);
+        recorder.watch(GraphTable::Edges, edge.id);
+        db.exec(QStringLiteral("update edges set Relation=FALSE where id=?"), {edge.id});
+    });
 }
 
 GraphChange setEdgeLength(Database& db, int project, const QString& ecode, int length) {
-    Transaction transaction(db);
-    ChangeRecorder recorder(db);
-    const EdgeRow edge = existingEdge(db, project, ecode);
-    recorder.watch(GraphTable::Edges, edge.id);
-    db.exec(QStringLiteral("update edges set length=? where id=?"), {length, edge.id});
-    GraphChange change = recorder.finish();
-    transaction.commit();
-    return change;
+    return recordedEdit(db, [&](ChangeRecorder& recorder) {
+        const EdgeRow edge = existingEdge(db, project, ecode);
+        recorder.watch(GraphTable::Edges, edge.id);
+        db.exec(QStringLiteral("update edges set length=? where id=?"), {length, edge.id});
+    });
 }
 
 GraphChange setEndFlag(Database& db, int project, const QString& code, EndFlag flag) {
-    Transaction transaction(db);
-    ChangeRecorder recorder(db);
-    const PointRow point = existingPoint(db, project, code);
-    const bool begin = flag == EndFlag::Begin;
-    recorder.watchWhere(GraphTable::Points,
-                        begin ? QStringLiteral("dprid=? and isbegin=TRUE")
-                              : QStringLiteral("dprid=? and isend=TRUE"),
-                        {project});
-    recorder.watch(GraphTable::Points, point.id);
-    db.exec(begin ? QStringLiteral("update points set isbegin=FALSE where dprid=? and isbegin=TRUE")
+    return recordedEdit(db, [&](ChangeRecorder& recorder) {
+        const PointRow point = existingPoint(db, project, code);
+        const bool begin = flag == EndFlag::Begin;
+        recorder.watchWhere(GraphTable::Points,
+                            begin ? QStringLiteral("dprid=? and isbegin=TRUE")
+                                  : QStringLiteral("dprid=? and isend=TRUE"),
+                            {project});
+        recorder.watch(GraphTable::Points, point.id);
+        db.exec(
+            begin ? QStringLiteral("update points set isbegin=FALSE where dprid=? and isbegin=TRUE")
                   : QStringLiteral("update points set isend=FALSE where dprid=? and isend=TRUE"),
             {project});
-    db.exec(begin ? QStringLiteral("update points set isbegin=TRUE where id=?")
-                  : QStringLiteral("update points set isend=TRUE where id=?"),
-            {point.id});
-    GraphChange change = recorder.finish();
-    transaction.commit();
-    return change;
+        db.exec(begin ? QStringLiteral("update points set isbegin=TRUE where id=?")
+                      : QStringLiteral("update points set isend=TRUE where id=?"),
+                {point.id});
+    });
 }
 
 GraphChange editPoint(Database& db, int project, const QString& code, const QString& name,
                       const QString& memo) {
-    Transaction transaction(db);
-    ChangeRecorder recorder(db);
-    const PointRow point = existingPoint(db, project, code);
-    recorder.watch(GraphTable::Points, point.id);
-    db.exec(QStringLiteral("update points set Pname=?, memo=? where id=?"),
-            {fitTextColumn(name), fitTextColumn(memo), point.id});
-    GraphChange change = recorder.finish();
-    transaction.commit();
-    return change;
+    return recordedEdit(db, [&](ChangeRecorder& recorder) {
+        const PointRow point = existingPoint(db, project, code);
+        recorder.watch(GraphTable::Points, point.id);
+        db.exec(QStringLiteral("update points set Pname=?, memo=? where id=?"),
+                {fitTextColumn(name), fitTextColumn(memo), point.id});
+    });
 }
 
 GraphChange deletePoint(Database& db, int project, const QString& code) {
-    Transaction transaction(db);
-    ChangeRecorder recorder(db);
-    const PointRow point = existingPoint(db, project, code);
-    recorder.watch(GraphTable::Points, point.id);
-    recorder.watchWhere(GraphTable::Edges, QStringLiteral("dprid=? and Pcode1=?"), {project, code});
-    recorder.watchWhere(GraphTable::Edges, QStringLiteral("dprid=? and Pcode2=?"), {project, code});
-    db.exec(QStringLiteral("delete from edges where dprid=? and Pcode1=?"), {project, code});
-    db.exec(QStringLiteral("delete from edges where dprid=? and Pcode2=?"), {project, code});
-    db.exec(QStringLiteral("delete from points where id=?"), {point.id});
-    GraphChange change = recorder.finish();
-    transaction.commit();
-    return change;
+    return recordedEdit(db, [&](ChangeRecorder& recorder) {
+        const PointRow point = existingPoint(db, project, code);
+        recorder.watch(GraphTable::Points, point.id);
+        recorder.watchWhere(GraphTable::Edges, QStringLiteral("dprid=? and Pcode1=?"),
+                            {project, code});
+        recorder.watchWhere(GraphTable::Edges, QStringLiteral("dprid=? and Pcode2=?"),
+                            {project, code});
+        db.exec(QStringLiteral("delete from edges where dprid=? and Pcode1=?"), {project, code});
+        db.exec(QStringLiteral("delete from edges where dprid=? and Pcode2=?"), {project, code});
+        db.exec(QStringLiteral("delete from points where id=?"), {point.id});
+    });
 }
