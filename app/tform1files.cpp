@@ -92,13 +92,11 @@ void TForm1::ExportPicture1Click() {
     if (fileName.isEmpty())
         return;
     // The picture shows everything at full size, whatever the view leaves out at its scale.
-    const qreal viewScale = m_drawing->viewScale();
-    m_drawing->setViewScale(1);
+    m_drawing->setFullDetail(true);
     struct Restore {
         TopologyDrawing* drawing;
-        qreal scale;
-        ~Restore() { drawing->setViewScale(scale); }
-    } restore{m_drawing, viewScale};
+        ~Restore() { drawing->setFullDetail(false); }
+    } restore{m_drawing};
     const double scale = saveDrawingPicture(*m_scene, fileName);
     QString done = QStringLiteral("拓扑图已保存为“%1”。").arg(shortName(fileName));
     if (scale < 1)

@@ -75,7 +75,6 @@ void TForm1::buildControls() {
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox1->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(ScrollBox1, 1);
-    connect(ScrollBox1, &TopologyView::zoomChanged, m_drawing, &TopologyDrawing::setViewScale);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

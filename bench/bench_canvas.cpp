@@ -184,7 +184,8 @@ void BM_DragMove(benchmark::State& state) {
     state.counters["move_ms"] = double(moveNs) / 1e6 / double(std::max(step, 1));
     // One point's circle repainted, and the whole canvas: the event loop's share of a move.
     clock.start();
-    window.form->drawing().findItem(window.middleCode())->update();
+    TopologyDrawing& drawing = window.form->drawing();
+    drawing.scene()->update(drawing.findItem(window.middleCode())->sceneBoundingRect());
     settle();
     state.counters["repaint_one_ms"] = double(clock.nsecsElapsed()) / 1e6;
     clock.start();

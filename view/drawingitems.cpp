@@ -7,23 +7,54 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
-#include <QStyleOptionGraphicsItem>
 
-void PointItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+void DrawnItem::setVisible(bool visible) {
+    if (visible == m_visible)
+        return;
+    aboutToChange();
+    m_visible = visible;
+    changed();
+}
+
+void DrawnItem::setPos(const QPointF& pos) {
+    if (pos == m_pos)
+        return;
+    aboutToChange();
+    m_pos = pos;
+    changed();
+}
+
+bool DrawnItem::hits(const QRectF& sceneRect) const {
+    const QRectF bounds = sceneBoundingRect();
+    if (sceneRect.isEmpty())
+        return bounds.contains(sceneRect.topLeft());
+    return bounds.intersects(sceneRect);
+}
+
+void DrawnItem::adopt(DrawnItemOwner* owner, std::uint64_t order) {
+    m_owner = owner;
+    m_order = order;
+}
+
+void PointItem::paint(QPainter& painter) const {
     QPen outline(Qt::black, 1);
     outline.setCosmetic(true);
-    painter->setPen(outline);
-    painter->setBrush(m_fill);
+    painter.setPen(outline);
+    painter.setBrush(m_fill);
     // The outline's stroke stays inside the 10 x 10 bounds.
-    painter->drawEllipse(QRectF(0.5, 0.5, Size - 1, Size - 1));
+    painter.drawEllipse(QRectF(pos().x() + 0.5, pos().y() + 0.5, Size - 1, Size - 1));
 }
 
 void PointItem::setFillColor(const QColor& colour) {
+    if (colour == m_fill)
+        return;
     m_fill = colour;
-    update();
+    changed();
 }
 
-LabelStyle::LabelStyle(const QFont& labelFont) : font(labelFont), metrics(labelFont) {
+LabelStyle::LabelStyle(const QFont& labelFont)
+    : font(labelFont), metrics(labelFont), height(metrics.height()), ascent(metrics.ascent()),
+      colour(QGuiApplication::palette().color(QPalette::WindowText)) {
     for (int c = 32; c < 127; ++c)
         advances[static_cast<size_t>(c)] = metrics.horizontalAdvance(QChar(c));
 }
@@ -38,47 +69,29 @@ qreal LabelStyle::width(const QString& text) const {
     return sum;
 }
 
-LabelItem::LabelItem(const QFont& font) : LabelItem(std::make_shared<const LabelStyle>(font)) {}
-
-LabelItem::LabelItem(std::shared_ptr<const LabelStyle> style) : m_style(std::move(style)) {}
-
 void LabelItem::setText(const QString& text) {
-    prepareGeometryChange();
+    aboutToChange();
     m_text = text;
     m_width = m_style->width(text);
+    changed();
 }
 
-void LabelItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
-    // Text below about four pixels high cannot be read; a city drawn whole would spend most of
-    // its paint on it.
-    if (option->levelOfDetailFromTransform(painter->worldTransform()) * m_style->metrics.height() <
-        4)
-        return;
-    painter->setFont(m_style->font);
-    painter->setPen(QGuiApplication::palette().color(QPalette::WindowText));
-    painter->drawText(QPointF(0, m_style->metrics.ascent()), m_text);
+void LabelItem::paint(QPainter& painter) const {
+    painter.setFont(m_style->font);
+    painter.setPen(m_style->colour);
+    painter.drawText(pos() + QPointF(0, m_style->ascent), m_text);
 }
 
 void LabelItem::setName(const QString& name) {
-    m_name = name;
+    DrawnItem::setName(name);
     if (m_text.isEmpty())
         setText(name);
 }
 
-QString itemName(const QGraphicsItem* item) {
-    if (const auto* point = qgraphicsitem_cast<const PointItem*>(item))
-        return point->name();
-    if (const auto* line = qgraphicsitem_cast<const LineItem*>(item))
-        return line->name();
-    if (const auto* label = qgraphicsitem_cast<const LabelItem*>(item))
-        return label->name();
-    return {};
-}
-
-QString itemHint(const QGraphicsItem* item) {
-    if (const auto* point = qgraphicsitem_cast<const PointItem*>(item))
+QString itemHint(const DrawnItem* item) {
+    if (const auto* point = drawn_cast<PointItem>(item))
         return point->hint();
-    if (const auto* line = qgraphicsitem_cast<const LineItem*>(item))
+    if (const auto* line = drawn_cast<LineItem>(item))
         return line->hint();
     return {};
 }

@@ -3,7 +3,8 @@
 #include "drawingitems.h"
 
 #include <QColor>
-#include <QGraphicsItem>
+#include <QLineF>
+#include <QPainterPath>
 #include <QRect>
 #include <QString>
 
@@ -14,17 +15,16 @@
 // at least that large; at 0 the ends are exactly the corners. Along a side of one pixel the line
 // runs flat, as between two ends level with each other. The pointer reaches the line only in
 // a band of max(LineWidth div 2, 4) pixels to either side of its stroke.
-class LineItem final : public QGraphicsItem {
+class LineItem final : public DrawnItem {
 public:
-    enum { Type = LineItemType };
+    static constexpr Kind StaticKind = Kind::Line;
     enum LineSlopeKind { lsDown, lsUp };
 
     LineItem();
 
-    int type() const override { return Type; }
     QRectF boundingRect() const override;
-    QPainterPath shape() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+    bool hits(const QRectF& sceneRect) const override;
+    void paint(QPainter& painter) const override;
 
     // lsDown when both points run the same way along x and y (or one of them does not change),
     // lsUp when one point lies strictly left of and strictly below the other.
@@ -32,8 +32,6 @@ public:
     // left = min x, top = min y, width and height the differences but at least 1.
     static QRect boundsBetween(int x1, int y1, int x2, int y2);
 
-    const QString& name() const { return m_name; }
-    void setName(const QString& name) { m_name = name; }
     const QString& hint() const { return m_hint; }
     void setHint(const QString& hint) { m_hint = hint; }
 
@@ -49,13 +47,18 @@ public:
     int ArrowLength() const { return m_arrowLength; }
     void setArrowLength(int length);
 
-    // The ends of the stroke in the item's own coordinates.
+    // The ends of the stroke in the item's own coordinates, and in the scene's.
     QLineF stroke() const;
+    QLineF sceneStroke() const { return stroke().translated(pos()); }
     // How far the pointer band reaches to either side of the stroke.
     int pointerReach() const;
+    // The band the pointer reaches, in the item's own coordinates.
+    QPainterPath shape() const;
+    // The pen a line of that width and colour is stroked with; its width is the screen's,
+    // whatever the zoom.
+    static QPen pen(int width, const QColor& colour);
 
 private:
-    QString m_name;
     QString m_hint;
     QSize m_size{1, 1};
     int m_lineWidth = 1;

@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QString>
 
-class QGraphicsItem;
+class DrawnItem;
 
 // The names of the drawing's items and of the window's own controls, unique without regard to
 // case. A name must be an identifier: a letter or underscore, then letters, digits or underscores.
@@ -13,15 +13,15 @@ public:
 
     // Takes `name` for `item` (null for a control that is no item of the drawing).
     // Throws CommandError when the name is not an identifier or is already taken.
-    void add(const QString& name, QGraphicsItem* item);
+    void add(const QString& name, DrawnItem* item);
     void remove(const QString& name);
 
     bool contains(const QString& name) const { return m_items.contains(key(name)); }
     // The item of that name, or null.
-    QGraphicsItem* find(const QString& name) const { return m_items.value(key(name)); }
+    DrawnItem* find(const QString& name) const { return m_items.value(key(name)); }
 
 private:
     static QString key(const QString& name) { return name.toUpper(); }
 
-    QHash<QString, QGraphicsItem*> m_items; // upper-case name -> item
+    QHash<QString, DrawnItem*> m_items; // upper-case name -> item
 };

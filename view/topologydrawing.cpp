@@ -2,7 +2,7 @@
 
 #include "balloonhints.h"
 #include "dataset.h"
-#include "drawingitems.h"
+#include "drawinglayer.h"
 #include "lineitem.h"
 #include "storeerror.h"
 
@@ -46,16 +46,22 @@ bool startsWith(const QString& name, QLatin1Char prefix) {
     return !name.isEmpty() && name.at(0).toUpper() == prefix;
 }
 
+// The area an element's paint may touch: its bounds and a pixel around them for the pen.
+QRectF paintArea(const DrawnItem& item) {
+    return item.sceneBoundingRect().adjusted(-1, -1, 1, 1);
+}
+
 } // namespace
 
 TopologyDrawing::TopologyDrawing(const QFont& labelFont, QObject* parent)
-    : QObject(parent), m_scene(new TopologyScene(*this, this)),
-      m_labelStyle(std::make_shared<const LabelStyle>(labelFont)),
+    : QObject(parent), m_scene(new TopologyScene(*this, this)), m_labelStyle(labelFont),
       m_shape1(std::make_unique<PointItem>()), m_rzLine1(std::make_unique<LineItem>()) {
     setObjectName(QStringLiteral("TopologyDrawing"));
-    // A drag, a zoom or the hint under the pointer looks items up in the scene's tree by place
-    // instead of scanning them all (about 50 ms per paint at 28,000 points, against 8 ms with it).
-    m_scene->setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    // The scene holds the layer and a view's few marks; the elements have an index of their own.
+    m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    auto layer = std::make_unique<DrawingLayer>(m_items, m_labelStyle);
+    m_layer = layer.get();
+    m_scene->addItem(layer.release());
     m_shape1->setName(QStringLiteral("Shape1"));
     m_shape1->setVisible(false);
     m_names.add(m_shape1->name(), m_shape1.get());
@@ -65,7 +71,10 @@ TopologyDrawing::TopologyDrawing(const QFont& labelFont, QObject* parent)
     fitSceneRect();
 }
 
-TopologyDrawing::~TopologyDrawing() = default;
+TopologyDrawing::~TopologyDrawing() {
+    // The layer reads the elements while the scene lives; it goes first.
+    delete m_layer;
+}
 
 void TopologyDrawing::reserveNames(const QStringList& names) {
     for (const QString& name : names)
@@ -74,22 +83,19 @@ void TopologyDrawing::reserveNames(const QStringList& names) {
 }
 
 void TopologyDrawing::clear() {
-    // Items made since the event loop last ran wait in the scene's polish queue, from which each
-    // removal would search itself out; let the queue run first.
-    QCoreApplication::sendPostedEvents(m_scene, QEvent::MetaCall);
-    // One repaint of everything instead of one region per item removed.
-    m_scene->update();
     // Labels "M...", circles and lines "P...", and anything a failed drawing left under another
-    // name: every item the drawing made goes, the last made first.
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-        m_names.remove(itemName(*it));
-        delete *it;
-    }
+    // name: every element the drawing made goes, the last made first.
+    m_bulk = true;
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+        m_names.remove((*it)->name());
     m_items.clear();
     m_linesByPoint.clear();
     m_lineIndexValid = false;
     m_right = 0;
     m_bottom = 0;
+    m_layer->update();
+    m_layer->reset();
+    endBulkChange();
     fitSceneRect();
 }
 
@@ -97,21 +103,31 @@ void TopologyDrawing::draw(DataSet& query, const QString& dprid, const QString& 
     if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
         throw CommandError(QStringLiteral("未知的边长列“%1”。").arg(lengthColumn));
     const int project = dprid.toInt();
-    // The scroll range follows whatever was drawn, also when a row ends the drawing early.
-    struct FitOnExit {
+    // The scroll range and the repaint follow whatever was drawn, also when a row ends the
+    // drawing early.
+    struct EndOnExit {
         TopologyDrawing* drawing;
-        ~FitOnExit() { drawing->fitSceneRect(); }
-    } fit{this};
+        ~EndOnExit() {
+            drawing->endBulkChange();
+            drawing->fitSceneRect();
+        }
+    } end{this};
     m_lineIndexValid = false;
-    // The whole scene is to be repainted anyway. Asked for now, before the items come, it spares
-    // each new item the record of where it was painted in each view (a table of its own, over a
-    // kilobyte for every item of a city).
-    m_scene->update();
-    drawPoints(query, project);
-    drawEdges(query, project, lengthColumn);
+    m_bulk = true;
+    const PointPlaces places = drawPoints(query, project);
+    drawEdges(query, project, lengthColumn, places);
 }
 
-void TopologyDrawing::drawPoints(DataSet& query, int project) {
+void TopologyDrawing::endBulkChange() {
+    m_bulk = false;
+    m_placeIndexValid = false;
+    m_placeIndex.clear();
+    m_layer->elementsReplaced();
+    m_layer->include(QRectF(0, 0, m_right, m_bottom));
+    m_layer->update();
+}
+
+TopologyDrawing::PointPlaces TopologyDrawing::drawPoints(DataSet& query, int project) {
     query.close();
     query.open(
         QStringLiteral("select pcode, pname, px, py, isbegin, isend from points where dprid=?"),
@@ -122,11 +138,16 @@ void TopologyDrawing::drawPoints(DataSet& query, int project) {
     const QString pcode = QStringLiteral("pcode");
     const QString isbegin = QStringLiteral("isbegin");
     const QString isend = QStringLiteral("isend");
+    PointPlaces places;
+    places.reserve(query.recordCount());
     for (query.first(); !query.eof(); query.next()) {
         auto circle = std::make_unique<PointItem>();
         circle->setHint(query.text(pname));
-        const int left = shifted(query.integer(px), -PointItem::Size / 2);
-        const int top = shifted(query.integer(py), -PointItem::Size / 2);
+        const int x = query.integer(px);
+        const int y = query.integer(py);
+        places.try_emplace(query.text(pcode), x, y); // a code drawn twice ends the drawing below
+        const int left = shifted(x, -PointItem::Size / 2);
+        const int top = shifted(y, -PointItem::Size / 2);
         circle->setPos(left, top);
         circle->setName(query.text(pcode));
         if (query.boolean(isbegin))
@@ -135,33 +156,37 @@ void TopologyDrawing::drawPoints(DataSet& query, int project) {
             circle->setFillColor(QColor(0, 0, 255));
         const QString name = circle->name();
         const QString hint = circle->hint();
-        addItem(circle.release(), name);
+        addItem(std::move(circle), name);
         growTo(QRectF(left, top, PointItem::Size, PointItem::Size));
         addLabel(hint, QLatin1Char('M') + name, shifted(left, PointItem::Size), top);
     }
+    return places;
 }
 
-void TopologyDrawing::drawEdges(DataSet& query, int project, const QString& lengthColumn) {
+void TopologyDrawing::drawEdges(DataSet& query, int project, const QString& lengthColumn,
+                                const PointPlaces& places) {
+    // Each end's coordinates are those of the project's point with that code, or 0 when there is
+    // none: what a look-up per end in the store gives, taken from the points just drawn (four
+    // look-ups per edge in the statement took most of a city's refresh).
     query.close();
-    query.open(
-        QStringLiteral("select e.ecode, e.%1,"
-                       "(select p.px  from points as p where p.pcode=e.pcode1 and dprid=?) as p1x,"
-                       "(select p.px  from points as p where p.pcode=e.pcode2 and dprid=?) as p2x,"
-                       "(select p.py  from points as p where p.pcode=e.pcode1 and dprid=?) as p1y,"
-                       "(select p.py  from points as p where p.pcode=e.pcode2 and dprid=?) as p2y"
-                       " from edges as e where Relation=TRUE and dprid=?")
-            .arg(lengthColumn),
-        {project, project, project, project, project});
-    const QString p1x = QStringLiteral("p1x");
-    const QString p1y = QStringLiteral("p1y");
-    const QString p2x = QStringLiteral("p2x");
-    const QString p2y = QStringLiteral("p2y");
+    query.open(QStringLiteral("select e.ecode, e.%1, e.pcode1, e.pcode2"
+                              " from edges as e where Relation=TRUE and dprid=?")
+                   .arg(lengthColumn),
+               {project});
+    const QString pcode1 = QStringLiteral("pcode1");
+    const QString pcode2 = QStringLiteral("pcode2");
     const QString ecode = QStringLiteral("ecode");
+    const auto placeOf = [&](const QString& code) {
+        const auto found = places.find(code);
+        return found == places.end() ? QPoint() : found->second;
+    };
     for (query.first(); !query.eof(); query.next()) {
-        const int x1 = query.integer(p1x);
-        const int y1 = query.integer(p1y);
-        const int x2 = query.integer(p2x);
-        const int y2 = query.integer(p2y);
+        const QPoint p1 = placeOf(query.text(pcode1));
+        const QPoint p2 = placeOf(query.text(pcode2));
+        const int x1 = p1.x();
+        const int y1 = p1.y();
+        const int x2 = p2.x();
+        const int y2 = p2.y();
         auto line = std::make_unique<LineItem>();
         line->setLineWidth(2);
         line->setArrowLength(0);
@@ -172,29 +197,58 @@ void TopologyDrawing::drawEdges(DataSet& query, int project, const QString& leng
         line->setBounds(bounds);
         const QString name = line->name();
         const QString hint = line->hint();
-        addItem(line.release(), name);
+        addItem(std::move(line), name);
         growTo(QRectF(bounds));
         addLabel(hint, QLatin1Char('M') + name, shifted(bounds.left(), bounds.width() / 2),
                  shifted(bounds.top(), bounds.height() / 2));
     }
 }
 
-void TopologyDrawing::addItem(QGraphicsItem* item, const QString& name) {
-    std::unique_ptr<QGraphicsItem> owned(item);
-    m_names.add(name, item); // an invalid or taken name ends here, and the item is dropped
-    m_items.push_back(item);
-    applyDetail(item);
-    m_scene->addItem(owned.release());
+void TopologyDrawing::addItem(std::unique_ptr<DrawnItem> item, const QString& name) {
+    m_names.add(name, item.get()); // an invalid or taken name ends here, and the item is dropped
+    item->adopt(this, m_nextOrder++);
+    DrawnItem* added = m_items.emplace_back(std::move(item)).get();
+    if (m_bulk)
+        return;
+    if (m_placeIndexValid)
+        m_placeIndex.insert(added, added->sceneBoundingRect());
+    m_layer->elementAdded(*added);
+    m_layer->include(paintArea(*added));
+    m_layer->update(paintArea(*added));
 }
 
-void TopologyDrawing::addLabel(const QString& text, const QString& name, int left, int top) {
+LabelItem* TopologyDrawing::addLabel(const QString& text, const QString& name, int left, int top) {
     auto label = std::make_unique<LabelItem>(m_labelStyle);
     label->setText(text);
     label->setName(name);
     label->setPos(left, top);
-    const QRectF extent = label->boundingRect().translated(left, top);
-    addItem(label.release(), name);
+    LabelItem* made = label.get();
+    const QRectF extent = label->sceneBoundingRect();
+    addItem(std::move(label), name);
     growTo(extent);
+    return made;
+}
+
+void TopologyDrawing::itemAboutToChange(DrawnItem& item) {
+    if (m_bulk)
+        return;
+    m_layer->update(paintArea(item));
+    if (m_placeIndexValid && m_changing != &item) {
+        m_placeIndex.remove(&item, item.sceneBoundingRect());
+        m_changing = &item;
+    }
+}
+
+void TopologyDrawing::itemChanged(DrawnItem& item) {
+    if (m_bulk)
+        return;
+    m_layer->elementChanged(item);
+    m_layer->include(paintArea(item));
+    m_layer->update(paintArea(item));
+    if (m_changing == &item) {
+        m_placeIndex.insert(&item, item.sceneBoundingRect());
+        m_changing = nullptr;
+    }
 }
 
 void TopologyDrawing::growTo(const QRectF& rect) {
@@ -207,63 +261,91 @@ void TopologyDrawing::fitSceneRect() {
 }
 
 void TopologyDrawing::setLabelsVisible(bool visible) {
+    m_bulk = true;
     for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
-        if (auto* label = qgraphicsitem_cast<LabelItem*>(*it))
+        if (auto* label = drawn_cast<LabelItem>(it->get()))
             if (startsWith(label->name(), QLatin1Char('M')))
                 label->setVisible(visible);
+    endBulkChange();
+}
+
+void TopologyDrawing::setFullDetail(bool full) {
+    m_layer->setFullDetail(full);
+    m_layer->update();
 }
 
 LineItem* TopologyDrawing::findLine(const QString& name) const {
-    return qgraphicsitem_cast<LineItem*>(m_names.find(name));
+    return drawn_cast<LineItem>(m_names.find(name));
+}
+
+std::vector<DrawnItem*> TopologyDrawing::itemsAt(const QRectF& sceneRect) const {
+    if (!m_placeIndexValid) {
+        std::vector<DrawnItem*> all;
+        all.reserve(m_items.size());
+        for (const std::unique_ptr<DrawnItem>& item : m_items)
+            all.push_back(item.get());
+        m_placeIndex.rebuild(all);
+        m_placeIndexValid = true;
+    }
+    std::vector<DrawnItem*> found = m_placeIndex.near(sceneRect);
+    std::erase_if(
+        found, [&](const DrawnItem* item) { return !item->isVisible() || !item->hits(sceneRect); });
+    std::sort(found.begin(), found.end(),
+              [](const DrawnItem* a, const DrawnItem* b) { return a->order() > b->order(); });
+    return found;
 }
 
 QString TopologyDrawing::hintAt(const QPointF& scenePos) const {
-    const QList<QGraphicsItem*> under =
-        m_scene->items(scenePos, Qt::IntersectsItemShape, Qt::DescendingOrder);
-    for (const QGraphicsItem* item : under)
-        if (item->isVisible())
-            return itemHint(item);
-    return {};
+    return hintNear(QRectF(scenePos, QSizeF(0, 0)));
 }
 
 void TopologyDrawing::removeItem(const QString& name) {
-    QGraphicsItem* item = m_names.find(name);
+    DrawnItem* item = m_names.find(name);
     if (!item)
         return;
-    const auto at = std::find(m_items.begin(), m_items.end(), item);
+    const auto at =
+        std::find_if(m_items.begin(), m_items.end(),
+                     [&](const std::unique_ptr<DrawnItem>& owned) { return owned.get() == item; });
     if (at == m_items.end())
         return; // one of the window's own names
-    m_items.erase(at);
+    m_layer->update(paintArea(*item));
+    m_layer->elementsReplaced();
+    if (m_placeIndexValid)
+        m_placeIndex.remove(item, item->sceneBoundingRect());
     m_names.remove(name);
-    delete item;
+    m_items.erase(at);
 }
 
 void TopologyDrawing::placeLabel(const QString& name, const QString& text, int left, int top,
                                  bool visible) {
-    auto* label = qgraphicsitem_cast<LabelItem*>(m_names.find(name));
+    auto* label = drawn_cast<LabelItem>(m_names.find(name));
     if (!label) {
-        addLabel(text, name, left, top);
-        label = qgraphicsitem_cast<LabelItem*>(m_names.find(name));
-        if (label)
-            label->setVisible(visible);
+        // Made hidden when labels are off, so that it never shows.
+        auto made = std::make_unique<LabelItem>(m_labelStyle);
+        made->setText(text);
+        made->setName(name);
+        made->setPos(left, top);
+        made->setVisible(visible);
+        label = made.get();
+        addItem(std::move(made), name);
     } else {
         label->setText(text.isEmpty() ? name : text);
         label->setPos(left, top);
     }
-    if (label)
-        growTo(label->boundingRect().translated(left, top));
+    growTo(label->sceneBoundingRect());
 }
 
 void TopologyDrawing::setPoint(const QString& code, const QString& name, int x, int y, bool isBegin,
                                bool isEnd, bool labelVisible) {
     const int left = shifted(x, -PointItem::Size / 2);
     const int top = shifted(y, -PointItem::Size / 2);
-    auto* circle = qgraphicsitem_cast<PointItem*>(m_names.find(code));
+    auto* circle = drawn_cast<PointItem>(m_names.find(code));
     if (!circle) {
         auto made = std::make_unique<PointItem>();
         made->setName(code);
+        made->setPos(left, top);
         circle = made.get();
-        addItem(made.release(), code);
+        addItem(std::move(made), code);
     }
     circle->setHint(name);
     circle->setPos(left, top);
@@ -279,16 +361,16 @@ void TopologyDrawing::setPoint(const QString& code, const QString& name, int x, 
 }
 
 bool TopologyDrawing::placePoint(const QString& code, int x, int y) {
-    auto* circle = qgraphicsitem_cast<PointItem*>(m_names.find(code));
+    auto* circle = drawn_cast<PointItem>(m_names.find(code));
     if (!circle)
         return false;
     const int left = shifted(x, -PointItem::Size / 2);
     const int top = shifted(y, -PointItem::Size / 2);
     circle->setPos(left, top);
     growTo(QRectF(left, top, PointItem::Size, PointItem::Size));
-    if (QGraphicsItem* label = m_names.find(QLatin1Char('M') + code)) {
+    if (DrawnItem* label = m_names.find(QLatin1Char('M') + code)) {
         label->setPos(shifted(left, PointItem::Size), top);
-        growTo(label->boundingRect().translated(label->pos()));
+        growTo(label->sceneBoundingRect());
     }
     fitSceneRect();
     return true;
@@ -301,21 +383,22 @@ void TopologyDrawing::removePoint(const QString& code) {
 
 void TopologyDrawing::setEdge(const QString& ecode, int x1, int y1, int x2, int y2,
                               const QString& hint, bool labelVisible) {
+    const QRect bounds = LineItem::boundsBetween(x1, y1, x2, y2);
     auto* line = findLine(ecode);
     if (!line) {
         auto made = std::make_unique<LineItem>();
         made->setLineWidth(2);
         made->setArrowLength(0);
         made->setName(ecode);
+        made->setBounds(bounds);
         line = made.get();
-        addItem(made.release(), ecode);
+        addItem(std::move(made), ecode);
         if (m_lineIndexValid)
             for (const QString& end : endsOf(ecode))
                 m_linesByPoint[end.toUpper()] << line;
     }
     line->setLineSlope(LineItem::slopeBetween(x1, y1, x2, y2));
     line->setHint(hint);
-    const QRect bounds = LineItem::boundsBetween(x1, y1, x2, y2);
     line->setBounds(bounds);
     growTo(QRectF(bounds));
     placeLabel(QLatin1Char('M') + ecode, hint, shifted(bounds.left(), bounds.width() / 2),
@@ -333,7 +416,7 @@ void TopologyDrawing::removeEdge(const QString& ecode) {
 }
 
 std::optional<QPoint> TopologyDrawing::pointPosition(const QString& code) const {
-    const auto* circle = qgraphicsitem_cast<const PointItem*>(m_names.find(code));
+    const auto* circle = drawn_cast<PointItem>(m_names.find(code));
     if (!circle)
         return std::nullopt;
     return circle->pos().toPoint() + QPoint(PointItem::Size / 2, PointItem::Size / 2);
@@ -348,8 +431,8 @@ QStringList TopologyDrawing::endsOf(const QString& ecode) {
 
 void TopologyDrawing::buildLineIndex() {
     m_linesByPoint.clear();
-    for (QGraphicsItem* item : m_items)
-        if (auto* line = qgraphicsitem_cast<LineItem*>(item))
+    for (const std::unique_ptr<DrawnItem>& item : m_items)
+        if (auto* line = drawn_cast<LineItem>(item.get()))
             for (const QString& end : endsOf(line->name()))
                 m_linesByPoint[end.toUpper()] << line;
     m_lineIndexValid = true;
@@ -363,41 +446,13 @@ QList<LineItem*> TopologyDrawing::linesAt(const QString& code) {
 
 QRectF TopologyDrawing::pointsBounds() const {
     QRectF bounds;
-    for (const QGraphicsItem* item : m_items)
-        if (item->type() == PointItem::Type)
-            bounds |= QRectF(item->pos(), QSizeF(PointItem::Size, PointItem::Size));
+    for (const std::unique_ptr<DrawnItem>& item : m_items)
+        if (item->kind() == DrawnItem::Kind::Point)
+            bounds |= item->sceneBoundingRect();
     return bounds;
 }
 
 QString TopologyDrawing::hintNear(const QRectF& sceneRect) const {
-    const QList<QGraphicsItem*> under =
-        sceneRect.isEmpty()
-            ? m_scene->items(sceneRect.topLeft(), Qt::IntersectsItemShape, Qt::DescendingOrder)
-            : m_scene->items(sceneRect, Qt::IntersectsItemShape, Qt::DescendingOrder);
-    // Items that are no part of the drawing (marks drawn over it) bear no name and are passed.
-    for (const QGraphicsItem* item : under)
-        if (item->isVisible() && !itemName(item).isEmpty())
-            return itemHint(item);
-    return {};
-}
-
-// Below three pixels on screen a circle or a line of text shows nothing worth its paint; each item
-// painted also costs the view a record of its own.
-void TopologyDrawing::applyDetail(QGraphicsItem* item) const {
-    qreal size = 0;
-    if (item->type() == PointItem::Type)
-        size = PointItem::Size;
-    else if (item->type() == LabelItem::Type)
-        size = m_labelStyle->metrics.height();
-    else
-        return;
-    item->setFlag(QGraphicsItem::ItemHasNoContents, size * m_viewScale < 3);
-}
-
-void TopologyDrawing::setViewScale(qreal scale) {
-    if (qFuzzyCompare(scale, m_viewScale))
-        return;
-    m_viewScale = scale;
-    for (QGraphicsItem* item : m_items)
-        applyDetail(item);
+    const std::vector<DrawnItem*> under = itemsAt(sceneRect);
+    return under.empty() ? QString() : itemHint(under.front());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drawingindex.h"
+#include "drawingitems.h"
 #include "nameregistry.h"
 
 #include <QFont>
@@ -13,23 +15,24 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class DataSet;
+class DrawingLayer;
 class LineItem;
-struct LabelStyle;
-class PointItem;
-class QGraphicsItem;
 class QGraphicsScene;
 
 // The drawing of a project's graph: a circle and a label per point, a line and a label per
 // connected edge, each named after its code (labels "M" + code) and found again by that name
 // without regard to case.
 //
-// The scene's origin is the canvas's top-left corner; its rect reaches from there to the right
-// and lower edges of the drawing, so parts left of or above the origin are not shown. Hover hints
-// of circles and lines are made when they are asked for and shown as balloons.
-class TopologyDrawing final : public QObject {
+// The elements are light objects of the drawing's own (see DrawnItem), painted by one layer item
+// in the order they were made and found by place through an index; the scene holds that layer
+// and whatever a view draws over it. The scene's origin is the canvas's top-left corner; its rect
+// reaches from there to the right and lower edges of the drawing, so parts left of or above the
+// origin are not shown. Hover hints of circles and lines are shown as balloons.
+class TopologyDrawing final : public QObject, private DrawnItemOwner {
     Q_OBJECT
 
 public:
@@ -54,22 +57,25 @@ public:
     // Shows or hides every label named "M...".
     void setLabelsVisible(bool visible);
 
-    // The scale at which a view shows the drawing. Circles and labels too small there to be seen
-    // or read are not painted (they stay visible, named and found); at 1 everything is painted.
-    void setViewScale(qreal scale);
-    qreal viewScale() const { return m_viewScale; }
+    // Circles and labels too small on screen to be seen or read are not painted (they stay
+    // visible, named and found). With full detail everything is painted, as a picture needs.
+    void setFullDetail(bool full);
 
-    // The item of that name (any case), or null.
-    QGraphicsItem* findItem(const QString& name) const { return m_names.find(name); }
+    // The element of that name (any case), or null.
+    DrawnItem* findItem(const QString& name) const { return m_names.find(name); }
     // The edge line of that name (any case), or null when no line bears it.
     LineItem* findLine(const QString& name) const;
+
+    // The visible elements whose shapes reach into `sceneRect` (or hold its corner when it is
+    // empty), the topmost first.
+    std::vector<DrawnItem*> itemsAt(const QRectF& sceneRect) const;
 
     // The hint of the topmost visible item under the pointer at `scenePos`; empty when that item
     // has none.
     QString hintAt(const QPointF& scenePos) const;
 
-    // The items of the drawing in the order in which they were made.
-    const std::vector<QGraphicsItem*>& items() const { return m_items; }
+    // The elements of the drawing in the order in which they were made.
+    const std::vector<std::unique_ptr<DrawnItem>>& items() const { return m_items; }
 
     // Single items, for edits that change one point or edge without drawing anew. They keep the
     // geometry, colours and names of draw(); a new label is shown when `labelVisible` is true.
@@ -99,23 +105,39 @@ public:
     QString hintNear(const QRectF& sceneRect) const;
 
 private:
-    void drawPoints(DataSet& query, int project);
-    void drawEdges(DataSet& query, int project, const QString& lengthColumn);
-    void addItem(QGraphicsItem* item, const QString& name);
-    void addLabel(const QString& text, const QString& name, int left, int top);
+    void itemAboutToChange(DrawnItem& item) override;
+    void itemChanged(DrawnItem& item) override;
+
+    // Each drawn point's place by its code.
+    using PointPlaces = std::unordered_map<QString, QPoint>;
+    PointPlaces drawPoints(DataSet& query, int project);
+    void drawEdges(DataSet& query, int project, const QString& lengthColumn,
+                   const PointPlaces& places);
+    void addItem(std::unique_ptr<DrawnItem> item, const QString& name);
+    LabelItem* addLabel(const QString& text, const QString& name, int left, int top);
     void growTo(const QRectF& rect);
     void fitSceneRect();
     void removeItem(const QString& name);
     void placeLabel(const QString& name, const QString& text, int left, int top, bool visible);
     void buildLineIndex();
+    // Ends a change of many elements: one repaint, the place index filed anew when next asked.
+    void endBulkChange();
 
     QGraphicsScene* m_scene = nullptr;
-    std::shared_ptr<const LabelStyle> m_labelStyle;
+    const LabelStyle m_labelStyle;
     NameRegistry m_names;
-    std::vector<QGraphicsItem*> m_items;
-    void applyDetail(QGraphicsItem* item) const;
+    std::vector<std::unique_ptr<DrawnItem>> m_items;
+    DrawingLayer* m_layer = nullptr; // owned by the scene
+    std::uint64_t m_nextOrder = 1;
 
-    qreal m_viewScale = 1;
+    // Where elements lie, filed when first asked for and kept by the single item edits.
+    mutable DrawingIndex m_placeIndex;
+    mutable bool m_placeIndexValid = false;
+    // While many elements change at once, each does not repaint or file itself.
+    bool m_bulk = false;
+    // The element between its itemAboutToChange() and itemChanged(), taken out of the index.
+    DrawnItem* m_changing = nullptr;
+
     qreal m_right = 0;
     qreal m_bottom = 0;
     // Lines by the upper-case codes of their ends; made when first asked for, kept by the single

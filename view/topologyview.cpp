@@ -98,26 +98,21 @@ QRectF TopologyView::reachAround(const QPoint& viewportPos) const {
 
 namespace {
 
-template <typename Item> QString nearest(const QGraphicsScene* scene, const QRectF& reach) {
-    const QList<QGraphicsItem*> items =
-        reach.isEmpty()
-            ? scene->items(reach.topLeft(), Qt::IntersectsItemShape, Qt::DescendingOrder)
-            : scene->items(reach, Qt::IntersectsItemShape, Qt::DescendingOrder);
-    for (const QGraphicsItem* item : items)
-        if (const auto* found = qgraphicsitem_cast<const Item*>(item))
-            if (found->isVisible() && !found->name().isEmpty())
-                return found->name();
+template <typename Item> QString nearest(const TopologyDrawing& drawing, const QRectF& reach) {
+    for (const DrawnItem* item : drawing.itemsAt(reach))
+        if (const auto* found = drawn_cast<Item>(item); found && !found->name().isEmpty())
+            return found->name();
     return {};
 }
 
 } // namespace
 
 QString TopologyView::pointAt(const QPoint& viewportPos) const {
-    return nearest<PointItem>(scene(), reachAround(viewportPos));
+    return nearest<PointItem>(m_editor.drawing(), reachAround(viewportPos));
 }
 
 QString TopologyView::lineAt(const QPoint& viewportPos) const {
-    return nearest<LineItem>(scene(), reachAround(viewportPos));
+    return nearest<LineItem>(m_editor.drawing(), reachAround(viewportPos));
 }
 
 bool TopologyView::viewportEvent(QEvent* event) {
@@ -328,13 +323,13 @@ void TopologyView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TopologyView::deleteSelection() {
-    const QGraphicsItem* item = m_editor.drawing().findItem(m_selection);
+    const DrawnItem* item = m_editor.drawing().findItem(m_selection);
     if (!item)
         return;
     const QString name = m_selection;
-    if (item->type() == PointItem::Type)
+    if (item->kind() == DrawnItem::Kind::Point)
         m_editor.deletePoint(name);
-    else if (item->type() == LineItem::Type)
+    else if (item->kind() == DrawnItem::Kind::Line)
         m_editor.disconnect(name);
 }
 
@@ -350,13 +345,13 @@ void TopologyView::drawingReset() {
 }
 
 void TopologyView::updateSelectionMark() {
-    const QGraphicsItem* item =
+    const DrawnItem* item =
         m_selection.isEmpty() ? nullptr : m_editor.drawing().findItem(m_selection);
     QPainterPath path;
-    if (const auto* point = qgraphicsitem_cast<const PointItem*>(item)) {
+    if (const auto* point = drawn_cast<PointItem>(item)) {
         path.addEllipse(point->sceneBoundingRect().adjusted(-3, -3, 3, 3));
-    } else if (const auto* line = qgraphicsitem_cast<const LineItem*>(item)) {
-        const QLineF stroke = line->stroke().translated(line->pos());
+    } else if (const auto* line = drawn_cast<LineItem>(item)) {
+        const QLineF stroke = line->sceneStroke();
         path.moveTo(stroke.p1());
         path.lineTo(stroke.p2());
     } else {

@@ -145,7 +145,7 @@ void TestFlow::newGraphSearchedThroughTheWindows() {
     QVERIFY(withModal(form, "Button10", "F_end", pick(4, "isend")));
 
     // The drawing shows the typed coordinates and the ticked edges only.
-    const QGraphicsItem* p4 = form.drawing().findItem(QStringLiteral("P4"));
+    const DrawnItem* p4 = form.drawing().findItem(QStringLiteral("P4"));
     QVERIFY(p4);
     QCOMPARE(p4->pos() + QPointF(5, 5), QPointF(400, 280));
     QVERIFY(!form.drawing().findLine(QStringLiteral("P1P4")));

@@ -2,14 +2,15 @@
 #include "dataset.h"
 #include "testsupport.h"
 #include "tform1.h"
+#include "topologydrawing.h"
 #include "translations.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QFile>
 #include <QGraphicsView>
-#include <QMessageBox>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -56,7 +57,7 @@ void TestMainWindow::stateAtStart() {
     QVERIFY(!control<QRadioButton>(form, "RadioButton1")->isChecked());
     QVERIFY(control<QRadioButton>(form, "RadioButton4")->isChecked());
     QVERIFY(control<QCheckBox>(form, "CheckBox1")->isChecked());
-    QVERIFY(control<QGraphicsView>(form, "ScrollBox1")->scene()->items().isEmpty());
+    QVERIFY(form.drawing().items().empty());
     QVERIFY(dialogs.messages.isEmpty());
     QCOMPARE(form.windowTitle().contains(QStringLiteral("V1.0")), true);
     QCOMPARE(control<QWidget>(form, "Panel1")->width(), 185);
@@ -150,8 +151,7 @@ void TestMainWindow::clearUserProject() {
         countOf(form, QStringLiteral("select count(*) as n from edges where dprid=2"));
 
     QSignalSpy redraws(&form, &TForm1::refreshed);
-    auto* scene = control<QGraphicsView>(form, "ScrollBox1")->scene();
-    const qsizetype itemsBefore = scene->items().size();
+    const size_t itemsBefore = form.drawing().items().size();
     QTest::mouseClick(control<QPushButton>(form, "Button4"), Qt::LeftButton);
 
     QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from points where dprid=1")), 0);
@@ -163,7 +163,7 @@ void TestMainWindow::clearUserProject() {
     QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from islink")), 1);
     QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from path")), 1);
     QCOMPARE(redraws.count(), 0);
-    QCOMPARE(scene->items().size(), itemsBefore);
+    QCOMPARE(form.drawing().items().size(), itemsBefore);
     QCOMPARE(form.dprid(), demoCurrent ? QStringLiteral("2") : QStringLiteral("1"));
     QVERIFY(dialogs.messages.isEmpty());
 }

@@ -552,9 +552,6 @@ void TestIo::importThroughTheWindow() {
     form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
     QVERIFY(whole());
     // Circles too small to see at that scale are left unpainted, yet a picture shows them.
-    QVERIFY(form.drawing().viewScale() < 0.3);
-    QVERIFY(form.drawing().findItem(QStringLiteral("P1"))->flags() &
-            QGraphicsItem::ItemHasNoContents);
     dialogs.fileNames = {dir.file(QStringLiteral("fitted.png"))};
     trigger(form, "ExportPicture1");
     const QImage picture(dir.file(QStringLiteral("fitted.png")));

@@ -108,19 +108,22 @@ struct Canvas {
     // What the drawing shows: each item's name, place, hint, text and colour.
     QStringList scene() {
         QStringList shown;
-        for (const QGraphicsItem* item : drawing().items()) {
-            QString text =
-                QStringLiteral("%1 %2,%3").arg(itemName(item)).arg(item->x()).arg(item->y());
-            if (const auto* point = qgraphicsitem_cast<const PointItem*>(item))
+        for (const std::unique_ptr<DrawnItem>& owned : drawing().items()) {
+            const DrawnItem* item = owned.get();
+            QString text = QStringLiteral("%1 %2,%3")
+                               .arg(item->name())
+                               .arg(item->pos().x())
+                               .arg(item->pos().y());
+            if (const auto* point = drawn_cast<PointItem>(item))
                 text +=
                     QLatin1Char(' ') + point->hint() + QLatin1Char(' ') + point->fillColor().name();
-            if (const auto* line = qgraphicsitem_cast<const LineItem*>(item))
+            if (const auto* line = drawn_cast<LineItem>(item))
                 text += QStringLiteral(" %1 %2x%3 %4")
                             .arg(line->hint())
                             .arg(line->bounds().width())
                             .arg(line->bounds().height())
                             .arg(int(line->LineSlope()));
-            if (const auto* label = qgraphicsitem_cast<const LabelItem*>(item))
+            if (const auto* label = drawn_cast<LabelItem>(item))
                 text += QLatin1Char(' ') + label->text();
             shown << text;
         }
@@ -128,7 +131,7 @@ struct Canvas {
         return shown;
     }
     PointItem* circle(const QString& code) {
-        return qgraphicsitem_cast<PointItem*>(drawing().findItem(code));
+        return drawn_cast<PointItem>(drawing().findItem(code));
     }
     QPointF centre(const QString& code) { return circle(code)->pos() + QPointF(5, 5); }
 };

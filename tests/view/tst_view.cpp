@@ -60,15 +60,15 @@ struct Fixture {
     TopologyDrawing& drawing() { return form.drawing(); }
     QGraphicsScene* scene() { return control<QGraphicsView>(form, "ScrollBox1")->scene(); }
     PointItem* circle(const QString& name) {
-        return qgraphicsitem_cast<PointItem*>(drawing().findItem(name));
+        return drawn_cast<PointItem>(drawing().findItem(name));
     }
     LabelItem* label(const QString& name) {
-        return qgraphicsitem_cast<LabelItem*>(drawing().findItem(name));
+        return drawn_cast<LabelItem>(drawing().findItem(name));
     }
     QList<LabelItem*> labels() {
         QList<LabelItem*> all;
-        for (QGraphicsItem* item : scene()->items())
-            if (auto* l = qgraphicsitem_cast<LabelItem*>(item))
+        for (const std::unique_ptr<DrawnItem>& item : drawing().items())
+            if (auto* l = drawn_cast<LabelItem>(item.get()))
                 all << l;
         return all;
     }
@@ -242,7 +242,7 @@ void TestView::geometry() {
     QCOMPARE(line->ArrowLength(), 0);
     QCOMPARE(f.label(QStringLiteral("MP1P2"))->pos(), QPointF(labelAt));
     // The stroke runs exactly from one point's centre to the other's, flat along a side of 1.
-    QLineF stroke(line->mapToScene(line->stroke().p1()), line->mapToScene(line->stroke().p2()));
+    QLineF stroke = line->sceneStroke();
     if (stroke.p1() != QPointF(from))
         stroke = QLineF(stroke.p2(), stroke.p1());
     QCOMPARE(stroke, QLineF(from, to));
@@ -284,7 +284,6 @@ void TestView::whatIsDrawnAndRedrawn() {
         QCOMPARE(redraws.count(), run + 1);
         // 4 circles, 4 point labels, 2 lines, 2 edge labels: nothing of the demonstration
         // project, nothing of an unconnected edge, nothing left from the run before.
-        QCOMPARE(f.scene()->items().size(), 12);
         QCOMPARE(f.drawing().items().size(), size_t(12));
         QVERIFY(f.circle(QStringLiteral("P4")));
         QVERIFY(!f.drawing().findItem(QStringLiteral("P1P3")));
@@ -309,15 +308,18 @@ void TestView::whatIsDrawnAndRedrawn() {
     }
 
     // The later items lie over the earlier ones.
+    const auto topmostAt = [&f](const QPointF& at) {
+        return f.drawing().itemsAt(QRectF(at, QSizeF())).front();
+    };
     LabelItem* label = f.label(QStringLiteral("MP1P2"));
-    QCOMPARE(f.scene()->items(label->sceneBoundingRect().center()).first(), label);
-    QCOMPARE(f.scene()->items(QPointF(2, 2)).first(), f.drawing().findLine(QStringLiteral("P1P2")));
+    QCOMPARE(topmostAt(label->sceneBoundingRect().center()), label);
+    QCOMPARE(topmostAt(QPointF(2, 2)), f.drawing().findLine(QStringLiteral("P1P2")));
 
     // Emptied project: an empty canvas.
     f.sql(QStringLiteral("delete from points where dprid=1"));
     f.sql(QStringLiteral("delete from edges where dprid=1"));
     f.refresh();
-    QVERIFY(f.scene()->items().isEmpty());
+    QVERIFY(f.drawing().items().empty());
     QCOMPARE(f.scene()->sceneRect(), QRectF(0, 0, 0, 0));
     QVERIFY(f.dialogs.messages.isEmpty());
 }
@@ -438,7 +440,7 @@ void TestView::badNamesEndTheRefreshOnly() {
     f.refresh();
     QCOMPARE(f.dialogs.messages.size(), 2);
     QCOMPARE(redraws.count(), 1);
-    QCOMPARE(f.scene()->items().size(), 6);
+    QCOMPARE(f.drawing().items().size(), size_t(6));
     QVERIFY(f.drawing().findLine(QStringLiteral("P1P2")));
 }
 

@@ -1,0 +1,148 @@
+#include "drawinglayer.h"
+
+#include "drawingitems.h"
+#include "lineitem.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <cmath>
+
+namespace {
+
+// The lines in whole pixels of the device; false when one of them lies too far out for that.
+bool toDeviceLines(const QTransform& toDevice, const std::vector<QLineF>& lines,
+                   std::vector<QLine>& deviceLines) {
+    constexpr qreal Far = 1 << 24;
+    deviceLines.clear();
+    for (const QLineF& line : lines) {
+        const QLineF mapped = toDevice.map(line);
+        if (std::abs(mapped.x1()) > Far || std::abs(mapped.y1()) > Far ||
+            std::abs(mapped.x2()) > Far || std::abs(mapped.y2()) > Far)
+            return false;
+        deviceLines.push_back(mapped.toLine());
+    }
+    return true;
+}
+
+} // namespace
+
+DrawingLayer::DrawingLayer(const std::vector<std::unique_ptr<DrawnItem>>& items,
+                           const LabelStyle& labels)
+    : m_items(items), m_labels(labels) {
+    setFlag(ItemUsesExtendedStyleOption);
+}
+
+void DrawingLayer::include(const QRectF& sceneRect) {
+    const QRectF grown = m_extent.isNull() ? sceneRect : m_extent.united(sceneRect);
+    if (grown == m_extent)
+        return;
+    prepareGeometryChange();
+    m_extent = grown;
+}
+
+void DrawingLayer::reset() {
+    prepareGeometryChange();
+    m_extent = QRectF();
+}
+
+DrawingLayer::Entry DrawingLayer::entryOf(const DrawnItem& item) {
+    Entry entry;
+    entry.bounds = item.sceneBoundingRect();
+    entry.item = &item;
+    entry.visible = item.isVisible();
+    entry.isPoint = item.kind() == DrawnItem::Kind::Point;
+    entry.isLabel = item.kind() == DrawnItem::Kind::Label;
+    if (const auto* line = drawn_cast<LineItem>(&item)) {
+        entry.isLine = true;
+        entry.stroke = line->sceneStroke();
+        entry.colour = line->LineColor().rgba();
+        entry.width = line->LineWidth();
+    }
+    return entry;
+}
+
+void DrawingLayer::makeCopy() {
+    m_copy.clear();
+    m_copy.reserve(m_items.size());
+    for (const std::unique_ptr<DrawnItem>& item : m_items) {
+        item->setPaintSlot(m_copy.size());
+        m_copy.push_back(entryOf(*item));
+    }
+    m_copyValid = true;
+}
+
+void DrawingLayer::elementAdded(DrawnItem& item) {
+    if (!m_copyValid)
+        return;
+    item.setPaintSlot(m_copy.size());
+    m_copy.push_back(entryOf(item));
+}
+
+void DrawingLayer::elementChanged(const DrawnItem& item) {
+    if (!m_copyValid)
+        return;
+    const size_t slot = item.paintSlot();
+    if (slot < m_copy.size() && m_copy[slot].item == &item)
+        m_copy[slot] = entryOf(item);
+    else
+        m_copyValid = false;
+}
+
+void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
+    if (!m_copyValid)
+        makeCopy();
+    const qreal scale = option->levelOfDetailFromTransform(painter->worldTransform());
+    const QRectF exposed = option->exposedRect;
+    // Circles and labels too small on screen to be seen are passed over.
+    const bool points = m_fullDetail || PointItem::legibleAt(scale);
+    const bool labels = m_fullDetail || m_labels.legibleAt(scale);
+
+    // Lines in a row with the same width and colour, waiting to be stroked together.
+    std::vector<QLineF>& run = m_run;
+    run.clear();
+    int runWidth = 0;
+    QRgb runColour = 0;
+    // Not smoothed, a line is set on whole pixels anyway; given in whole pixels of the device,
+    // the raster engine strokes it by a quicker path (a city's lines in three quarters of the
+    // time).
+    const QTransform toDevice = painter->worldTransform();
+    const bool wholePixels = !painter->testRenderHint(QPainter::Antialiasing) &&
+                             painter->paintEngine()->type() == QPaintEngine::Raster &&
+                             toDevice.type() <= QTransform::TxScale;
+    const auto flush = [&] {
+        if (run.empty())
+            return;
+        const QPen pen = LineItem::pen(runWidth, QColor::fromRgba(runColour));
+        if (wholePixels && toDeviceLines(toDevice, run, m_deviceRun)) {
+            painter->save();
+            painter->resetTransform();
+            painter->setPen(pen);
+            painter->drawLines(m_deviceRun.data(), static_cast<int>(m_deviceRun.size()));
+            painter->restore();
+        } else {
+            painter->setPen(pen);
+            painter->drawLines(run.data(), static_cast<int>(run.size()));
+        }
+        run.clear();
+    };
+
+    for (const Entry& entry : m_copy) {
+        if (!entry.visible || (entry.isPoint && !points) || (entry.isLabel && !labels) ||
+            !entry.bounds.intersects(exposed))
+            continue;
+        if (entry.isLine) {
+            if (entry.width <= 0)
+                continue;
+            if (!run.empty() && (entry.width != runWidth || entry.colour != runColour))
+                flush();
+            runWidth = entry.width;
+            runColour = entry.colour;
+            run.push_back(entry.stroke);
+            continue;
+        }
+        flush();
+        entry.item->paint(*painter);
+    }
+    flush();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QGraphicsItem>
+#include <QLineF>
+#include <QRgb>
+#include <memory>
+#include <vector>
+
+class DrawnItem;
+struct LabelStyle;
+
+// The one scene item that paints a drawing's elements, in the order they were made, within the
+// part of the scene a view exposes. Runs of lines with the same pen are stroked in one call.
+//
+// A paint reads a compact copy of what it needs of each element (bounds, and a line's stroke and
+// pen), kept in the elements' order: scanning 165,000 elements scattered over the heap would cost
+// more than painting them.
+class DrawingLayer final : public QGraphicsItem {
+public:
+    DrawingLayer(const std::vector<std::unique_ptr<DrawnItem>>& items, const LabelStyle& labels);
+
+    QRectF boundingRect() const override { return m_extent; }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    // Where elements lie; it only grows, until reset.
+    void include(const QRectF& sceneRect);
+    void reset();
+
+    // The elements were made, removed or reordered: the copy is made anew at the next paint.
+    void elementsReplaced() { m_copyValid = false; }
+    // One element was added after the others, or changed its place or look.
+    void elementAdded(DrawnItem& item);
+    void elementChanged(const DrawnItem& item);
+
+    // Paints every element whatever its size on screen, as a picture of the drawing needs.
+    void setFullDetail(bool full) { m_fullDetail = full; }
+
+private:
+    struct Entry {
+        QRectF bounds;
+        QLineF stroke; // a line's, in the scene
+        const DrawnItem* item = nullptr;
+        QRgb colour = 0; // a line's
+        int width = 0;   // a line's
+        bool visible = false;
+        bool isLine = false;
+        bool isPoint = false;
+        bool isLabel = false;
+    };
+    static Entry entryOf(const DrawnItem& item);
+    void makeCopy();
+
+    const std::vector<std::unique_ptr<DrawnItem>>& m_items;
+    const LabelStyle& m_labels;
+    std::vector<Entry> m_copy;
+    // Lines waiting to be stroked together; kept from paint to paint, as a city's lines need a
+    // few megabytes that are better not asked of the system anew each time.
+    std::vector<QLineF> m_run;
+    std::vector<QLine> m_deviceRun;
+    bool m_copyValid = false;
+    QRectF m_extent;
+    bool m_fullDetail = false;
+};
