@@ -287,7 +287,10 @@ std::vector<DrawnItem*> TopologyDrawing::itemsAt(const QRectF& sceneRect) const 
         m_placeIndex.rebuild(all);
         m_placeIndexValid = true;
     }
-    std::vector<DrawnItem*> found = m_placeIndex.near(sceneRect);
+    // An empty rect, whatever its size says, stands for its corner.
+    const QRectF probe =
+        sceneRect.isEmpty() ? QRectF(sceneRect.topLeft(), QSizeF(0, 0)) : sceneRect;
+    std::vector<DrawnItem*> found = m_placeIndex.near(probe);
     std::erase_if(
         found, [&](const DrawnItem* item) { return !item->isVisible() || !item->hits(sceneRect); });
     std::sort(found.begin(), found.end(),

@@ -10,11 +10,14 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -98,6 +101,8 @@ private slots:
     void refreshUndoesRouteMarking();
     void badNamesEndTheRefreshOnly_data();
     void badNamesEndTheRefreshOnly();
+    void paintedAtEachScale();
+    void placeIndexFollowsEdits();
 };
 
 void TestView::computedLengths_data() {
@@ -442,6 +447,136 @@ void TestView::badNamesEndTheRefreshOnly() {
     QCOMPARE(redraws.count(), 1);
     QCOMPARE(f.drawing().items().size(), size_t(6));
     QVERIFY(f.drawing().findLine(QStringLiteral("P1P2")));
+}
+
+namespace {
+
+// The scene painted at `scale` onto white.
+QImage painted(QGraphicsScene& scene, const QRectF& source, qreal scale) {
+    QImage image((source.size() * scale).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(image.rect()), source);
+    return image;
+}
+
+bool anyPixel(const QImage& image, const QRect& area, const std::function<bool(QRgb)>& test) {
+    for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), image.height() - 1); ++y)
+        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), image.width() - 1); ++x)
+            if (test(image.pixel(x, y)))
+                return true;
+    return false;
+}
+
+bool isDark(QRgb pixel) {
+    return qGray(pixel) < 100;
+}
+
+bool isRed(QRgb pixel) {
+    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+}
+
+bool isBlack(QRgb pixel) {
+    return isDark(pixel) && !isRed(pixel);
+}
+
+} // namespace
+
+// Circles under lines, a label over its line, a route's line red and thick; far out, circles and
+// labels too small to be seen are left out, lines are not, and a picture keeps everything.
+void TestView::paintedAtEachScale() {
+    TopologyDrawing drawing(QFont(QStringLiteral("Sans"), 8));
+    drawing.setPoint(QStringLiteral("P1"), QStringLiteral("甲"), 100, 100, true, false, true);
+    drawing.setPoint(QStringLiteral("P2"), QStringLiteral("乙"), 500, 100, false, true, true);
+    drawing.setPoint(QStringLiteral("P3"), QString(), 300, 400, false, false, true); // alone
+    drawing.setEdge(QStringLiteral("P1P2"), 100, 100, 500, 100, QStringLiteral("400"), true);
+    const QRectF source(0, 0, 600, 500);
+
+    QImage full = painted(*drawing.scene(), source, 1);
+    QVERIFY(anyPixel(full, {96, 96, 3, 3}, isRed));         // the start's fill
+    QVERIFY(isDark(full.pixel(200, 100)));                  // the line
+    QVERIFY(isDark(full.pixel(100, 100)));                  // the line over the circle
+    QVERIFY(anyPixel(full, {300, 100, 60, 14}, isDark));    // its label beside its middle
+    QVERIFY(anyPixel(full, {295, 395, 10, 10}, isDark));    // the lone circle
+    QVERIFY(!anyPixel(full, {150, 200, 100, 100}, isDark)); // nothing elsewhere
+
+    LineItem* line = drawing.findLine(QStringLiteral("P1P2"));
+    line->setLineWidth(4);
+    line->setLineColor(QColor(255, 0, 0));
+    full = painted(*drawing.scene(), source, 1);
+    QVERIFY(isRed(full.pixel(200, 98)) && isRed(full.pixel(200, 101)));
+    QVERIFY(!isRed(full.pixel(200, 104)));
+
+    const QImage far = painted(*drawing.scene(), source, 0.2);
+    QVERIFY(anyPixel(far, {38, 19, 4, 3}, isRed));     // the line
+    QVERIFY(!anyPixel(far, {55, 75, 10, 10}, isDark)); // the lone circle, too small
+    QVERIFY(!anyPixel(far, {60, 17, 15, 6}, isBlack)); // the label, too small
+    drawing.setFullDetail(true);
+    QVERIFY(anyPixel(painted(*drawing.scene(), source, 0.2), {55, 75, 10, 10}, isDark));
+}
+
+// After every kind of single edit, the look-up by place finds what a scan of every element finds,
+// the topmost first.
+void TestView::placeIndexFollowsEdits() {
+    TopologyDrawing drawing(QFont(QStringLiteral("Sans"), 8));
+    QRandomGenerator random(11);
+    const auto code = [](int i) { return QStringLiteral("P%1").arg(i); };
+    const auto place = [&] { return QPoint(random.bounded(400), random.bounded(300)); };
+    std::vector<QPoint> at(30);
+    for (int i = 1; i < 30; ++i) {
+        at[size_t(i)] = place();
+        drawing.setPoint(code(i), code(i), at[size_t(i)].x(), at[size_t(i)].y(), false, false,
+                         true);
+    }
+    const auto scanned = [&](const QRectF& rect) {
+        std::vector<DrawnItem*> found;
+        for (const std::unique_ptr<DrawnItem>& item : drawing.items())
+            if (item->isVisible() && item->hits(rect))
+                found.insert(found.begin(), item.get());
+        return found;
+    };
+    const auto agree = [&] {
+        for (int probe = 0; probe < 200; ++probe) {
+            const QPointF corner(random.bounded(420.0) - 10, random.bounded(320.0) - 10);
+            const QRectF rect(corner, probe % 2 ? QSizeF(random.bounded(20.0), 8) : QSizeF());
+            if (drawing.itemsAt(rect) != scanned(rect))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(agree()); // the index made when first asked for
+    for (int step = 0; step < 300; ++step) {
+        const int a = 1 + random.bounded(29);
+        const int b = 1 + random.bounded(29);
+        const QString ecode = code(std::min(a, b)) + code(std::max(a, b));
+        switch (random.bounded(5)) {
+        case 0:
+            at[size_t(a)] = place();
+            drawing.placePoint(code(a), at[size_t(a)].x(), at[size_t(a)].y());
+            break;
+        case 1:
+            if (a != b && drawing.pointPosition(code(a)) && drawing.pointPosition(code(b)))
+                drawing.setEdge(ecode, at[size_t(std::min(a, b))].x(),
+                                at[size_t(std::min(a, b))].y(), at[size_t(std::max(a, b))].x(),
+                                at[size_t(std::max(a, b))].y(), QString::number(step), true);
+            break;
+        case 2:
+            drawing.removeEdge(ecode);
+            break;
+        case 3:
+            if (drawing.pointPosition(code(a)))
+                drawing.removePoint(code(a));
+            else
+                drawing.setPoint(code(a), QString(), at[size_t(a)].x(), at[size_t(a)].y(), false,
+                                 false, true);
+            break;
+        default:
+            drawing.setLabelsVisible(step % 2);
+            break;
+        }
+        if (step % 10 == 0)
+            QVERIFY2(agree(), qPrintable(QStringLiteral("after step %1").arg(step)));
+    }
 }
 
 QTEST_MAIN(TestView)
