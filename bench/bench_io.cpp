@@ -132,11 +132,17 @@ void BM_RefreshCity(benchmark::State& state) {
         state.SkipWithError(qPrintable(window.dialogs.messages.join(QLatin1Char(' '))));
 }
 
-// The hint under the pointer at random places of the city (per look-up).
+// The hint under the pointer at random places of the city (per look-up), and the first look-up
+// after the refresh apart.
 void BM_HoverCity(benchmark::State& state) {
     CityWindow window;
     const QRectF rect = window.form->drawing().scene()->sceneRect();
     QRandomGenerator random(5);
+    // The first look-up after a refresh files every element by place; timed apart.
+    QElapsedTimer clock;
+    clock.start();
+    window.form->drawing().hintAt(rect.center());
+    state.counters["first_ms"] = double(clock.nsecsElapsed()) / 1e6;
     int found = 0;
     for (auto _ : state) {
         const QPointF at(rect.left() + random.generateDouble() * rect.width(),

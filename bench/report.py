@@ -207,7 +207,8 @@ def main():
     h = find(io, "BM_HoverCity")
     if h:
         rows.append(("hint under the pointer, city", city_size, f"{h[0] * 1000:.1f} us per look-up",
-                     "at once", "", f"{h[2]['hits']:.0f} hits in 1,000 random places"))
+                     "at once", "", f"{h[2]['hits']:.0f} hits in 1,000 random places; the first"
+                     f" after a refresh {duration(h[2]['first_ms'])} (the index made)"))
     peak = city["painted"]["peak_kib"] * 1024
     note = (f"store {city['stored']['rss_kib'] * 1024 / 1e6:.0f} MB, drawn "
             f"{city['drawn_once']['rss_kib'] * 1024 / 1e6:.0f} MB; fitted paint "

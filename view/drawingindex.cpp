@@ -23,7 +23,7 @@ Box boxOf(const QRectF& rect) {
 } // namespace
 
 struct DrawingIndex::Tree {
-    bgi::rtree<Value, bgi::rstar<16>> values;
+    bgi::rtree<Value, bgi::quadratic<16>> values;
 };
 
 DrawingIndex::DrawingIndex() : m_tree(std::make_unique<Tree>()) {}
@@ -36,7 +36,7 @@ void DrawingIndex::rebuild(const std::vector<DrawnItem*>& items) {
     for (DrawnItem* item : items)
         values.emplace_back(boxOf(item->sceneBoundingRect()), item);
     // Packed in one pass, which is several times quicker than filing them one by one.
-    m_tree->values = bgi::rtree<Value, bgi::rstar<16>>(values.begin(), values.end());
+    m_tree->values = bgi::rtree<Value, bgi::quadratic<16>>(values.begin(), values.end());
 }
 
 void DrawingIndex::clear() {

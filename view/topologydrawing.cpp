@@ -6,7 +6,6 @@
 #include "lineitem.h"
 #include "storeerror.h"
 
-#include <QCoreApplication>
 #include <QGraphicsScene>
 #include <QGraphicsSceneHelpEvent>
 #include <QToolTip>

@@ -60,7 +60,6 @@ void TopologyView::zoomBy(qreal factor, const QPointF& viewportPos) {
     const QPoint moved = mapFromScene(anchor);
     horizontalScrollBar()->setValue(horizontalScrollBar()->value() + moved.x() - at.x());
     verticalScrollBar()->setValue(verticalScrollBar()->value() + moved.y() - at.y());
-    emit zoomChanged(zoom());
 }
 
 void TopologyView::fitGraph() {
@@ -74,12 +73,10 @@ void TopologyView::fitGraph() {
     const qreal clamped = std::clamp(zoom(), MinZoom, MaxZoom);
     if (!qFuzzyCompare(clamped, zoom()))
         setTransform(QTransform::fromScale(clamped, clamped));
-    emit zoomChanged(zoom());
 }
 
 void TopologyView::actualSize() {
     setTransform(QTransform());
-    emit zoomChanged(zoom());
 }
 
 void TopologyView::zoomAtKeyboard(qreal factor) {

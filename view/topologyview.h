@@ -47,10 +47,6 @@ public:
     QString pointAt(const QPoint& viewportPos) const;
     QString lineAt(const QPoint& viewportPos) const;
 
-signals:
-    // The scale at which the canvas now shows the drawing.
-    void zoomChanged(qreal zoom);
-
 protected:
     bool viewportEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
