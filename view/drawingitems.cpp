@@ -3,10 +3,12 @@
 #include "lineitem.h"
 
 #include <QBrush>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
+#include <QVarLengthArray>
 
 void DrawnItem::setVisible(bool visible) {
     if (visible == m_visible)
@@ -57,6 +59,22 @@ LabelStyle::LabelStyle(const QFont& labelFont)
       colour(QGuiApplication::palette().color(QPalette::WindowText)) {
     for (int c = 32; c < 127; ++c)
         advances[static_cast<size_t>(c)] = metrics.horizontalAdvance(QChar(c));
+    rawFont = QRawFont::fromFont(font);
+    if (!rawFont.isValid())
+        return;
+    QString printable;
+    for (char16_t c = 32; c < 127; ++c)
+        printable += QChar(c);
+    const QList<quint32> indexes = rawFont.glyphIndexesForString(printable);
+    for (qsizetype i = 0; i < indexes.size() && i < printable.size(); ++i)
+        glyphs[printable.at(i).unicode()] = indexes.at(i);
+}
+
+bool LabelStyle::hasGlyphs(const QString& text) const {
+    for (const QChar c : text)
+        if (c.unicode() < 32 || c.unicode() >= 127 || glyphs[c.unicode()] == 0)
+            return false;
+    return !text.isEmpty();
 }
 
 qreal LabelStyle::width(const QString& text) const {
@@ -77,9 +95,25 @@ void LabelItem::setText(const QString& text) {
 }
 
 void LabelItem::paint(QPainter& painter) const {
-    painter.setFont(m_style->font);
     painter.setPen(m_style->colour);
-    painter.drawText(pos() + QPointF(0, m_style->ascent), m_text);
+    const QPointF baseline = pos() + QPointF(0, m_style->ascent);
+    if (!m_style->hasGlyphs(m_text)) {
+        painter.setFont(m_style->font);
+        painter.drawText(baseline, m_text);
+        return;
+    }
+    QVarLengthArray<quint32, 32> indexes;
+    QVarLengthArray<QPointF, 32> positions;
+    qreal x = 0;
+    for (const QChar c : m_text) {
+        indexes.append(m_style->glyphs[c.unicode()]);
+        positions.append(QPointF(x, 0));
+        x += m_style->advances[c.unicode()];
+    }
+    QGlyphRun run;
+    run.setRawFont(m_style->rawFont);
+    run.setRawData(indexes.constData(), positions.constData(), static_cast<int>(indexes.size()));
+    painter.drawGlyphRun(baseline, run);
 }
 
 void LabelItem::setName(const QString& name) {

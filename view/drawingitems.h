@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPointF>
+#include <QRawFont>
 #include <QRectF>
 #include <QString>
 #include <array>
@@ -134,8 +135,15 @@ struct LabelStyle {
     // on it.
     bool legibleAt(qreal scale) const { return height * scale >= 4; }
 
+    // Whether `text` is printable ASCII with a glyph of the label font for each character.
+    bool hasGlyphs(const QString& text) const;
+
     QFont font;
     QFontMetricsF metrics;
+    // The font's glyphs of printable ASCII, laid out from `advances` without shaping the text
+    // each time (a paint of a few thousand codes and numbers spent most of its time there).
+    QRawFont rawFont;
+    std::array<quint32, 128> glyphs{};
     // The line's height and ascent, asked of the font once: a paint asks for them per label.
     qreal height;
     qreal ascent;

@@ -6,6 +6,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -97,6 +98,9 @@ void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
     // Circles and labels too small on screen to be seen are passed over.
     const bool points = m_fullDetail || PointItem::legibleAt(scale);
     const bool labels = m_fullDetail || m_labels.legibleAt(scale);
+    // So far out that circles go, lines lie a few pixels apart: a pixel thinner each, the
+    // network stays readable (and the route, thicker, stands out).
+    const int thinner = points ? 0 : 1;
 
     // Lines in a row with the same width and colour, waiting to be stroked together.
     std::vector<QLineF>& run = m_run;
@@ -113,7 +117,8 @@ void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
     const auto flush = [&] {
         if (run.empty())
             return;
-        const QPen pen = LineItem::pen(runWidth, QColor::fromRgba(runColour));
+        const QPen pen =
+            LineItem::pen(std::max(runWidth - thinner, 1), QColor::fromRgba(runColour));
         if (wholePixels && toDeviceLines(toDevice, run, m_deviceRun)) {
             painter->save();
             painter->resetTransform();
