@@ -166,7 +166,6 @@ public:
 
     const QString& text() const { return m_text; }
     void setText(const QString& text);
-    const QFont& font() const { return m_style->font; }
 
     void setName(const QString& name) override;
 
