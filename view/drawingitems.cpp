@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QGlyphRun>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
@@ -13,7 +14,6 @@
 void DrawnItem::setVisible(bool visible) {
     if (visible == m_visible)
         return;
-    aboutToChange();
     m_visible = visible;
     changed();
 }
@@ -21,7 +21,6 @@ void DrawnItem::setVisible(bool visible) {
 void DrawnItem::setPos(const QPointF& pos) {
     if (pos == m_pos)
         return;
-    aboutToChange();
     m_pos = pos;
     changed();
 }
@@ -31,11 +30,6 @@ bool DrawnItem::hits(const QRectF& sceneRect) const {
     if (sceneRect.isEmpty())
         return bounds.contains(sceneRect.topLeft());
     return bounds.intersects(sceneRect);
-}
-
-void DrawnItem::adopt(DrawnItemOwner* owner, std::uint64_t order) {
-    m_owner = owner;
-    m_order = order;
 }
 
 void PointItem::paint(QPainter& painter) const {
@@ -55,8 +49,7 @@ void PointItem::setFillColor(const QColor& colour) {
 }
 
 LabelStyle::LabelStyle(const QFont& labelFont)
-    : font(labelFont), metrics(labelFont), height(metrics.height()), ascent(metrics.ascent()),
-      colour(QGuiApplication::palette().color(QPalette::WindowText)) {
+    : font(labelFont), metrics(labelFont), height(metrics.height()), ascent(metrics.ascent()) {
     for (int c = 32; c < 127; ++c)
         advances[static_cast<size_t>(c)] = metrics.horizontalAdvance(QChar(c));
     rawFont = QRawFont::fromFont(font);
@@ -88,16 +81,19 @@ qreal LabelStyle::width(const QString& text) const {
 }
 
 void LabelItem::setText(const QString& text) {
-    aboutToChange();
     m_text = text;
     m_width = m_style->width(text);
     changed();
 }
 
 void LabelItem::paint(QPainter& painter) const {
-    painter.setPen(m_style->colour);
+    painter.setPen(QGuiApplication::palette().color(QPalette::WindowText));
     const QPointF baseline = pos() + QPointF(0, m_style->ascent);
-    if (!m_style->hasGlyphs(m_text)) {
+    // Glyph runs reach other paint engines without their characters: an SVG would hold the
+    // outlines of the text instead of the text.
+    const bool raster =
+        painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    if (!raster || !m_style->hasGlyphs(m_text)) {
         painter.setFont(m_style->font);
         painter.drawText(baseline, m_text);
         return;

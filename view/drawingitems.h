@@ -14,11 +14,11 @@
 class DrawnItem;
 class QPainter;
 
-// Told by the items of a drawing before and after they change where or how they are drawn.
+// Told by the elements of a drawing after each change of where or how they are drawn.
 class DrawnItemOwner {
 public:
-    virtual void itemAboutToChange(DrawnItem& item) = 0;
-    virtual void itemChanged(DrawnItem& item) = 0;
+    // `oldBounds` are the scene bounds the element had before the change.
+    virtual void itemChanged(DrawnItem& item, const QRectF& oldBounds) = 0;
 
 protected:
     ~DrawnItemOwner() = default;
@@ -28,8 +28,8 @@ protected:
 // light objects of their own, not scene items: the drawing paints them all through one layer and
 // finds them by place through its own index, which a city of 165,000 elements needs.
 //
-// Its position is the top-left corner of its bounds in the scene; a later element is painted over
-// an earlier one.
+// Its position is where its own coordinates start in the scene: a circle's or a label's top-left
+// corner, a line's bounds' top-left corner. A later element is painted over an earlier one.
 class DrawnItem {
 public:
     enum class Kind : std::uint8_t { Point, Line, Label };
@@ -59,33 +59,32 @@ public:
     // Paints the element at its place.
     virtual void paint(QPainter& painter) const = 0;
 
-    // The order in which the drawing made its elements; set once it owns the element.
+    // The order in which the drawing made its elements.
     std::uint64_t order() const { return m_order; }
-    void adopt(DrawnItemOwner* owner, std::uint64_t order);
-
-    // Where the layer that paints the element keeps its copy of it.
-    size_t paintSlot() const { return m_paintSlot; }
-    void setPaintSlot(size_t slot) { m_paintSlot = slot; }
 
 protected:
     explicit DrawnItem(Kind kind) : m_kind(kind) {}
 
-    // Brackets a change of the element's look or geometry, so that its owner repaints it and
+    // Sets the position without telling the owner; a change that moves and reshapes an element
+    // tells it once, through changed().
+    void assignPos(const QPointF& pos) { m_pos = pos; }
+    // Follows every change of the element's look or geometry, so that its owner repaints it and
     // files it anew.
-    void aboutToChange() {
-        if (m_owner)
-            m_owner->itemAboutToChange(*this);
-    }
     void changed() {
+        const QRectF oldBounds = m_sceneBounds;
         m_sceneBounds = boundingRect().translated(m_pos);
         if (m_owner)
-            m_owner->itemChanged(*this);
+            m_owner->itemChanged(*this, oldBounds);
     }
 
 private:
+    // The drawing that owns the element, and the layer that paints it.
+    friend class TopologyDrawing;
+    friend class DrawingLayer;
+
     DrawnItemOwner* m_owner = nullptr;
     std::uint64_t m_order = 0;
-    size_t m_paintSlot = 0;
+    size_t m_paintSlot = 0; // where the layer keeps its copy of the element
     QString m_name;
     QPointF m_pos;
     QRectF m_sceneBounds; // kept by changed(), read by every paint for every element
@@ -125,7 +124,7 @@ private:
     QColor m_fill = Qt::white;
 };
 
-// The look shared by all labels of a drawing: their font, its measures and its colour.
+// The look shared by all labels of a drawing: their font and its measures.
 struct LabelStyle {
     explicit LabelStyle(const QFont& labelFont);
     // The width of `text`; a text of printable ASCII is summed from each character's advance,
@@ -147,7 +146,6 @@ struct LabelStyle {
     // The line's height and ascent, asked of the font once: a paint asks for them per label.
     qreal height;
     qreal ascent;
-    QColor colour;
     std::array<qreal, 128> advances{};
 };
 

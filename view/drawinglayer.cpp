@@ -1,6 +1,5 @@
 #include "drawinglayer.h"
 
-#include "drawingitems.h"
 #include "lineitem.h"
 
 #include <QPaintEngine>
@@ -35,9 +34,22 @@ DrawingLayer::DrawingLayer(const std::vector<std::unique_ptr<DrawnItem>>& items,
 }
 
 void DrawingLayer::include(const QRectF& sceneRect) {
-    const QRectF grown = m_extent.isNull() ? sceneRect : m_extent.united(sceneRect);
-    if (grown == m_extent)
+    if (sceneRect.isEmpty() || m_extent.contains(sceneRect))
         return;
+    // A new extent repaints the whole layer in every view; grown with room to spare, an element
+    // dragged outwards does not do that at each step.
+    QRectF grown = m_extent.isNull() ? sceneRect : m_extent.united(sceneRect);
+    const qreal slackX = std::max<qreal>(256, grown.width() / 4);
+    const qreal slackY = std::max<qreal>(256, grown.height() / 4);
+    const bool fresh = m_extent.isNull();
+    if (fresh || sceneRect.left() < m_extent.left())
+        grown.setLeft(grown.left() - slackX);
+    if (fresh || sceneRect.right() > m_extent.right())
+        grown.setRight(grown.right() + slackX);
+    if (fresh || sceneRect.top() < m_extent.top())
+        grown.setTop(grown.top() - slackY);
+    if (fresh || sceneRect.bottom() > m_extent.bottom())
+        grown.setBottom(grown.bottom() + slackY);
     prepareGeometryChange();
     m_extent = grown;
 }
@@ -51,11 +63,9 @@ DrawingLayer::Entry DrawingLayer::entryOf(const DrawnItem& item) {
     Entry entry;
     entry.bounds = item.sceneBoundingRect();
     entry.item = &item;
+    entry.kind = item.kind();
     entry.visible = item.isVisible();
-    entry.isPoint = item.kind() == DrawnItem::Kind::Point;
-    entry.isLabel = item.kind() == DrawnItem::Kind::Label;
     if (const auto* line = drawn_cast<LineItem>(&item)) {
-        entry.isLine = true;
         entry.stroke = line->sceneStroke();
         entry.colour = line->LineColor().rgba();
         entry.width = line->LineWidth();
@@ -67,27 +77,37 @@ void DrawingLayer::makeCopy() {
     m_copy.clear();
     m_copy.reserve(m_items.size());
     for (const std::unique_ptr<DrawnItem>& item : m_items) {
-        item->setPaintSlot(m_copy.size());
+        item->m_paintSlot = m_copy.size();
         m_copy.push_back(entryOf(*item));
     }
     m_copyValid = true;
 }
 
+DrawingLayer::Entry* DrawingLayer::entryFor(const DrawnItem& item) {
+    if (!m_copyValid)
+        return nullptr;
+    const size_t slot = item.m_paintSlot;
+    if (slot < m_copy.size() && m_copy[slot].item == &item)
+        return &m_copy[slot];
+    m_copyValid = false; // an element the copy does not know: made anew
+    return nullptr;
+}
+
 void DrawingLayer::elementAdded(DrawnItem& item) {
     if (!m_copyValid)
         return;
-    item.setPaintSlot(m_copy.size());
+    item.m_paintSlot = m_copy.size();
     m_copy.push_back(entryOf(item));
 }
 
 void DrawingLayer::elementChanged(const DrawnItem& item) {
-    if (!m_copyValid)
-        return;
-    const size_t slot = item.paintSlot();
-    if (slot < m_copy.size() && m_copy[slot].item == &item)
-        m_copy[slot] = entryOf(item);
-    else
-        m_copyValid = false;
+    if (Entry* entry = entryFor(item))
+        *entry = entryOf(item);
+}
+
+void DrawingLayer::elementRemoved(const DrawnItem& item) {
+    if (Entry* entry = entryFor(item))
+        *entry = Entry{}; // passed over until the copy is next made anew
 }
 
 void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
@@ -133,10 +153,10 @@ void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
     };
 
     for (const Entry& entry : m_copy) {
-        if (!entry.visible || (entry.isPoint && !points) || (entry.isLabel && !labels) ||
-            !entry.bounds.intersects(exposed))
+        if (!entry.visible || (entry.kind == DrawnItem::Kind::Point && !points) ||
+            (entry.kind == DrawnItem::Kind::Label && !labels) || !entry.bounds.intersects(exposed))
             continue;
-        if (entry.isLine) {
+        if (entry.kind == DrawnItem::Kind::Line) {
             if (entry.width <= 0)
                 continue;
             if (!run.empty() && (entry.width != runWidth || entry.colour != runColour))

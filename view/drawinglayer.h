@@ -1,13 +1,12 @@
 #pragma once
 
+#include "drawingitems.h"
+
 #include <QGraphicsItem>
 #include <QLineF>
 #include <QRgb>
 #include <memory>
 #include <vector>
-
-class DrawnItem;
-struct LabelStyle;
 
 // The one scene item that paints a drawing's elements, in the order they were made, within the
 // part of the scene a view exposes. Runs of lines with the same pen are stroked in one call.
@@ -26,11 +25,12 @@ public:
     void include(const QRectF& sceneRect);
     void reset();
 
-    // The elements were made, removed or reordered: the copy is made anew at the next paint.
+    // The elements were made or taken away all at once: the copy is made anew at the next paint.
     void elementsReplaced() { m_copyValid = false; }
-    // One element was added after the others, or changed its place or look.
+    // One element was added after the others, changed its place or look, or is about to go.
     void elementAdded(DrawnItem& item);
     void elementChanged(const DrawnItem& item);
+    void elementRemoved(const DrawnItem& item);
 
     // Paints every element whatever its size on screen, as a picture of the drawing needs.
     void setFullDetail(bool full) { m_fullDetail = full; }
@@ -38,15 +38,15 @@ public:
 private:
     struct Entry {
         QRectF bounds;
-        QLineF stroke; // a line's, in the scene
-        const DrawnItem* item = nullptr;
-        QRgb colour = 0; // a line's
-        int width = 0;   // a line's
+        QLineF stroke;                   // a line's, in the scene
+        const DrawnItem* item = nullptr; // null once the element is gone
+        QRgb colour = 0;                 // a line's
+        int width = 0;                   // a line's
+        DrawnItem::Kind kind = DrawnItem::Kind::Point;
         bool visible = false;
-        bool isLine = false;
-        bool isPoint = false;
-        bool isLabel = false;
     };
+    // The copy's entry of `item`, or null when the copy does not hold it.
+    Entry* entryFor(const DrawnItem& item);
     static Entry entryOf(const DrawnItem& item);
     void makeCopy();
 

@@ -11,6 +11,7 @@
 LineItem::LineItem()
     : DrawnItem(StaticKind), m_lineColor(QGuiApplication::palette().color(QPalette::WindowText)) {
     setBounds({0, 0, 1, 1});
+    changed();
 }
 
 LineItem::LineSlopeKind LineItem::slopeBetween(int x1, int y1, int x2, int y2) {
@@ -31,21 +32,26 @@ QRect LineItem::bounds() const {
 }
 
 void LineItem::setBounds(const QRect& bounds) {
-    aboutToChange();
     const QSize size{std::max(bounds.width(), m_arrowLength),
                      std::max(bounds.height(), m_arrowLength)};
+    if (size == m_size && pos() == QPointF(bounds.topLeft()))
+        return;
     m_size = size;
+    assignPos(bounds.topLeft());
     changed();
-    setPos(bounds.topLeft());
 }
 
 void LineItem::setLineWidth(int width) {
-    aboutToChange();
-    m_lineWidth = std::max(width, 0);
+    width = std::max(width, 0);
+    if (width == m_lineWidth)
+        return;
+    m_lineWidth = width;
     changed();
 }
 
 void LineItem::setLineColor(const QColor& colour) {
+    if (colour == m_lineColor)
+        return;
     m_lineColor = colour;
     changed();
 }

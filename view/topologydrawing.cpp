@@ -46,8 +46,8 @@ bool startsWith(const QString& name, QLatin1Char prefix) {
 }
 
 // The area an element's paint may touch: its bounds and a pixel around them for the pen.
-QRectF paintArea(const DrawnItem& item) {
-    return item.sceneBoundingRect().adjusted(-1, -1, 1, 1);
+QRectF paintArea(const QRectF& bounds) {
+    return bounds.adjusted(-1, -1, 1, 1);
 }
 
 } // namespace
@@ -71,7 +71,7 @@ TopologyDrawing::TopologyDrawing(const QFont& labelFont, QObject* parent)
 }
 
 TopologyDrawing::~TopologyDrawing() {
-    // The layer reads the elements while the scene lives; it goes first.
+    // The layer reads the elements, which go before the scene does; it goes first.
     delete m_layer;
 }
 
@@ -94,7 +94,7 @@ void TopologyDrawing::clear() {
     m_bottom = 0;
     m_layer->update();
     m_layer->reset();
-    endBulkChange();
+    endBulkChange(true);
     fitSceneRect();
 }
 
@@ -107,7 +107,7 @@ void TopologyDrawing::draw(DataSet& query, const QString& dprid, const QString& 
     struct EndOnExit {
         TopologyDrawing* drawing;
         ~EndOnExit() {
-            drawing->endBulkChange();
+            drawing->endBulkChange(true);
             drawing->fitSceneRect();
         }
     } end{this};
@@ -117,10 +117,12 @@ void TopologyDrawing::draw(DataSet& query, const QString& dprid, const QString& 
     drawEdges(query, project, lengthColumn, places);
 }
 
-void TopologyDrawing::endBulkChange() {
+void TopologyDrawing::endBulkChange(bool placesChanged) {
     m_bulk = false;
-    m_placeIndexValid = false;
-    m_placeIndex.clear();
+    if (placesChanged) {
+        m_placeIndexValid = false;
+        m_placeIndex.clear();
+    }
     m_layer->elementsReplaced();
     m_layer->include(QRectF(0, 0, m_right, m_bottom));
     m_layer->update();
@@ -205,48 +207,42 @@ void TopologyDrawing::drawEdges(DataSet& query, int project, const QString& leng
 
 void TopologyDrawing::addItem(std::unique_ptr<DrawnItem> item, const QString& name) {
     m_names.add(name, item.get()); // an invalid or taken name ends here, and the item is dropped
-    item->adopt(this, m_nextOrder++);
+    item->m_owner = this;
+    item->m_order = m_nextOrder++;
     DrawnItem* added = m_items.emplace_back(std::move(item)).get();
     if (m_bulk)
         return;
+    const QRectF& bounds = added->sceneBoundingRect();
     if (m_placeIndexValid)
-        m_placeIndex.insert(added, added->sceneBoundingRect());
+        m_placeIndex.insert(added, bounds);
     m_layer->elementAdded(*added);
-    m_layer->include(paintArea(*added));
-    m_layer->update(paintArea(*added));
+    m_layer->include(paintArea(bounds));
+    m_layer->update(paintArea(bounds));
 }
 
-LabelItem* TopologyDrawing::addLabel(const QString& text, const QString& name, int left, int top) {
+void TopologyDrawing::addLabel(const QString& text, const QString& name, int left, int top) {
     auto label = std::make_unique<LabelItem>(m_labelStyle);
     label->setText(text);
     label->setName(name);
     label->setPos(left, top);
-    LabelItem* made = label.get();
     const QRectF extent = label->sceneBoundingRect();
     addItem(std::move(label), name);
     growTo(extent);
-    return made;
 }
 
-void TopologyDrawing::itemAboutToChange(DrawnItem& item) {
+void TopologyDrawing::itemChanged(DrawnItem& item, const QRectF& oldBounds) {
     if (m_bulk)
         return;
-    m_layer->update(paintArea(item));
-    if (m_placeIndexValid && m_changing != &item) {
-        m_placeIndex.remove(&item, item.sceneBoundingRect());
-        m_changing = &item;
-    }
-}
-
-void TopologyDrawing::itemChanged(DrawnItem& item) {
-    if (m_bulk)
-        return;
+    const QRectF& bounds = item.sceneBoundingRect();
     m_layer->elementChanged(item);
-    m_layer->include(paintArea(item));
-    m_layer->update(paintArea(item));
-    if (m_changing == &item) {
-        m_placeIndex.insert(&item, item.sceneBoundingRect());
-        m_changing = nullptr;
+    m_layer->include(paintArea(bounds));
+    m_layer->update(paintArea(oldBounds));
+    if (bounds != oldBounds) {
+        m_layer->update(paintArea(bounds));
+        if (m_placeIndexValid) {
+            m_placeIndex.remove(&item, oldBounds);
+            m_placeIndex.insert(&item, bounds);
+        }
     }
 }
 
@@ -265,7 +261,7 @@ void TopologyDrawing::setLabelsVisible(bool visible) {
         if (auto* label = drawn_cast<LabelItem>(it->get()))
             if (startsWith(label->name(), QLatin1Char('M')))
                 label->setVisible(visible);
-    endBulkChange();
+    endBulkChange(false); // the index files hidden labels too
 }
 
 void TopologyDrawing::setFullDetail(bool full) {
@@ -310,8 +306,8 @@ void TopologyDrawing::removeItem(const QString& name) {
                      [&](const std::unique_ptr<DrawnItem>& owned) { return owned.get() == item; });
     if (at == m_items.end())
         return; // one of the window's own names
-    m_layer->update(paintArea(*item));
-    m_layer->elementsReplaced();
+    m_layer->update(paintArea(item->sceneBoundingRect()));
+    m_layer->elementRemoved(*item);
     if (m_placeIndexValid)
         m_placeIndex.remove(item, item->sceneBoundingRect());
     m_names.remove(name);

@@ -39,6 +39,8 @@ public:
     explicit TopologyDrawing(const QFont& labelFont, QObject* parent = nullptr);
     ~TopologyDrawing() override;
 
+    // The scene shows the drawing through one layer item of its own; items may be added over it,
+    // but the scene must never be cleared.
     QGraphicsScene* scene() const { return m_scene; }
 
     // Names that the window's own controls bear; no item of the drawing may take them.
@@ -105,8 +107,7 @@ public:
     QString hintNear(const QRectF& sceneRect) const;
 
 private:
-    void itemAboutToChange(DrawnItem& item) override;
-    void itemChanged(DrawnItem& item) override;
+    void itemChanged(DrawnItem& item, const QRectF& oldBounds) override;
 
     // Each drawn point's place by its code.
     using PointPlaces = std::unordered_map<QString, QPoint>;
@@ -114,20 +115,21 @@ private:
     void drawEdges(DataSet& query, int project, const QString& lengthColumn,
                    const PointPlaces& places);
     void addItem(std::unique_ptr<DrawnItem> item, const QString& name);
-    LabelItem* addLabel(const QString& text, const QString& name, int left, int top);
+    void addLabel(const QString& text, const QString& name, int left, int top);
     void growTo(const QRectF& rect);
     void fitSceneRect();
     void removeItem(const QString& name);
     void placeLabel(const QString& name, const QString& text, int left, int top, bool visible);
     void buildLineIndex();
-    // Ends a change of many elements: one repaint, the place index filed anew when next asked.
-    void endBulkChange();
+    // Ends a change of many elements: one repaint, the paint copy made anew, and the place index
+    // too when next asked for if the elements' places changed.
+    void endBulkChange(bool placesChanged);
 
     QGraphicsScene* m_scene = nullptr;
     const LabelStyle m_labelStyle;
     NameRegistry m_names;
     std::vector<std::unique_ptr<DrawnItem>> m_items;
-    DrawingLayer* m_layer = nullptr; // owned by the scene
+    DrawingLayer* m_layer = nullptr; // in the scene; deleted by the drawing, before the elements
     std::uint64_t m_nextOrder = 1;
 
     // Where elements lie, filed when first asked for and kept by the single item edits.
@@ -135,8 +137,6 @@ private:
     mutable bool m_placeIndexValid = false;
     // While many elements change at once, each does not repaint or file itself.
     bool m_bulk = false;
-    // The element between its itemAboutToChange() and itemChanged(), taken out of the index.
-    DrawnItem* m_changing = nullptr;
 
     qreal m_right = 0;
     qreal m_bottom = 0;

@@ -551,7 +551,7 @@ void TestIo::importThroughTheWindow() {
     QVERIFY(whole());
     form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
     QVERIFY(whole());
-    // Circles too small to see at that scale are left unpainted, yet a picture shows them.
+    // A picture shows the circles, which the fitted view is too far out to paint.
     dialogs.fileNames = {dir.file(QStringLiteral("fitted.png"))};
     trigger(form, "ExportPicture1");
     const QImage picture(dir.file(QStringLiteral("fitted.png")));
@@ -628,6 +628,7 @@ void TestIo::exportsThroughTheWindow() {
     QVERIFY(text.contains("<svg"));
     QVERIFY(text.contains("#ff0000"));
     QVERIFY(text.contains(QStringLiteral("乙站").toUtf8()));
+    QVERIFY(text.contains(">277</text>")); // P1P3's computed length, as text
 }
 
 QTEST_MAIN(TestIo)

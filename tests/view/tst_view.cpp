@@ -93,6 +93,7 @@ private slots:
     void computedLengthsKeptWhenAnUpdateFails();
     void geometry_data();
     void geometry();
+    void missingEndStandsAtTheOrigin();
     void pointColours_data();
     void pointColours();
     void whatIsDrawnAndRedrawn();
@@ -251,6 +252,20 @@ void TestView::geometry() {
     if (stroke.p1() != QPointF(from))
         stroke = QLineF(stroke.p2(), stroke.p1());
     QCOMPARE(stroke, QLineF(from, to));
+}
+
+// An edge's end that is no point of the project stands at (0, 0), although the demonstration
+// project has a point of that code.
+void TestView::missingEndStandsAtTheOrigin() {
+    Fixture f;
+    f.point(QStringLiteral("P1"), 100, 50);
+    f.edge(QStringLiteral("P1"), QStringLiteral("P2"), true, 12);
+    f.refresh();
+    const LineItem* line = f.drawing().findLine(QStringLiteral("P1P2"));
+    QVERIFY(line);
+    QCOMPARE(line->bounds(), QRect(0, 0, 100, 50));
+    QCOMPARE(int(line->LineSlope()), int(LineItem::lsDown));
+    QVERIFY(f.dialogs.messages.isEmpty());
 }
 
 void TestView::pointColours_data() {
@@ -516,7 +531,7 @@ void TestView::paintedAtEachScale() {
 }
 
 // After every kind of single edit, the look-up by place finds what a scan of every element finds,
-// the topmost first.
+// the topmost first, and the paint shows what a paint from a fresh copy of the elements shows.
 void TestView::placeIndexFollowsEdits() {
     TopologyDrawing drawing(QFont(QStringLiteral("Sans"), 8));
     QRandomGenerator random(11);
@@ -536,7 +551,7 @@ void TestView::placeIndexFollowsEdits() {
         return found;
     };
     const auto agree = [&] {
-        for (int probe = 0; probe < 200; ++probe) {
+        for (int probe = 0; probe < 60; ++probe) {
             const QPointF corner(random.bounded(420.0) - 10, random.bounded(320.0) - 10);
             const QRectF rect(corner, probe % 2 ? QSizeF(random.bounded(20.0), 8) : QSizeF());
             if (drawing.itemsAt(rect) != scanned(rect))
@@ -544,38 +559,46 @@ void TestView::placeIndexFollowsEdits() {
         }
         return true;
     };
+    bool labels = true;
+    const QRectF canvas(-10, -10, 440, 330);
     QVERIFY(agree()); // the index made when first asked for
     for (int step = 0; step < 300; ++step) {
         const int a = 1 + random.bounded(29);
         const int b = 1 + random.bounded(29);
         const QString ecode = code(std::min(a, b)) + code(std::max(a, b));
-        switch (random.bounded(5)) {
-        case 0:
+        const int edit = random.bounded(25);
+        if (edit < 6) {
             at[size_t(a)] = place();
             drawing.placePoint(code(a), at[size_t(a)].x(), at[size_t(a)].y());
-            break;
-        case 1:
+        } else if (edit < 13) {
             if (a != b && drawing.pointPosition(code(a)) && drawing.pointPosition(code(b)))
                 drawing.setEdge(ecode, at[size_t(std::min(a, b))].x(),
                                 at[size_t(std::min(a, b))].y(), at[size_t(std::max(a, b))].x(),
-                                at[size_t(std::max(a, b))].y(), QString::number(step), true);
-            break;
-        case 2:
+                                at[size_t(std::max(a, b))].y(), QString::number(step), labels);
+        } else if (edit < 17) {
             drawing.removeEdge(ecode);
-            break;
-        case 3:
+        } else if (edit < 21) {
             if (drawing.pointPosition(code(a)))
                 drawing.removePoint(code(a));
             else
                 drawing.setPoint(code(a), QString(), at[size_t(a)].x(), at[size_t(a)].y(), false,
-                                 false, true);
-            break;
-        default:
-            drawing.setLabelsVisible(step % 2);
-            break;
+                                 false, labels);
+        } else if (edit < 24) {
+            if (LineItem* line = drawing.linesAt(code(a)).value(0)) { // marked as a route's
+                line->setLineWidth(4);
+                line->setLineColor(QColor(255, 0, 0));
+            }
+        } else {
+            labels = !labels;
+            drawing.setLabelsVisible(labels);
         }
-        if (step % 10 == 0)
-            QVERIFY2(agree(), qPrintable(QStringLiteral("after step %1").arg(step)));
+        QVERIFY2(agree(), qPrintable(QStringLiteral("after step %1").arg(step)));
+        if (step % 25 == 24) {
+            const QImage kept = painted(*drawing.scene(), canvas, 1);
+            drawing.setLabelsVisible(labels); // the paint's copy of the elements made anew
+            QVERIFY2(kept == painted(*drawing.scene(), canvas, 1),
+                     qPrintable(QStringLiteral("after step %1").arg(step)));
+        }
     }
 }
 
