@@ -27,15 +27,21 @@ bool NameRegistry::isIdentifier(const QString& name) {
     return true;
 }
 
-void NameRegistry::add(const QString& name, DrawnItem* item) {
+void NameRegistry::add(const QString& name, DrawnItem* item, const NameRegistry* others) {
     if (!isIdentifier(name))
         throw CommandError(QStringLiteral("“%1”不能用作拓扑图中的名称：名称须以字母或下划线开头，"
                                           "其后只能是字母、数字或下划线。")
                                .arg(name));
+    const QString upper = key(name);
+    const auto taken = [&] {
+        return CommandError(QStringLiteral("拓扑图中已有名为“%1”的图元，名称不能重复。").arg(name));
+    };
+    if (others && others->m_items.contains(upper))
+        throw taken();
     const qsizetype before = m_items.size();
-    DrawnItem*& slot = m_items[key(name)];
+    DrawnItem*& slot = m_items[upper];
     if (m_items.size() == before)
-        throw CommandError(QStringLiteral("拓扑图中已有名为“%1”的图元，名称不能重复。").arg(name));
+        throw taken();
     slot = item;
 }
 

@@ -63,10 +63,10 @@ TopologyDrawing::TopologyDrawing(const QFont& labelFont, QObject* parent)
     m_scene->addItem(layer.release());
     m_shape1->setName(QStringLiteral("Shape1"));
     m_shape1->setVisible(false);
-    m_names.add(m_shape1->name(), m_shape1.get());
+    m_reserved.add(m_shape1->name(), m_shape1.get());
     m_rzLine1->setName(QStringLiteral("RzLine1"));
     m_rzLine1->setVisible(false);
-    m_names.add(m_rzLine1->name(), m_rzLine1.get());
+    m_reserved.add(m_rzLine1->name(), m_rzLine1.get());
     fitSceneRect();
 }
 
@@ -77,16 +77,16 @@ TopologyDrawing::~TopologyDrawing() {
 
 void TopologyDrawing::reserveNames(const QStringList& names) {
     for (const QString& name : names)
-        if (NameRegistry::isIdentifier(name) && !m_names.contains(name))
-            m_names.add(name, nullptr);
+        if (NameRegistry::isIdentifier(name) && !m_reserved.contains(name) &&
+            !m_names.contains(name))
+            m_reserved.add(name, nullptr);
 }
 
 void TopologyDrawing::clear() {
     // Labels "M...", circles and lines "P...", and anything a failed drawing left under another
     // name: every element the drawing made goes, the last made first.
     m_bulk = true;
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
-        m_names.remove((*it)->name());
+    m_names.clear();
     m_items.clear();
     m_linesByPoint.clear();
     m_lineIndexValid = false;
@@ -141,6 +141,7 @@ TopologyDrawing::PointPlaces TopologyDrawing::drawPoints(DataSet& query, int pro
     const QString isend = QStringLiteral("isend");
     PointPlaces places;
     places.reserve(query.recordCount());
+    m_names.reserve(m_names.size() + 2 * query.recordCount()); // a circle and a label each
     for (query.first(); !query.eof(); query.next()) {
         auto circle = std::make_unique<PointItem>();
         circle->setHint(query.text(pname));
@@ -177,6 +178,7 @@ void TopologyDrawing::drawEdges(DataSet& query, int project, const QString& leng
     const QString pcode1 = QStringLiteral("pcode1");
     const QString pcode2 = QStringLiteral("pcode2");
     const QString ecode = QStringLiteral("ecode");
+    m_names.reserve(m_names.size() + 2 * query.recordCount()); // a line and a label each
     const auto placeOf = [&](const QString& code) {
         const auto found = places.find(code);
         return found == places.end() ? QPoint() : found->second;
@@ -206,7 +208,8 @@ void TopologyDrawing::drawEdges(DataSet& query, int project, const QString& leng
 }
 
 void TopologyDrawing::addItem(std::unique_ptr<DrawnItem> item, const QString& name) {
-    m_names.add(name, item.get()); // an invalid or taken name ends here, and the item is dropped
+    // An invalid or taken name ends here, and the item is dropped.
+    m_names.add(name, item.get(), &m_reserved);
     item->m_owner = this;
     item->m_order = m_nextOrder++;
     DrawnItem* added = m_items.emplace_back(std::move(item)).get();
@@ -269,8 +272,14 @@ void TopologyDrawing::setFullDetail(bool full) {
     m_layer->update();
 }
 
+DrawnItem* TopologyDrawing::findItem(const QString& name) const {
+    if (DrawnItem* item = m_names.find(name))
+        return item;
+    return m_reserved.find(name); // a hidden helper, or null
+}
+
 LineItem* TopologyDrawing::findLine(const QString& name) const {
-    return drawn_cast<LineItem>(m_names.find(name));
+    return drawn_cast<LineItem>(findItem(name));
 }
 
 std::vector<DrawnItem*> TopologyDrawing::itemsAt(const QRectF& sceneRect) const {
@@ -305,7 +314,7 @@ void TopologyDrawing::removeItem(const QString& name) {
         std::find_if(m_items.begin(), m_items.end(),
                      [&](const std::unique_ptr<DrawnItem>& owned) { return owned.get() == item; });
     if (at == m_items.end())
-        return; // one of the window's own names
+        return;
     m_layer->update(paintArea(item->sceneBoundingRect()));
     m_layer->elementRemoved(*item);
     if (m_placeIndexValid)

@@ -64,7 +64,7 @@ public:
     void setFullDetail(bool full);
 
     // The element of that name (any case), or null.
-    DrawnItem* findItem(const QString& name) const { return m_names.find(name); }
+    DrawnItem* findItem(const QString& name) const;
     // The edge line of that name (any case), or null when no line bears it.
     LineItem* findLine(const QString& name) const;
 
@@ -127,6 +127,9 @@ private:
 
     QGraphicsScene* m_scene = nullptr;
     const LabelStyle m_labelStyle;
+    // The names of the window's own controls and hidden helpers, and those of the elements: a
+    // refresh empties the second at once.
+    NameRegistry m_reserved;
     NameRegistry m_names;
     std::vector<std::unique_ptr<DrawnItem>> m_items;
     DrawingLayer* m_layer = nullptr; // in the scene; deleted by the drawing, before the elements
