@@ -35,7 +35,8 @@ void DrawingIndex::rebuild(const std::vector<DrawnItem*>& items) {
     values.reserve(items.size());
     for (DrawnItem* item : items)
         values.emplace_back(boxOf(item->sceneBoundingRect()), item);
-    // Packed in one pass, which is several times quicker than filing them one by one.
+    // Packed in one pass (bulk loading), which also makes a better tree than filing them one by
+    // one.
     m_tree->values = bgi::rtree<Value, bgi::quadratic<16>>(values.begin(), values.end());
 }
 

@@ -102,8 +102,7 @@ QPainterPath LineItem::shape() const {
 }
 
 bool LineItem::hits(const QRectF& sceneRect) const {
-    if (!sceneBoundingRect().intersects(sceneRect) &&
-        !(sceneRect.isEmpty() && sceneBoundingRect().contains(sceneRect.topLeft())))
+    if (!DrawnItem::hits(sceneRect)) // outside the bounds, the band cannot reach
         return false;
     const QPainterPath band = shape().translated(pos());
     if (sceneRect.isEmpty())

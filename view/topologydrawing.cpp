@@ -84,7 +84,7 @@ void TopologyDrawing::reserveNames(const QStringList& names) {
 
 void TopologyDrawing::clear() {
     // Labels "M...", circles and lines "P...", and anything a failed drawing left under another
-    // name: every element the drawing made goes, the last made first.
+    // name: every element the drawing made goes with its name; the window's own names stay.
     m_bulk = true;
     m_names.clear();
     m_items.clear();
