@@ -4,7 +4,9 @@
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QStyleOptionGraphicsItem>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +25,27 @@ bool toDeviceLines(const QTransform& toDevice, const std::vector<QLineF>& lines,
         deviceLines.push_back(mapped.toLine());
     }
     return true;
+}
+
+// The parts of the scene a paint must cover. A view paints the region it exposes, which after a
+// diagonal scroll is two strips whose bounding rect is the whole view; each strip, widened by what
+// a pen may reach beyond an element's bounds, stands apart. Without such a region, the exposed
+// rect.
+QVarLengthArray<QRectF, 4> partsToPaint(QPainter& painter, const QRectF& exposedRect) {
+    constexpr int PenReach = 3; // device pixels
+    QVarLengthArray<QRectF, 4> parts;
+    const QPaintEngine* engine = painter.paintEngine();
+    const QRegion region = engine ? engine->systemClip() : QRegion();
+    bool invertible = false;
+    const QTransform toScene = painter.deviceTransform().inverted(&invertible);
+    if (!invertible || region.isEmpty() || region.rectCount() > 4) {
+        parts.append(exposedRect);
+        return parts;
+    }
+    for (const QRect& rect : region)
+        parts.append(
+            toScene.mapRect(QRectF(rect.adjusted(-PenReach, -PenReach, PenReach, PenReach))));
+    return parts;
 }
 
 } // namespace
@@ -114,7 +137,11 @@ void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
     if (!m_copyValid)
         makeCopy();
     const qreal scale = option->levelOfDetailFromTransform(painter->worldTransform());
-    const QRectF exposed = option->exposedRect;
+    const QVarLengthArray<QRectF, 4> parts = partsToPaint(*painter, option->exposedRect);
+    const auto exposed = [&parts](const QRectF& bounds) {
+        return std::any_of(parts.begin(), parts.end(),
+                           [&bounds](const QRectF& part) { return bounds.intersects(part); });
+    };
     // Circles and labels too small on screen to be seen are passed over.
     const bool points = m_fullDetail || PointItem::legibleAt(scale);
     const bool labels = m_fullDetail || m_labels.legibleAt(scale);
@@ -154,7 +181,7 @@ void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
 
     for (const Entry& entry : m_copy) {
         if (!entry.visible || (entry.kind == DrawnItem::Kind::Point && !points) ||
-            (entry.kind == DrawnItem::Kind::Label && !labels) || !entry.bounds.intersects(exposed))
+            (entry.kind == DrawnItem::Kind::Label && !labels) || !exposed(entry.bounds))
             continue;
         if (entry.kind == DrawnItem::Kind::Line) {
             if (entry.width <= 0)

@@ -16,6 +16,7 @@
 #include <QContextMenuEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -156,6 +157,7 @@ private slots:
     void refusedWriteLeavesStoreAndSceneAgreeing_data();
     void refusedWriteLeavesStoreAndSceneAgreeing();
     void zoomAndPan();
+    void scrolledPaintMatchesAFullPaint();
     void computedLengthsFollowADrag();
     void graphMadeOnTheCanvasIsSearched();
 };
@@ -486,6 +488,59 @@ void TestCanvas::zoomAndPan() {
 
 // In the computed mode a drag carries the lengths along: on the drawing while it moves, in the
 // store on release, both taken back by one undo.
+// Scrolling repaints only the strips it uncovers; what the canvas then shows is what a paint of
+// the whole canvas shows, near and far out.
+void TestCanvas::scrolledPaintMatchesAFullPaint() {
+    Canvas c;
+    TopologyDrawing& drawing = c.drawing();
+    const auto code = [](int column, int row) {
+        return QStringLiteral("P%1").arg(row * 40 + column);
+    };
+    for (int row = 0; row < 30; ++row)
+        for (int column = 0; column < 40; ++column) {
+            const int x = 20 + column * 60 + (row * 7) % 13;
+            const int y = 20 + row * 60 + (column * 5) % 11;
+            drawing.setPoint(code(column, row), code(column, row), x, y, false, false, true);
+            if (column > 0) {
+                const QPoint left = *drawing.pointPosition(code(column - 1, row));
+                drawing.setEdge(code(column - 1, row) + code(column, row), left.x(), left.y(), x, y,
+                                QString::number(column), true);
+            }
+            if (row > 0) {
+                const QPoint up = *drawing.pointPosition(code(column, row - 1));
+                drawing.setEdge(code(column, row - 1) + code(column, row), up.x(), up.y(), x, y,
+                                QString::number(row), true);
+            }
+        }
+    QScreen* screen = c.form.screen();
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        const QRect area(c.viewport()->mapTo(&c.form, QPoint()), c.viewport()->size());
+        return screen->grabWindow(c.form.winId()).toImage().copy(area);
+    };
+    for (const qreal zoom : {1.0, 0.5}) {
+        c.view().setTransform(QTransform::fromScale(zoom, zoom));
+        c.viewport()->repaint();
+        for (int step = 0; step < 6; ++step) {
+            c.view().horizontalScrollBar()->setValue(c.view().horizontalScrollBar()->value() + 37);
+            c.view().verticalScrollBar()->setValue(c.view().verticalScrollBar()->value() + 23);
+            QCoreApplication::processEvents();
+        }
+        const QImage scrolled = shown();
+        c.viewport()->repaint();
+        const QImage full = shown();
+        QCOMPARE(scrolled.size(), full.size());
+        // The raster engine sets a few pixels of a line cut by the edge of a repaint otherwise than
+        // those of the whole line; a part left unpainted differs by hundreds.
+        int differing = 0;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                differing += full.pixel(x, y) != scrolled.pixel(x, y);
+        QVERIFY2(differing <= 20,
+                 qPrintable(QStringLiteral("zoom %1: %2 pixels differ").arg(zoom).arg(differing)));
+    }
+}
+
 void TestCanvas::computedLengthsFollowADrag() {
     Canvas c;
     c.form.findChild<QRadioButton*>(QStringLiteral("RadioButton3"))->setChecked(true);
