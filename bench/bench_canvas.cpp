@@ -84,18 +84,6 @@ void settle() {
         QApplication::processEvents();
 }
 
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // The main window with the road graph drawn, shown at 1,000 x 700; made once per process.
 struct RoadWindow {
     WorkDir dir;

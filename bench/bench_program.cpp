@@ -97,19 +97,6 @@ void BM_Generation(benchmark::State& state) {
     state.counters["edges_s"] = edgesSeconds;
 }
 
-// Counts the paints of a widget.
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // Opening the edges editor on the large user project: a new window each repetition (as at the
 // program's start, hidden), then LoadData and shown until its first rows are painted.
 void BM_OpenEdgesEditor(benchmark::State& state) {

@@ -2,6 +2,8 @@
 
 #include "dialogs.h"
 
+#include <QEvent>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -27,6 +29,19 @@ public:
     QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
 
     QStringList messages;
+};
+
+// Counts the paints of the widgets it filters the events of.
+class PaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
 };
 
 // A fresh temporary folder made the working directory for as long as it lives, so that the main

@@ -30,11 +30,11 @@ DrawingIndex::DrawingIndex() : m_tree(std::make_unique<Tree>()) {}
 
 DrawingIndex::~DrawingIndex() = default;
 
-void DrawingIndex::rebuild(const std::vector<DrawnItem*>& items) {
+void DrawingIndex::rebuild(const std::vector<std::unique_ptr<DrawnItem>>& items) {
     std::vector<Value> values;
     values.reserve(items.size());
-    for (DrawnItem* item : items)
-        values.emplace_back(boxOf(item->sceneBoundingRect()), item);
+    for (const std::unique_ptr<DrawnItem>& item : items)
+        values.emplace_back(boxOf(item->sceneBoundingRect()), item.get());
     // Packed in one pass (bulk loading), which also makes a better tree than filing them one by
     // one.
     m_tree->values = bgi::rtree<Value, bgi::quadratic<16>>(values.begin(), values.end());

@@ -16,7 +16,7 @@ public:
     DrawingIndex& operator=(const DrawingIndex&) = delete;
 
     // Files all of `items` at once, in place of whatever was filed.
-    void rebuild(const std::vector<DrawnItem*>& items);
+    void rebuild(const std::vector<std::unique_ptr<DrawnItem>>& items);
     void clear();
 
     // `bounds` must be the scene bounds the item was filed with.

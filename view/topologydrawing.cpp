@@ -284,11 +284,7 @@ LineItem* TopologyDrawing::findLine(const QString& name) const {
 
 std::vector<DrawnItem*> TopologyDrawing::itemsAt(const QRectF& sceneRect) const {
     if (!m_placeIndexValid) {
-        std::vector<DrawnItem*> all;
-        all.reserve(m_items.size());
-        for (const std::unique_ptr<DrawnItem>& item : m_items)
-            all.push_back(item.get());
-        m_placeIndex.rebuild(all);
+        m_placeIndex.rebuild(m_items);
         m_placeIndexValid = true;
     }
     // An empty rect, whatever its size says, stands for its corner.
