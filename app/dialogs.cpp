@@ -75,6 +75,12 @@ std::optional<PointText> QtDialogs::editPointText(QWidget* owner, const QString&
     for (QLineEdit* field : {name, memo}) {
         field->setMaxLength(TextColumnLength);
         field->setMinimumWidth(240);
+        // The maximum length cuts by units and may leave the first half of a pair at the end.
+        QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
+            const QString whole = fitTextColumn(text);
+            if (whole != text)
+                field->setText(whole);
+        });
     }
     layout->addRow(QStringLiteral("质点名称"), name);
     layout->addRow(QStringLiteral("备注"), memo);
@@ -84,7 +90,7 @@ std::optional<PointText> QtDialogs::editPointText(QWidget* owner, const QString&
     layout->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return PointText{name->text(), memo->text()};
+    return PointText{fitTextColumn(name->text()), fitTextColumn(memo->text())};
 }
 
 int QtDialogs::chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,

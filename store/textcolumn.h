@@ -6,5 +6,6 @@
 inline constexpr int TextColumnLength = 50;
 
 // `text` cut to at most `limit` UTF-16 units by whole characters: a character that would be
-// split (the two halves of a surrogate pair) is left out whole.
+// split (the two halves of a surrogate pair) is left out whole, as is a first half that ends the
+// text without its second.
 QString fitTextColumn(const QString& text, int limit = TextColumnLength);

@@ -430,6 +430,8 @@ void TestStore::textIsCutByWholeCharacters_data() {
     QTest::newRow("emoji across the limit") << a49 + grin << a49;
     QTest::newRow("emoji within the limit")
         << QString(48, QLatin1Char('a')) + grin + grin << QString(48, QLatin1Char('a')) + grin;
+    // What a line edit of maximum length 50 makes of 49 letters and two emoji.
+    QTest::newRow("half a pair left by an editor") << a49 + grin.left(1) << a49;
 }
 
 void TestStore::textIsCutByWholeCharacters() {
