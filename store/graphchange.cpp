@@ -36,6 +36,13 @@ QString selectById(GraphTable table) {
         .arg(graphColumns(table).join(QLatin1Char(',')), tableName(table));
 }
 
+// The row that a change or a delete should have found is gone.
+void checkFound(const QSqlQuery& query, GraphTable table, qint64 id) {
+    if (query.numRowsAffected() == 0)
+        throw GraphRowsGone(
+            QStringLiteral("表 %1 中 id 为 %2 的行已不在数据库中。").arg(tableName(table)).arg(id));
+}
+
 // Puts one row into the state `target` from the state `source`.
 void writeRow(Database& db, GraphTable table, qint64 id, const QVariantList& source,
               const QVariantList& target) {
@@ -44,6 +51,7 @@ void writeRow(Database& db, GraphTable table, qint64 id, const QVariantList& sou
         QSqlQuery query =
             db.prepared(QStringLiteral("delete from %1 where id=?").arg(tableName(table)));
         Database::run(query, {id});
+        checkFound(query, table, id);
         return;
     }
     if (source.isEmpty()) {
@@ -69,6 +77,7 @@ void writeRow(Database& db, GraphTable table, qint64 id, const QVariantList& sou
     QSqlQuery query = db.prepared(QStringLiteral("update %1 set %2 where id=?")
                                       .arg(tableName(table), assignments.join(QLatin1Char(','))));
     Database::run(query, values);
+    checkFound(query, table, id);
 }
 
 QStringList codesOf(const std::vector<RowChange>& rows, GraphTable table, const QString& column,

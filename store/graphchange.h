@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storeerror.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -44,9 +46,17 @@ private:
     std::vector<RowChange> m_rows;
 };
 
+// Thrown by applyGraphChange when a row that the change would change or delete is no longer in
+// the store (another program deleted it): the change cannot be written in that direction again.
+class GraphRowsGone : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 // Writes the rows of `change` back to their `after` state (forward) or their `before` state, in
 // one transaction: inserted rows are deleted or inserted again with their own id, changed rows get
-// back only the columns the edit changed. Throws StoreError, having changed nothing.
+// back only the columns the edit changed. Throws GraphRowsGone when a row to change or delete is
+// gone, StoreError when the store fails; either way having changed nothing.
 void applyGraphChange(Database& db, const GraphChange& change, bool forward);
 
 // Records the rows an edit changes: each row is read once before the edit touches it, and all of

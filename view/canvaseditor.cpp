@@ -245,23 +245,33 @@ void CanvasEditor::recordDone(const GraphChange& change, const QString& text) {
         m_undo->push(new GraphEditCommand(*this, change, text));
 }
 
-bool CanvasEditor::apply(const GraphChange& change, bool forward) {
-    bool done = true;
+CanvasEditor::Applied CanvasEditor::apply(const GraphChange& change, bool forward,
+                                          const QString& text) {
+    Applied result = Applied::Done;
     try {
         applyGraphChange(m_db, change, forward);
+    } catch (const GraphRowsGone&) {
+        m_prompts.message(
+            m_owner, QStringLiteral("“%1”改过的质点或边已被另一个程序删除，这一步不能再%2，"
+                                    "已从撤销记录中去掉。")
+                         .arg(text, forward ? QStringLiteral("重做") : QStringLiteral("撤销")));
+        result = Applied::Gone;
     } catch (const CommandError& error) {
         m_prompts.message(m_owner, error.message());
-        done = false;
+        result = Applied::Refused;
     }
     syncChange(change, {}, {});
     emit edited();
-    return done;
+    return result;
 }
 
 void CanvasEditor::undo() {
     if (!m_undo->canUndo())
         return;
+    const int steps = m_undo->count();
     m_undo->undo();
+    if (m_undo->count() < steps)
+        return; // the step could not be taken back and is gone from the stack
     const auto* command = static_cast<const GraphEditCommand*>(m_undo->command(m_undo->index()));
     if (command && command->failed())
         m_undo->redo(); // the command stays made; its redo does nothing
@@ -270,7 +280,10 @@ void CanvasEditor::undo() {
 void CanvasEditor::redo() {
     if (!m_undo->canRedo())
         return;
+    const int steps = m_undo->count();
     m_undo->redo();
+    if (m_undo->count() < steps)
+        return; // the step could not be made again and is gone from the stack
     const auto* command =
         static_cast<const GraphEditCommand*>(m_undo->command(m_undo->index() - 1));
     if (command && command->failed())

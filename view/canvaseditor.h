@@ -61,9 +61,15 @@ public:
     void undo();
     void redo();
 
-    // Writes a change in one direction and brings the items concerned in line with the store.
-    // False, after showing the message, when the store refused it.
-    bool apply(const GraphChange& change, bool forward);
+    // What became of a change written back or again.
+    enum class Applied {
+        Done,
+        Refused, // the store refused it; the message has been shown, it may be tried again
+        Gone,    // rows it changes are gone from the store; the message has been shown
+    };
+    // Writes the change named `text` in one direction and brings the items concerned in line
+    // with the store.
+    Applied apply(const GraphChange& change, bool forward, const QString& text);
 
     // Reads the points and edges named back from the store onto the drawing.
     void sync(const QStringList& pointCodes, const QStringList& edgeCodes);

@@ -7,16 +7,20 @@ GraphEditCommand::GraphEditCommand(CanvasEditor& editor, GraphChange change, con
 
 void GraphEditCommand::undo() {
     m_failed = false;
-    if (!m_applied)
-        return;
-    m_failed = !m_editor.apply(m_change, false);
-    m_applied = m_failed;
+    if (m_applied)
+        write(false);
 }
 
 void GraphEditCommand::redo() {
     m_failed = false;
-    if (m_applied)
-        return;
-    m_failed = !m_editor.apply(m_change, true);
-    m_applied = !m_failed;
+    if (!m_applied)
+        write(true);
+}
+
+void GraphEditCommand::write(bool forward) {
+    const CanvasEditor::Applied result = m_editor.apply(m_change, forward, text());
+    m_failed = result != CanvasEditor::Applied::Done;
+    if (!m_failed)
+        m_applied = forward;
+    setObsolete(result == CanvasEditor::Applied::Gone);
 }

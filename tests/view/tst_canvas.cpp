@@ -154,6 +154,9 @@ private slots:
     void menusOnPointsAndLines();
     void undoAndRedoGiveBackTheSameRows();
     void editorSavesAreUndone();
+    void deletedPointComesBackWithItsEdges_data();
+    void deletedPointComesBackWithItsEdges();
+    void undoOfRowsDeletedElsewhereIsDropped();
     void refusedWriteLeavesStoreAndSceneAgreeing_data();
     void refusedWriteLeavesStoreAndSceneAgreeing();
     void zoomAndPan();
@@ -363,6 +366,69 @@ void TestCanvas::editorSavesAreUndone() {
     c.key(Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(c.rows(), after);
     QCOMPARE(c.circle(QStringLiteral("P2"))->hint(), QStringLiteral("乙"));
+}
+
+void TestCanvas::deletedPointComesBackWithItsEdges_data() {
+    QTest::addColumn<QString>("code");
+    // In the triangle P1P2, P1P3, P2P3 each point ends its edges differently.
+    QTest::newRow("first end of both its edges") << QStringLiteral("P1");
+    QTest::newRow("second end of both its edges") << QStringLiteral("P3");
+    QTest::newRow("first end of one, second of the other") << QStringLiteral("P2");
+}
+
+// A deleted point's edges go with it and come back with it, whichever end of them it is.
+void TestCanvas::deletedPointComesBackWithItsEdges() {
+    QFETCH(QString, code);
+    Canvas c;
+    threePoints(c);
+    c.drag(c.at(100, 80), c.at(300, 80), Qt::ShiftModifier);
+    c.drag(c.at(100, 80), c.at(200, 240), Qt::ShiftModifier);
+    c.drag(c.at(300, 80), c.at(200, 240), Qt::ShiftModifier);
+    const Rows before = c.rows();
+    const QStringList scene = c.scene();
+    QCOMPARE(c.cell(QStringLiteral("select count(*) as v from edges where dprid=1 and"
+                                   " Relation=TRUE")),
+             QVariant(3));
+
+    c.menu(c.centre(code).toPoint(), QStringLiteral("删除质点"));
+    QCOMPARE(c.cell(QStringLiteral("select count(*) as v from edges where dprid=1 and"
+                                   " (Pcode1=? or Pcode2=?)"),
+                    {code, code}),
+             QVariant(0));
+    QCOMPARE(c.cell(QStringLiteral("select count(*) as v from edges where dprid=1 and"
+                                   " Relation=TRUE")),
+             QVariant(1));
+
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(c.rows(), before);
+    QCOMPARE(c.scene(), scene);
+    QVERIFY(c.dialogs.messages.isEmpty());
+}
+
+// An undo whose rows another program has deleted says so and leaves the stack without that
+// step; the steps before it are still undone.
+void TestCanvas::undoOfRowsDeletedElsewhereIsDropped() {
+    Canvas c;
+    threePoints(c);
+    c.drag(c.at(100, 80), c.at(150, 150));
+    QCOMPARE(c.undoStack().count(), 4);
+    c.sql(QStringLiteral("delete from points where dprid=1 and Pcode='P1'"));
+    const Rows rows = c.rows();
+
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(c.dialogs.messages.size(), 1);
+    QVERIFY2(c.dialogs.messages.at(0).contains(QStringLiteral("不能再撤销")),
+             qPrintable(c.dialogs.messages.at(0)));
+    QCOMPARE(c.undoStack().count(), 3);
+    QCOMPARE(c.undoStack().index(), 3);
+    QCOMPARE(c.rows(), rows);
+    QVERIFY(!c.drawing().findItem(QStringLiteral("P1")));
+
+    // The step before it, P3 placed, is taken back as usual.
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(c.dialogs.messages.size(), 1);
+    QCOMPARE(c.undoStack().index(), 2);
+    QVERIFY(!c.drawing().findItem(QStringLiteral("P3")));
 }
 
 void TestCanvas::refusedWriteLeavesStoreAndSceneAgreeing_data() {
