@@ -76,11 +76,11 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
     m_drawingMarker = std::make_unique<DrawingRouteMarker>(*m_drawing);
     m_routeMarker = m_drawingMarker.get();
     connectCommands();
-    createUndoActions();
+    createWindowActions();
 }
 
-// Ctrl+Z and Ctrl+Y (and the desktop's own keys for both) anywhere in the window.
-void TForm1::createUndoActions() {
+// Ctrl+Z and Ctrl+Y (and the desktop's own keys for both) anywhere in the window, and Ctrl+0.
+void TForm1::createWindowActions() {
     auto* undo = new QAction(QStringLiteral("撤销"), this);
     undo->setObjectName(QStringLiteral("UndoAction"));
     undo->setShortcuts(QKeySequence::Undo);
@@ -99,7 +99,13 @@ void TForm1::createUndoActions() {
     redo->setEnabled(false);
     connect(m_canvas->undoStack(), &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
     connect(m_canvas->undoStack(), &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
-    addActions({undo, redo});
+    // Ctrl+0 fits the drawing to the canvas wherever the focus is.
+    auto* fit = new QAction(QStringLiteral("适合窗口"), this);
+    fit->setObjectName(QStringLiteral("FitAction"));
+    fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    fit->setShortcutContext(Qt::WindowShortcut);
+    connect(fit, &QAction::triggered, ScrollBox1, &TopologyView::fitGraph);
+    addActions({undo, redo, fit});
 }
 
 void TForm1::recordEditorChanges(EditorWindow& editor, const QString& text) {
@@ -170,8 +176,15 @@ void TForm1::FormCreate() {
 
 void TForm1::Button1Click() {
     const QString document = QDir::current().absoluteFilePath(QStringLiteral("说明.txt"));
-    if (QFileInfo::exists(document))
+    if (QFileInfo::exists(document)) {
         m_dialogs->openDocument(document);
+        return;
+    }
+    if (!m_help)
+        m_help = new HelpWindow(this);
+    m_help->show();
+    m_help->raise();
+    m_help->activateWindow();
 }
 
 void TForm1::RadioButton1Click() {

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dataset.h"
 #include "distancematrixwindow.h"
+#include "helpwindow.h"
 #include "memorysearch.h"
 
 #include <QPointer>
@@ -159,9 +160,10 @@ private:
     // The algorithm choices in their order: the wave, then the in-memory algorithms.
     std::array<QRadioButton*, 6> m_algorithmChoices{};
     QPointer<DistanceMatrixWindow> m_matrixWindow;
+    QPointer<HelpWindow> m_help;
 
     void createEditors();
-    void createUndoActions();
+    void createWindowActions();
     // Puts what an editor stored on the undo stack.
     void recordEditorChanges(EditorWindow& editor, const QString& text);
 

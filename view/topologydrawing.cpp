@@ -447,10 +447,10 @@ QList<LineItem*> TopologyDrawing::linesAt(const QString& code) {
     return m_linesByPoint.value(code.toUpper());
 }
 
-QRectF TopologyDrawing::pointsBounds() const {
+QRectF TopologyDrawing::shownBounds() const {
     QRectF bounds;
     for (const std::unique_ptr<DrawnItem>& item : m_items)
-        if (item->kind() == DrawnItem::Kind::Point)
+        if (item->isVisible())
             bounds |= item->sceneBoundingRect();
     return bounds;
 }

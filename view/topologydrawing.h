@@ -100,8 +100,9 @@ public:
     QList<LineItem*> linesAt(const QString& code);
     // The point codes an edge code joins; empty when it does not split into two.
     static QStringList endsOf(const QString& ecode);
-    // Where the circles lie; empty when no point is drawn.
-    QRectF pointsBounds() const;
+    // What the drawing shows: the bounds of its visible circles, lines and labels; empty when
+    // nothing is drawn.
+    QRectF shownBounds() const;
     // The hint of the topmost visible item of the drawing within `sceneRect` (at its corner when it
     // is empty), as the pointer would find it.
     QString hintNear(const QRectF& sceneRect) const;

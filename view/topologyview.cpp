@@ -63,16 +63,25 @@ void TopologyView::zoomBy(qreal factor, const QPointF& viewportPos) {
 }
 
 void TopologyView::fitGraph() {
-    const QRectF bounds = m_editor.drawing().pointsBounds();
+    QRectF bounds = m_editor.drawing().shownBounds();
     if (bounds.isEmpty()) {
         actualSize();
         return;
     }
-    // Room for the labels, which stand to the right of their points.
-    fitInView(bounds.adjusted(-20, -20, 60, 20), Qt::KeepAspectRatio);
-    const qreal clamped = std::clamp(zoom(), MinZoom, MaxZoom);
-    if (!qFuzzyCompare(clamped, zoom()))
-        setTransform(QTransform::fromScale(clamped, clamped));
+    // A drawing near the canvas's corner is shown from the corner, so that the whole canvas is
+    // in view and no scroll bar is left.
+    if (bounds.left() >= 0 && bounds.left() < bounds.width() / 4)
+        bounds.setLeft(0);
+    if (bounds.top() >= 0 && bounds.top() < bounds.height() / 4)
+        bounds.setTop(0);
+    // The scale leaves FitMargin screen pixels on every side, in the viewport as it is without
+    // scroll bars.
+    const QSize room = maximumViewportSize() - QSize(2 * FitMargin, 2 * FitMargin);
+    const qreal scale = std::clamp(std::min(room.width() / std::max<qreal>(bounds.width(), 1),
+                                            room.height() / std::max<qreal>(bounds.height(), 1)),
+                                   MinZoom, MaxZoom);
+    setTransform(QTransform::fromScale(scale, scale));
+    centerOn(bounds.center());
 }
 
 void TopologyView::actualSize() {

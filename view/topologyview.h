@@ -25,6 +25,8 @@ public:
     static constexpr qreal MaxZoom = 40;
     // How far from the pointer, in screen pixels, a point or line is still hit.
     static constexpr int Reach = 4;
+    // The room around the drawing that fitGraph leaves, in screen pixels.
+    static constexpr int FitMargin = 16;
 
     TopologyView(QGraphicsScene* scene, CanvasEditor& editor, QWidget* parent = nullptr);
     ~TopologyView() override;

@@ -513,14 +513,23 @@ void TestCanvas::zoomAndPan() {
     c.key(Qt::Key_Equal, Qt::ControlModifier);
     QCOMPARE(view.zoom(), TopologyView::ZoomStep);
 
-    // Ctrl + 0 shows every point.
-    c.key(Qt::Key_0, Qt::ControlModifier);
+    // Ctrl + 0 shows every point and label with room around them and no scroll bar left, also
+    // when the focus is on the panel.
+    c.form.findChild<QPushButton*>(QStringLiteral("Button3"))->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier);
     QVERIFY(view.zoom() < 0.5);
-    const QRect visible = view.viewport()->rect();
-    for (const char* code : {"P1", "P2", "P3"})
-        QVERIFY2(visible.contains(c.at(int(c.centre(QLatin1String(code)).x()),
-                                       int(c.centre(QLatin1String(code)).y()))),
-                 code);
+    QVERIFY(!view.horizontalScrollBar()->isVisible());
+    QVERIFY(!view.verticalScrollBar()->isVisible());
+    const QRect inside =
+        view.viewport()->rect().adjusted(TopologyView::FitMargin - 1, TopologyView::FitMargin - 1,
+                                         1 - TopologyView::FitMargin, 1 - TopologyView::FitMargin);
+    for (const char* code : {"P1", "P2", "P3", "MP3", "MP1P2"}) {
+        const QRect shown =
+            view.mapFromScene(c.drawing().findItem(QLatin1String(code))->sceneBoundingRect())
+                .boundingRect();
+        QVERIFY2(view.viewport()->rect().contains(shown), code);
+        QVERIFY2(shown.right() <= inside.right() && shown.bottom() <= inside.bottom(), code);
+    }
     // Zoomed out, a line is still hit, and shows its hint, a few screen pixels beside its
     // stroke, where its own band no longer reaches.
     const QPoint beside = c.at(400, 300) + QPoint(0, 3);
