@@ -11,6 +11,7 @@
 #include <QGraphicsView>
 #include <QGroupBox>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -203,9 +204,15 @@ void TestMainWindow::instructionsDocument() {
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
     auto* button = control<QPushButton>(form, "Button1");
+    // Without a document in the working folder, the built-in instructions show in a window.
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(dialogs.openedDocuments.isEmpty());
     QVERIFY(dialogs.messages.isEmpty());
+    auto* help = form.findChild<QDialog*>(QStringLiteral("HelpWindow"));
+    QVERIFY(help && help->isVisible());
+    const QString shown = help->findChild<QPlainTextEdit*>()->toPlainText();
+    QVERIFY2(shown.contains(QStringLiteral("求最短路")), qPrintable(shown.left(200)));
+    help->close();
 
     QFile document(dir.file(QStringLiteral("说明.txt")));
     QVERIFY(document.open(QIODevice::WriteOnly));
