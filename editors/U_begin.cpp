@@ -1,11 +1,7 @@
 #include "U_begin.h"
 
 TF_begin::TF_begin(Database& db, ProjectId projectId, QWidget* parent)
-    : TPicker(db, std::move(projectId),
-              {QStringLiteral("isbegin"),
-               QStringLiteral("update points set isbegin=FALSE where dprid=?"),
-               QStringLiteral("update points set isbegin=TRUE where pcode=? and dprid=?"), 66},
-              parent) {
+    : TPicker(db, std::move(projectId), {QStringLiteral("isbegin"), EndFlag::Begin, 66}, parent) {
     setObjectName(QStringLiteral("F_begin"));
     setWindowTitle(QStringLiteral("选择起点"));
 }

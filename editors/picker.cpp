@@ -46,10 +46,6 @@ void TPicker::afterSave() {
         return;
     // Runs in the save's transaction; the rows it changes join the window's undo step.
     ChangeRecorder recorder(database());
-    recorder.watchWhere(GraphTable::Points,
-                        QStringLiteral("dprid=? and (%1=TRUE or Pcode=?)").arg(m_flag.field),
-                        {projectId(), pickedCode});
-    database().exec(m_flag.clearStatement, {projectId()});
-    database().exec(m_flag.setStatement, {pickedCode, projectId()});
+    moveEndFlag(database(), projectId(), pickedCode, m_flag.which, recorder);
     recordChange(recorder.finish());
 }

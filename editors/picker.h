@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editorwindow.h"
+#include "graphedits.h"
 
 // A picker of the start or end point: the points of the current project with both flags, of
 // which only the picker's own (painted red) can be changed. The point whose flag cell was clicked
@@ -11,10 +12,9 @@ class TPicker : public EditorWindow {
 public:
     // What tells the two pickers apart.
     struct Flag {
-        QString field;          // "isbegin" or "isend"
-        QString clearStatement; // clears the flag on every point of a project (bound: project)
-        QString setStatement;   // sets it on one point (bound: code, project)
-        int isendWidth;         // width of the end flag's column, in pixels
+        QString field;  // "isbegin" or "isend"
+        EndFlag which;  // the same, as the store names it
+        int isendWidth; // width of the end flag's column, in pixels
     };
 
     TPicker(Database& db, ProjectId projectId, Flag flag, QWidget* parent = nullptr);

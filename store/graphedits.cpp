@@ -207,21 +207,24 @@ GraphChange setEdgeLength(Database& db, int project, const QString& ecode, int l
 
 GraphChange setEndFlag(Database& db, int project, const QString& code, EndFlag flag) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {
-        const PointRow point = existingPoint(db, project, code);
-        const bool begin = flag == EndFlag::Begin;
-        recorder.watchWhere(GraphTable::Points,
-                            begin ? QStringLiteral("dprid=? and isbegin=TRUE")
-                                  : QStringLiteral("dprid=? and isend=TRUE"),
-                            {project});
-        recorder.watch(GraphTable::Points, point.id);
-        db.exec(
-            begin ? QStringLiteral("update points set isbegin=FALSE where dprid=? and isbegin=TRUE")
+        existingPoint(db, project, code);
+        moveEndFlag(db, project, code, flag, recorder);
+    });
+}
+
+void moveEndFlag(Database& db, int project, const QString& code, EndFlag flag,
+                 ChangeRecorder& recorder) {
+    const bool begin = flag == EndFlag::Begin;
+    recorder.watchWhere(GraphTable::Points,
+                        begin ? QStringLiteral("dprid=? and (isbegin=TRUE or Pcode=?)")
+                              : QStringLiteral("dprid=? and (isend=TRUE or Pcode=?)"),
+                        {project, code});
+    db.exec(begin ? QStringLiteral("update points set isbegin=FALSE where dprid=? and isbegin=TRUE")
                   : QStringLiteral("update points set isend=FALSE where dprid=? and isend=TRUE"),
             {project});
-        db.exec(begin ? QStringLiteral("update points set isbegin=TRUE where id=?")
-                      : QStringLiteral("update points set isend=TRUE where id=?"),
-                {point.id});
-    });
+    db.exec(begin ? QStringLiteral("update points set isbegin=TRUE where dprid=? and Pcode=?")
+                  : QStringLiteral("update points set isend=TRUE where dprid=? and Pcode=?"),
+            {project, code});
 }
 
 GraphChange editPoint(Database& db, int project, const QString& code, const QString& name,

@@ -75,6 +75,12 @@ GraphChange setEdgeLength(Database& db, int project, const QString& ecode, int l
 // project loses it.
 GraphChange setEndFlag(Database& db, int project, const QString& code, EndFlag flag);
 
+// The one way a flag moves, for the drawing and the pickers alike: every point of the project
+// that bears it loses it, then the point `code` gets it; the rows it changes are recorded. Runs in
+// the caller's transaction.
+void moveEndFlag(Database& db, int project, const QString& code, EndFlag flag,
+                 ChangeRecorder& recorder);
+
 // The point's name and note; both at most 50 characters, cut there.
 GraphChange editPoint(Database& db, int project, const QString& code, const QString& name,
                       const QString& memo);
