@@ -124,7 +124,7 @@ void tune(QSqlDatabase& connection, const QString& fileName) {
 void runStatement(QSqlDatabase connection, const QString& sql) {
     QSqlQuery query(connection);
     if (!query.exec(sql))
-        throw StoreError(sqlErrorText(query.lastError()));
+        throw StoreError(query.lastError());
 }
 
 QString savepointName(int depth) {
@@ -232,7 +232,7 @@ QSqlQuery Database::prepared(const QString& sql) {
     QSqlQuery query(connection());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw StoreError(sqlErrorText(query.lastError()));
+        throw StoreError(query.lastError());
     return query;
 }
 
@@ -240,17 +240,17 @@ void Database::run(QSqlQuery& query, const QVariantList& values) {
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     if (!query.exec())
-        throw StoreError(sqlErrorText(query.lastError()));
+        throw StoreError(query.lastError());
 }
 
 int Database::exec(const QString& sql, const QVariantList& values) {
     QSqlQuery query(connection());
     if (!query.prepare(sql))
-        throw StoreError(sqlErrorText(query.lastError()));
+        throw StoreError(query.lastError());
     for (const QVariant& value : values)
         query.addBindValue(value);
     if (!query.exec())
-        throw StoreError(sqlErrorText(query.lastError()));
+        throw StoreError(query.lastError());
     return query.numRowsAffected();
 }
 
@@ -286,7 +286,7 @@ void Database::endNested(bool keep) {
         if (keep) {
             QSqlQuery commit(db);
             if (!commit.exec(QStringLiteral("COMMIT"))) {
-                const QString failure = sqlErrorText(commit.lastError());
+                const QSqlError failure = commit.lastError();
                 QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
                 throw StoreError(failure);
             }

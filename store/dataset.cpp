@@ -27,7 +27,7 @@ QSqlQuery& PreparedStatement::run(Database& db, const QString& sql, const QVaria
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
     if (!query.exec())
-        throw StoreError(sqlErrorText(query.lastError()));
+        throw StoreError(query.lastError());
     return query;
 }
 
@@ -37,7 +37,7 @@ QSqlQuery& PreparedStatement::get(Database& db, const QString& sql) {
         m_query->setForwardOnly(true);
         m_text.clear();
         if (!m_query->prepare(sql))
-            throw StoreError(sqlErrorText(m_query->lastError()));
+            throw StoreError(m_query->lastError());
         m_text = sql;
     }
     return *m_query;

@@ -11,6 +11,8 @@
 namespace {
 
 constexpr qint64 ProgressStep = 2000;
+// Runs of the replacement when another program's readers win the log's locks each time.
+constexpr int ReplaceAttempts = 5;
 
 qint64 countOf(Database& db, const QString& sql, int dprid) {
     QSqlQuery query = db.prepared(sql);
@@ -70,7 +72,9 @@ ProjectRows readProject(Database& db, int dprid) {
     return rows;
 }
 
-bool replaceProject(Database& db, int dprid, const ProjectRows& rows, const RowProgress& progress) {
+namespace {
+
+bool replaceOnce(Database& db, int dprid, const ProjectRows& rows, const RowProgress& progress) {
     Transaction transaction(db);
     db.exec(QStringLiteral("delete from points where dprid=?"), {dprid});
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid});
@@ -121,4 +125,21 @@ bool replaceProject(Database& db, int dprid, const ProjectRows& rows, const RowP
     insertEdge.finish();
     transaction.commit();
     return true;
+}
+
+} // namespace
+
+// The replacement's first write to the log may have to take a reader's lock on it again, which
+// the engine retries for a while without waiting for other programs; readers coming and going
+// may win that race each time, and the engine then gives up (SQLITE_PROTOCOL). Nothing has been
+// stored then, so the whole replacement runs again.
+bool replaceProject(Database& db, int dprid, const ProjectRows& rows, const RowProgress& progress) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return replaceOnce(db, dprid, rows, progress);
+        } catch (const StoreError& error) {
+            if (!error.lostLockRace() || attempt == ReplaceAttempts)
+                throw;
+        }
+    }
 }

@@ -11,6 +11,8 @@ enum EngineResult {
     Corrupt = 11,
     Full = 13,
     CantOpen = 14,
+    Protocol = 15,
+    Constraint = 19,
     NotADatabase = 26,
 };
 
@@ -35,20 +37,38 @@ QString explanation(int result) {
     case CantOpen:
         return QStringLiteral("无法打开数据库文件或它的日志文件：文件不存在、不能读取，"
                               "或它所在的文件夹是只读的。请检查文件和文件夹的权限。");
+    case Protocol:
+        return QStringLiteral("另一个程序同时在读数据库文件，本次写入多次争用日志的锁都没有成功，"
+                              "数据没有写入。请稍后再试，或关闭正在读它的程序后重试。");
+    case Constraint:
+        return {}; // the words of the schema's own check, told as they are
     default:
-        return {};
+        return QStringLiteral("数据库引擎没有完成这次操作。请重试；"
+                              "如果一再出现，请把括号中的原文告诉维护人员。");
     }
 }
 
+int engineResult(const QSqlError& error) {
+    bool numeric = false;
+    const int code = error.nativeErrorCode().toInt(&numeric);
+    return numeric ? code & 0xff : 0;
+}
+
 } // namespace
+
+StoreError::StoreError(const QSqlError& error)
+    : CommandError(sqlErrorText(error)), m_engineResult(engineResult(error)) {}
+
+bool StoreError::lostLockRace() const noexcept {
+    return m_engineResult == Protocol;
+}
 
 QString sqlErrorText(const QSqlError& error) {
     QString engine = error.databaseText().trimmed();
     if (engine.isEmpty())
         engine = error.text().trimmed();
-    bool numeric = false;
-    const int code = error.nativeErrorCode().toInt(&numeric);
-    const QString meaning = numeric ? explanation(code & 0xff) : QString();
+    const int code = engineResult(error);
+    const QString meaning = code != 0 ? explanation(code) : QString();
     if (meaning.isEmpty())
         return engine;
     return engine.isEmpty() ? meaning

@@ -9,10 +9,22 @@
 class StoreError : public CommandError {
 public:
     using CommandError::CommandError;
+    // The engine's failure, told as sqlErrorText tells it, its result code kept.
+    explicit StoreError(const QSqlError& error);
+
+    // The engine lost a race for the log's locks to another program's connections (which it
+    // retries on its own for a while before giving up): the same statements may succeed when run
+    // again.
+    bool lostLockRace() const noexcept;
+
+private:
+    int m_engineResult = 0; // primary result code of the engine, 0 when none
 };
 
 // What a failed statement means to the user: for the engine's common failures (the file in use
 // by another program, read-only, the disk full, the file damaged, the file not to be opened) a
-// Chinese sentence saying what happened and what to do, followed by the engine's own words;
-// otherwise the engine's words alone (the driver's when the engine gave none).
+// Chinese sentence saying what happened and what to do; for any other failure of the engine a
+// Chinese sentence saying that the store refused the operation; each followed by the engine's
+// own words in brackets. A failure that has no engine code (the driver's own), or a refusal by
+// one of the store's own checks (a constraint), is told in its words alone.
 QString sqlErrorText(const QSqlError& error);

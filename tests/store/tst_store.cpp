@@ -1,6 +1,8 @@
 // The store: creation with the demonstration project, refusal of foreign files, the data set.
+#include "contendedvfs.h"
 #include "database.h"
 #include "dataset.h"
+#include "projectrows.h"
 #include "storeerror.h"
 #include "testsupport.h"
 #include "textcolumn.h"
@@ -64,6 +66,10 @@ private slots:
     void appendEditPost();
     void lockedStoreIsWaitedFor();
     void transactionsNest();
+    void outermostTransactionTakesWriteLock();
+    void readersDoNotFailReplacement();
+    void cancelledReplacementChangesNothing_data();
+    void cancelledReplacementChangesNothing();
     void largeCommandLeavesNoLargeLog();
     void engineFailuresAreExplained_data();
     void engineFailuresAreExplained();
@@ -345,6 +351,114 @@ void TestStore::transactionsNest() {
     QCOMPARE(rows(), QStringLiteral("a,c"));
 }
 
+void TestStore::outermostTransactionTakesWriteLock() {
+    // Taken at its beginning, before any statement, so that no statement of it can find its
+    // reads overtaken by another program's write.
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    Transaction command(db);
+    RawConnection impatient(dir.file(QStringLiteral("lumbrel.mdb")),
+                            QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    const QSqlError refused = impatient.run(QStringLiteral("BEGIN IMMEDIATE"));
+    QVERIFY2(refused.isValid(), "another connection took the write lock");
+    QCOMPARE(refused.nativeErrorCode().toInt() & 0xff, 5); // SQLITE_BUSY
+}
+
+// Another program reads the store in a loop, a connection of its own each time, while a project
+// is replaced; meanwhile its readers win the race for the log's locks for longer than the engine
+// retries on its own. The replacement still succeeds, and the reader sees the project either as
+// it was or as it became.
+void TestStore::readersDoNotFailReplacement() {
+    TempWorkDir dir;
+    const QString file = dir.file(QStringLiteral("lumbrel.mdb"));
+    ContendedReaderLocks locks;
+    Database db;
+    db.open();
+    ProjectRows rows;
+    constexpr int Side = 100;
+    for (int i = 0; i < Side * Side; ++i)
+        rows.points.push_back(
+            {{}, QStringLiteral("junction %1").arg(i), {}, i % Side, i / Side, false, false});
+    for (int i = 0; i + 1 < Side * Side; ++i)
+        rows.edges.push_back({i, i + 1, 10, 10, {}});
+
+    std::atomic<bool> stop = false;
+    QSet<qint64> seen;
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        int round = 0;
+        while (!stop) {
+            const QString name = QStringLiteral("reader-%1").arg(++round);
+            {
+                QSqlDatabase connection =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                connection.setDatabaseName(file);
+                connection.open();
+                QSqlQuery count(connection);
+                if (count.exec(QStringLiteral("select count(*) from points where dprid=1")) &&
+                    count.next())
+                    seen.insert(count.value(0).toLongLong());
+            }
+            QSqlDatabase::removeDatabase(name);
+            QThread::msleep(2);
+        }
+    }));
+    reader->start();
+    QThread::msleep(50);
+    constexpr int Refusals = 250; // the engine gives up after about 100
+    locks.refuse(Refusals);
+    try {
+        QVERIFY(replaceProject(db, 1, rows));
+    } catch (const StoreError& error) {
+        stop = true;
+        reader->wait();
+        QFAIL(qPrintable(error.message()));
+    }
+    QThread::msleep(50);
+    stop = true;
+    reader->wait();
+    QCOMPARE(locks.refused(), Refusals);
+    QCOMPARE(countProject(db, 1).points, qint64(Side * Side));
+    QVERIFY2(seen.contains(Side * Side), "the reader never read the new project");
+    QVERIFY(seen.size() <= 2 && (seen.size() == 1 || seen.contains(0)));
+}
+
+void TestStore::cancelledReplacementChangesNothing_data() {
+    QTest::addColumn<int>("cancelAt");
+    QTest::newRow("first step") << 2000;
+    QTest::newRow("among the points") << 10000;
+    QTest::newRow("among the edges") << 30000;
+    QTest::newRow("last step") << 39199;
+}
+
+// A large project replaced by another, cancelled at several moments: the store keeps the old
+// project whole and takes the next replacement.
+void TestStore::cancelledReplacementChangesNothing() {
+    QFETCH(int, cancelAt);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const auto grid = [](int side, const QString& name) {
+        ProjectRows rows;
+        for (int i = 0; i < side * side; ++i)
+            rows.points.push_back({{}, name.arg(i), {}, i % side, i / side, false, false});
+        for (int i = 0; i + 1 < side * side; ++i)
+            rows.edges.push_back({i, i + 1, 7, 7, {}});
+        return rows;
+    };
+    QVERIFY(replaceProject(db, 1, grid(100, QStringLiteral("old %1"))));
+    const ProjectRows next = grid(140, QStringLiteral("new %1"));
+    const auto cancel = [cancelAt](qint64 done, qint64) { return done < cancelAt; };
+    QVERIFY(!replaceProject(db, 1, next, cancel));
+    QCOMPARE(countProject(db, 1).points, qint64(100 * 100));
+    QCOMPARE(countProject(db, 1).connectedEdges, qint64(100 * 100 - 1));
+    DataSet check(db);
+    check.open(QStringLiteral("PRAGMA integrity_check"));
+    QCOMPARE(check.text(QStringLiteral("integrity_check")), QStringLiteral("ok"));
+    QVERIFY(replaceProject(db, 1, next));
+    QCOMPARE(countProject(db, 1).points, qint64(140 * 140));
+}
+
 void TestStore::largeCommandLeavesNoLargeLog() {
     TempWorkDir dir;
     Database db;
@@ -373,6 +487,10 @@ void TestStore::engineFailuresAreExplained_data() {
     QTest::newRow("damaged") << QStringLiteral("corrupt") << QStringLiteral("已损坏");
     QTest::newRow("cannot open") << QStringLiteral("cantopen")
                                  << QStringLiteral("无法打开数据库文件");
+    QTest::newRow("lock race lost")
+        << QStringLiteral("protocol") << QStringLiteral("争用日志的锁都没有成功");
+    QTest::newRow("any other") << QStringLiteral("toobig")
+                               << QStringLiteral("数据库引擎没有完成这次操作");
 }
 
 // Each failure is the engine's own, made the way a user meets it; the text shown names the
@@ -409,6 +527,13 @@ void TestStore::engineFailuresAreExplained() {
         store.write(QByteArray(4096, '\xff'));
         store.close();
         error = RawConnection(file).run(QStringLiteral("select count(*) from points"));
+    } else if (failure == QLatin1String("protocol")) {
+        ContendedReaderLocks locks;
+        RawConnection writer(file);
+        locks.refuse(1000000);
+        error = writer.run(write);
+    } else if (failure == QLatin1String("toobig")) {
+        error = RawConnection(file).run(QStringLiteral("select randomblob(2000000000)"));
     } else {
         RawConnection missing(dir.file(QStringLiteral("no such folder/lumbrel.mdb")));
         error = missing.connection().lastError();
@@ -416,7 +541,9 @@ void TestStore::engineFailuresAreExplained() {
     QVERIFY2(error.isValid(), qPrintable(failure));
     const QString text = sqlErrorText(error);
     QVERIFY2(text.contains(explanation), qPrintable(text));
-    QVERIFY2(text.contains(error.databaseText().trimmed()), qPrintable(text));
+    QVERIFY2(
+        text.contains(QStringLiteral("（") + error.databaseText().trimmed() + QStringLiteral("）")),
+        qPrintable(text));
 }
 
 void TestStore::textIsCutByWholeCharacters_data() {
