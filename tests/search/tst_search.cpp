@@ -19,10 +19,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QTableView>
 #include <QTest>
@@ -530,6 +532,8 @@ private slots:
     void allPairsSizeLimit();
     void dijkstraThroughWindow();
     void matrixWindow();
+    void matrixWindowPlace_data();
+    void matrixWindowPlace();
 };
 
 void TestSearch::connectivity_data() {
@@ -1717,9 +1721,19 @@ void TestSearch::matrixWindow() {
     TempWorkDir dir;
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
+    const QRect screen = form.screen()->availableGeometry();
+    form.setGeometry(screen.left(), screen.top(), screen.width() / 2, screen.height() / 2);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->click();
     form.findChild<QRadioButton*>(QStringLiteral("RadioButton9"))->click();
+    // The window opens once the messages are answered, not behind them.
+    bool windowWithMessages = false;
+    dialogs.onMessage = [&](const QString&) {
+        windowWithMessages = windowWithMessages || form.distanceMatrixWindow();
+    };
     form.Button11Click();
+    QVERIFY(!windowWithMessages);
     QVERIFY(dialogs.messages.last().startsWith(
         QStringLiteral("总长度：672\n\rP1--P4--P7--P10\n\rFloyd算法：")));
     QVERIFY(dialogs.messages.last().endsWith(QStringLiteral("处理 12 个质点")));
@@ -1727,6 +1741,9 @@ void TestSearch::matrixWindow() {
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("全源最短路"));
+    // Beside the main window, where the screen has room for it.
+    QVERIFY(!window->frameGeometry().intersects(form.frameGeometry()));
+    QVERIFY(screen.contains(window->frameGeometry()));
     const DistanceMatrixModel& model = window->model();
     QCOMPARE(model.rowCount(), 12);
     QCOMPARE(model.headerData(9, Qt::Horizontal).toString(), QStringLiteral("P10"));
@@ -1754,10 +1771,34 @@ void TestSearch::matrixWindow() {
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
     QCOMPARE(form.drawing().findLine(QStringLiteral("P2P5"))->LineWidth(), 4);
     QCOMPARE(form.drawing().findLine(QStringLiteral("P1P4"))->LineWidth(), 2);
+    // The pair's total and route show in the window too.
+    auto* pair = window->findChild<QLineEdit*>(QStringLiteral("pairLine"));
+    QVERIFY(pair);
+    QCOMPARE(pair->text(), QStringLiteral("P2 到 P5 的总长度：%1，路线：P2--P5")
+                               .arg(model.data(model.index(1, 4)).toLongLong()));
 
     // A copy of a selection: its rows and columns under their headings.
     QCOMPARE(model.text(QLatin1Char('\t'), {0}, {0, 1}).split(QLatin1Char('\n'))[1],
              QStringLiteral("P1\t0\t194"));
+}
+
+void TestSearch::matrixWindowPlace_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("place"); // for a window of 640 by 420 on a screen of 1400 by 900
+
+    QTest::newRow("room on the right") << QRect(100, 50, 600, 500) << QRect(700, 50, 640, 420);
+    QTest::newRow("room on the left only") << QRect(700, 50, 600, 500) << QRect(60, 50, 640, 420);
+    QTest::newRow("narrowed on the wider side")
+        << QRect(400, 50, 650, 500) << QRect(0, 50, 400, 420);
+    QTest::newRow("no room: the screen's right edge, over the panel")
+        << QRect(226, 116, 979, 552) << QRect(760, 116, 640, 420);
+    QTest::newRow("kept on the screen") << QRect(100, 700, 600, 150) << QRect(700, 480, 640, 420);
+}
+
+void TestSearch::matrixWindowPlace() {
+    QFETCH(QRect, main);
+    QFETCH(QRect, place);
+    QCOMPARE(besideMainWindow(main, QSize(640, 420), QRect(0, 0, 1400, 900)), place);
 }
 
 QTEST_MAIN(TestSearch)
