@@ -3,26 +3,119 @@
 #include "textcolumn.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
-#include <QInputDialog>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QSpinBox>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <climits>
 
 namespace {
 
+// A report longer than this many lines, as the box would wrap them, shows in a scrolling dialog.
+constexpr int MaxBoxLines = 30;
+// Beside the title's text, a title bar holds an icon and two or three buttons.
+constexpr int TitleBarRoom = 150;
+
 QString titleOf(QWidget* owner) {
     return owner ? owner->window()->windowTitle() : QString();
+}
+
+QRect availableScreen(QWidget* owner) {
+    QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+// The width that shows `title` whole in a title bar, no wider than the screen.
+int titleWidth(const QString& title, const QRect& screen) {
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    return std::min(QFontMetrics(font).horizontalAdvance(title) + TitleBarRoom,
+                    screen.width() * 9 / 10);
+}
+
+// A message box sizes itself to its text; a row of that width below the text keeps the title
+// whole.
+void fitTitle(QMessageBox& box, QWidget* owner) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    grid->addItem(new QSpacerItem(titleWidth(box.windowTitle(), availableScreen(owner)), 0,
+                                  QSizePolicy::Fixed, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+void fitTitle(QDialog& dialog, QWidget* owner) {
+    dialog.setMinimumWidth(titleWidth(dialog.windowTitle(), availableScreen(owner)));
+}
+
+// Whether `text` wrapped in a message box stays within a few dozen lines and half the screen.
+bool fitsMessageBox(const QString& text, const QFont& font, const QRect& screen) {
+    const QFontMetrics metrics(font);
+    const int width = std::min(500, screen.width() / 2); // about the widest a box grows
+    const int height =
+        metrics.boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWrapAnywhere, text).height();
+    return height <= std::min(MaxBoxLines * metrics.lineSpacing(), screen.height() / 2);
+}
+
+// A long text in a dialog of bounded size: scrollable and selectable, with 复制 and 确定.
+void showLongText(QWidget* owner, const QString& title, const QString& text) {
+    QDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("longMessage"));
+    dialog.setWindowTitle(title);
+    auto* view = new QPlainTextEdit(text, &dialog);
+    view->setReadOnly(true);
+    view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* copy = buttons->addButton(QStringLiteral("复制"), QDialogButtonBox::ActionRole);
+    QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    QObject::connect(copy, &QPushButton::clicked, &dialog,
+                     [text] { QApplication::clipboard()->setText(text); });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(view, 1);
+    layout->addWidget(buttons);
+
+    const QRect screen = availableScreen(owner);
+    const QSize most = screen.size() * 4 / 5;
+    dialog.setMaximumSize(most);
+    dialog.resize(std::min(std::max(640, titleWidth(title, screen)), most.width()),
+                  std::min(480, most.height()));
+    dialog.exec();
+}
+
+// The prompt above `field`, then 确定 and 取消; true when the user accepts.
+bool askInto(QDialog& dialog, QWidget* owner, const QString& caption, const QString& prompt,
+             QWidget* field) {
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(prompt, &dialog));
+    layout->addWidget(field);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    fitTitle(dialog, owner);
+    field->setFocus();
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace
@@ -32,17 +125,21 @@ void QtDialogs::message(QWidget* owner, const QString& text) {
     QString shown = text;
     shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
     QMessageBox box(QMessageBox::NoIcon, titleOf(owner), shown, QMessageBox::Ok, owner);
+    if (!fitsMessageBox(shown, box.font(), availableScreen(owner))) {
+        showLongText(owner, box.windowTitle(), shown);
+        return;
+    }
+    fitTitle(box, owner);
     box.exec();
 }
 
 std::optional<QString> QtDialogs::inputText(QWidget* owner, const QString& caption,
                                             const QString& prompt) {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, QString(), &ok);
-    if (!ok)
+    QDialog dialog(owner);
+    auto* field = new QLineEdit(&dialog);
+    if (!askInto(dialog, owner, caption, prompt, field))
         return std::nullopt;
-    return text;
+    return field->text();
 }
 
 void QtDialogs::openDocument(const QString& path) {
@@ -53,16 +150,19 @@ bool QtDialogs::confirm(QWidget* owner, const QString& text) {
     QMessageBox box(QMessageBox::Question, titleOf(owner), text,
                     QMessageBox::Ok | QMessageBox::Cancel, owner);
     box.setDefaultButton(QMessageBox::Cancel);
+    fitTitle(box, owner);
     return box.exec() == QMessageBox::Ok;
 }
 
 std::optional<int> QtDialogs::inputInteger(QWidget* owner, const QString& caption,
                                            const QString& prompt, int value) {
-    bool ok = false;
-    const int entered = QInputDialog::getInt(owner, caption, prompt, value, 0, INT_MAX, 1, &ok);
-    if (!ok)
+    QDialog dialog(owner);
+    auto* field = new QSpinBox(&dialog);
+    field->setRange(0, INT_MAX);
+    field->setValue(value);
+    if (!askInto(dialog, owner, caption, prompt, field))
         return std::nullopt;
-    return entered;
+    return field->value();
 }
 
 std::optional<PointText> QtDialogs::editPointText(QWidget* owner, const QString& caption,
@@ -88,6 +188,7 @@ std::optional<PointText> QtDialogs::editPointText(QWidget* owner, const QString&
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addRow(buttons);
+    fitTitle(dialog, owner);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return PointText{fitTextColumn(name->text()), fitTextColumn(memo->text())};

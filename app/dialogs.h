@@ -25,7 +25,9 @@ public:
 };
 
 // The real dialogs: message box, input dialogs, a small form, a context menu, the desktop's
-// document viewer.
+// document viewer. Each dialog is wide enough to show its title whole. A message too long for a
+// box (past a few dozen lines) shows in a dialog of bounded size instead, its text scrollable and
+// selectable, with 复制 (the text onto the clipboard) and 确定.
 class QtDialogs final : public Dialogs {
 public:
     void message(QWidget* owner, const QString& text) override;

@@ -10,7 +10,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -93,7 +95,13 @@ DistanceMatrixWindow::DistanceMatrixWindow(ProjectGraph graph, DistanceMatrix ma
     m_table->horizontalHeader()->setDefaultSectionSize(56);
     m_table->verticalHeader()->setDefaultSectionSize(22);
     connect(m_table, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& index) { emit pairActivated(index.row(), index.column()); });
+            [this](const QModelIndex& index) { showPair(index.row(), index.column()); });
+
+    // Read-only but selectable; a long route scrolls sideways.
+    m_pair = new QLineEdit(this);
+    m_pair->setObjectName(QStringLiteral("pairLine"));
+    m_pair->setReadOnly(true);
+    m_pair->setPlaceholderText(QStringLiteral("双击一格，显示这两个质点之间的最短路。"));
 
     auto* copyButton = new QPushButton(QStringLiteral("复制"), this);
     copyButton->setObjectName(QStringLiteral("copyButton"));
@@ -108,7 +116,57 @@ DistanceMatrixWindow::DistanceMatrixWindow(ProjectGraph graph, DistanceMatrix ma
     buttons->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_table, 1);
+    layout->addWidget(m_pair);
     layout->addLayout(buttons);
+}
+
+void DistanceMatrixWindow::showPair(int from, int to) {
+    const ProjectGraph& graph = m_model->graph();
+    const std::optional<Route> route = routeFromMatrix(graph, m_model->matrix(), from, to);
+    if (!route) {
+        m_pair->setText(
+            QStringLiteral("%1 和 %2 之间不连通。").arg(graph.codes[from], graph.codes[to]));
+    } else {
+        QStringList points;
+        for (const int point : route->points)
+            points << graph.codes[point];
+        m_pair->setText(QStringLiteral("%1 到 %2 的总长度：%3，路线：%4")
+                            .arg(graph.codes[from], graph.codes[to])
+                            .arg(m_model->matrix().at(from, to))
+                            .arg(points.join(QStringLiteral("--"))));
+    }
+    m_pair->setCursorPosition(0);
+    emit pairActivated(from, to);
+}
+
+QRect besideMainWindow(const QRect& main, const QSize& size, const QRect& available) {
+    constexpr int narrowest = 320; // still shows a few columns and the buttons
+    const int height = std::min(size.height(), available.height());
+    const int top = std::clamp(main.top(), available.top(), available.bottom() + 1 - height);
+    const int right = available.right() - main.right();
+    const int left = main.left() - available.left();
+    if (right >= size.width())
+        return {main.right() + 1, top, size.width(), height};
+    if (left >= size.width())
+        return {main.left() - size.width(), top, size.width(), height};
+    if (std::max(right, left) >= narrowest)
+        return right >= left ? QRect(main.right() + 1, top, right, height)
+                             : QRect(available.left(), top, left, height);
+    const int width = std::min(size.width(), available.width());
+    return {available.right() + 1 - width, top, width, height};
+}
+
+void DistanceMatrixWindow::showBeside(QWidget& main) {
+    show();
+    QScreen* screen = main.screen();
+    if (!screen)
+        return;
+    const QRect frame = frameGeometry();
+    const QRect place =
+        besideMainWindow(main.frameGeometry(), frame.size(), screen->availableGeometry());
+    // The frame's margins stay; what is inside them takes the rest.
+    resize(size() + place.size() - frame.size());
+    move(place.topLeft());
 }
 
 void DistanceMatrixWindow::copy() {

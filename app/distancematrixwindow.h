@@ -8,6 +8,7 @@
 #include <memory>
 
 class Dialogs;
+class QLineEdit;
 class QTableView;
 
 // The distances between all points of a project as a table: point codes as row and column
@@ -37,8 +38,15 @@ private:
     DistanceMatrix m_matrix;
 };
 
+// Where the window of `size` (its frame) stands beside the main window's frame `main` on a screen
+// whose free area is `available`: right of it, else left of it, narrowed when that side has room
+// for a narrower one; else at the screen's right edge, over the main window's panel rather than
+// its drawing. Level with the main window's top, kept on the screen.
+QRect besideMainWindow(const QRect& main, const QSize& size, const QRect& available);
+
 // The window "全源最短路": the matrix of the last all-pairs search, which can be copied and
-// saved as CSV; a double click on a cell asks for that pair's route to be marked on the drawing.
+// saved as CSV; a double click on a cell shows that pair's total and route in the window and
+// asks for the route to be marked on the drawing.
 class DistanceMatrixWindow final : public QDialog {
     Q_OBJECT
 
@@ -49,6 +57,12 @@ public:
     const DistanceMatrixModel& model() const { return *m_model; }
     const QString& dprid() const { return m_dprid; }
     QTableView* table() const { return m_table; }
+
+    // Shows the pair's total and route (or that they are not connected) in the window, then
+    // emits pairActivated.
+    void showPair(int from, int to);
+    // Shows the window beside `main` where the screen allows (besideMainWindow).
+    void showBeside(QWidget& main);
 
     // The selected cells (all when none is selected), tab-separated, onto the clipboard.
     void copy();
@@ -64,6 +78,7 @@ private:
 
     DistanceMatrixModel* m_model = nullptr;
     QTableView* m_table = nullptr;
+    QLineEdit* m_pair = nullptr;
     QString m_dprid;
     Dialogs& m_dialogs;
 };

@@ -13,6 +13,7 @@
 #include "lineitem.h"
 #include "routereport.h"
 #include "searchprogressdialog.h"
+#include "searchrules.h"
 #include "storeerror.h"
 #include "strtoint.h"
 #include "topologydrawing.h"

@@ -53,9 +53,10 @@ void TForm1::searchInMemory(SearchAlgorithm algorithm) {
     m_dialogs->message(this, QStringLiteral("OK"));
     if (m_routeMarker)
         report.mark(*m_routeMarker);
+    m_dialogs->message(this, report.message() + QStringLiteral("\n\r") + search.summary());
+    // After the messages, beside the drawing rather than over it.
     if (search.matrix())
         showDistanceMatrix(search);
-    m_dialogs->message(this, report.message() + QStringLiteral("\n\r") + search.summary());
 }
 
 void TForm1::showDistanceMatrix(const MemorySearch& search) {
@@ -72,7 +73,7 @@ void TForm1::showDistanceMatrix(const MemorySearch& search) {
             m_dialogs->message(m_matrixWindow, QString::fromUtf8(error.what()));
         }
     });
-    m_matrixWindow->show();
+    m_matrixWindow->showBeside(*this);
 }
 
 void TForm1::markMatrixRoute(int from, int to) {

@@ -1,8 +1,10 @@
 #include "memorysearch.h"
 
+#include "commandtransaction.h"
 #include "database.h"
 #include "dataset.h"
 #include "lengthcalc.h"
+#include "searchrules.h"
 #include "storeerror.h"
 
 #include <QElapsedTimer>
@@ -31,15 +33,22 @@ MemorySearch::MemorySearch(Database& db, const QString& dprid, SearchAlgorithm a
     : SearchEnds(db, dprid), m_algorithm(algorithm) {}
 
 MemorySearch::Outcome MemorySearch::run(bool handEntered) {
-    if (handEntered) {
-        m_lengthColumn = QStringLiteral("length");
-    } else {
-        m_lengthColumn = QStringLiteral("lengthCal");
-        DataSet walk(m_db);
-        DataSet update(m_db);
-        UpdateLengthCal(walk, update, m_dprid);
+    {
+        // The rules are checked on the rows that are read: one transaction.
+        CommandTransaction transaction(m_db);
+        if (handEntered) {
+            m_lengthColumn = QStringLiteral("length");
+        } else {
+            m_lengthColumn = QStringLiteral("lengthCal");
+            DataSet walk(m_db);
+            DataSet update(m_db);
+            UpdateLengthCal(walk, update, m_dprid);
+        }
+        refuseMissingEnds(m_db, m_dprid, m_beginCode, m_endCode);
+        refuseLengthsNotInt32(m_db, m_dprid, m_lengthColumn);
+        m_graph = readProjectGraph(m_db, m_dprid, m_lengthColumn);
+        transaction.commit();
     }
-    m_graph = readProjectGraph(m_db, m_dprid, m_lengthColumn);
     const int source = m_graph.indexOf(m_beginCode);
     const int target = m_graph.indexOf(m_endCode);
     if (source < 0 || target < 0)
@@ -61,21 +70,16 @@ MemorySearch::Outcome MemorySearch::refuse(const QString& text) {
     return Outcome::Refused;
 }
 
-MemorySearch::Outcome MemorySearch::refuseNegative(int edge, bool pointToBellmanFord) {
+MemorySearch::Outcome MemorySearch::refuseNegative(int edge) {
     const ProjectGraph::Edge& e = m_graph.edges[size_t(edge)];
-    const QString named = QStringLiteral("边 %1 的长度为负（%2）").arg(e.ecode).arg(e.length);
-    if (pointToBellmanFord)
-        return refuse(named + QStringLiteral("，%1不能处理负边长，请改用Bellmanford算法。")
-                                  .arg(algorithmCaption(m_algorithm)));
-    return refuse(named + QStringLiteral("：在无向图中沿这条边来回走，路程可以无限缩短，"
-                                         "不存在最短路。"));
+    return refuse(negativeLengthText(e.ecode, QString::number(e.length)));
 }
 
 MemorySearch::Outcome MemorySearch::singleSource(int source, int target) {
     if (m_algorithm != SearchAlgorithm::BellmanFord) {
         const int negative = firstNegativeEdge(m_graph, source);
         if (negative >= 0)
-            return refuseNegative(negative, true);
+            return refuseNegative(negative);
     }
     QElapsedTimer clock;
     clock.start();
@@ -96,7 +100,7 @@ MemorySearch::Outcome MemorySearch::singleSource(int source, int target) {
     if (result.distance[size_t(target)] == NoDistance)
         return notReached();
     if (result.negativeEdge >= 0)
-        return refuseNegative(result.negativeEdge, false);
+        return refuseNegative(result.negativeEdge);
     std::optional<Route> route = result.routeTo(m_graph, source, target);
     if (!route)
         return Outcome::NotConnected;
@@ -120,7 +124,7 @@ MemorySearch::Outcome MemorySearch::allPairs(int source, int target) {
     m_milliseconds = clock.elapsed();
     m_settled = m_graph.pointCount();
     if (!m_matrix)
-        return refuseNegative(firstNegativeEdge(m_graph), false);
+        return refuseNegative(firstNegativeEdge(m_graph));
     std::optional<Route> route = routeFromMatrix(m_graph, *m_matrix, source, target);
     if (!route)
         return notReached();
@@ -164,19 +168,4 @@ QString MemorySearch::summary() const {
         .arg(algorithmCaption(m_algorithm))
         .arg(m_milliseconds)
         .arg(m_settled);
-}
-
-QString waveNegativeLengthNote(Database& db, const QString& dprid, const QString& lengthColumn) {
-    if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
-        throw CommandError(QStringLiteral("未知的边长列：%1").arg(lengthColumn));
-    DataSet query(db);
-    // The column name comes from the fixed pair checked above, never from input.
-    query.open(QStringLiteral("select count(*) as n from edges where dprid=? and Relation=TRUE"
-                              " and %1<0")
-                   .arg(lengthColumn),
-               {dprid.toInt()});
-    if (query.integer(QStringLiteral("n")) == 0)
-        return QString();
-    return QStringLiteral("\n\r本项目有负边长，波推法求出的总长度不一定最短，"
-                          "请改用Bellmanford算法。");
 }

@@ -24,8 +24,8 @@ inline constexpr int JohnsonPointLimit = 3000;
 //
 // The phases are called in this order:
 //   findBegin(), findEnd()   the start and end point of the project, as the wave finds them
-//   run(handEntered)         reads the graph (lengths recomputed first in the computed mode) and
-//                            runs the algorithm; Found, NotConnected or Refused
+//   run(handEntered)         reads the graph (lengths recomputed first in the computed mode),
+//                            refusing as the wave does (searchrules.h), and runs the algorithm
 //   writeRoute()             after Found: the end point's route and closing row in `path`
 // It changes nothing else in the store: `status`, `lengthDy` and `islink` stay as they are. No
 // phase shows anything; the caller tells the user.
@@ -61,7 +61,7 @@ public:
 
 private:
     Outcome refuse(const QString& text);
-    Outcome refuseNegative(int edge, bool pointToBellmanFord);
+    Outcome refuseNegative(int edge);
     Outcome singleSource(int source, int target);
     Outcome allPairs(int source, int target);
     // NotConnected, or NoLength when edges without a length would lead to the end point.
@@ -77,8 +77,3 @@ private:
     qint64 m_milliseconds = 0;
     int m_settled = 0;
 };
-
-// For the wave's result: a line (after a line break) pointing to Bellman-Ford when a connected
-// edge of the project has a negative length in `lengthColumn`, where the wave's total may not be
-// the shortest; empty otherwise. Throws StoreError.
-QString waveNegativeLengthNote(Database& db, const QString& dprid, const QString& lengthColumn);

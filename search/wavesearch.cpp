@@ -4,6 +4,7 @@
 #include "connectivity.h"
 #include "database.h"
 #include "lengthcalc.h"
+#include "searchrules.h"
 #include "storeerror.h"
 
 #include <QSqlQuery>
@@ -66,6 +67,7 @@ bool WaveSearch::checkConnected() {
 }
 
 void WaveSearch::reset(bool handEntered) {
+    refuseMissingEnds(m_db, m_dprid, m_beginCode, m_endCode);
     // Every row of both projects ends with the values below; rows that already hold them are not
     // rewritten, which spares a large project's unconnected edges a write on every search.
     m_general.execute(QStringLiteral("update edges set status=0 where status is distinct from 0"));
@@ -76,7 +78,7 @@ void WaveSearch::reset(bool handEntered) {
         m_lengthColumn = QStringLiteral("lengthCal");
         UpdateLengthCal(m_walk, m_fill, m_dprid);
     }
-    checkLengths();
+    refuseLengthsNotInt32(m_db, m_dprid, m_lengthColumn);
     // The column name comes from the fixed pair above, never from input.
     m_general.execute(
         QStringLiteral("update edges set lengthDy=%1 where lengthDy is distinct from %1")
@@ -89,22 +91,6 @@ void WaveSearch::reset(bool handEntered) {
     m_step = Step::Running;
     m_lastEdge.clear();
     m_lastPrevious.clear();
-}
-
-void WaveSearch::checkLengths() {
-    // A length written from outside may be text or beyond what a length holds; counted as a
-    // number it would give a wrong route that reads as right.
-    m_general.open(QStringLiteral("select ecode, %1 as len from edges where dprid=?"
-                                  " and Relation=TRUE and %1 is not null and"
-                                  " (typeof(%1)<>'integer' or %1<-2147483648 or %1>2147483647)"
-                                  " order by id limit 1")
-                       .arg(m_lengthColumn),
-                   {m_project});
-    if (m_general.recordCount() > 0)
-        throw CommandError(
-            QStringLiteral("边“%1”的边长“%2”不是 32 位整数，不能求最短路。请在边编辑窗口中改正。")
-                .arg(m_general.text(QStringLiteral("ecode")),
-                     m_general.text(QStringLiteral("len"))));
 }
 
 bool WaveSearch::reach(const QString& code) {

@@ -60,7 +60,8 @@ public:
     // transaction, committed also when an error ends it.
     bool checkConnected();
 
-    // Resets `status` of every point and edge, chooses the length column (`length` when
+    // Refuses when the start or end point found is no longer in the project (CommandError), then
+    // resets `status` of every point and edge, chooses the length column (`length` when
     // `handEntered`, else `lengthCal`, recomputed first), refuses a connected edge of the project
     // whose length is not a 32-bit integer (CommandError naming the edge), copies the column into
     // every edge's `lengthDy` and empties `path`.
@@ -103,7 +104,6 @@ public:
 private:
     bool reach(const QString& code);
     void updateIncidentEdges(const QString& code);
-    void checkLengths();
     void reportProgress();
 
     const int m_project;

@@ -19,10 +19,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QTableView>
 #include <QTest>
@@ -39,6 +41,10 @@ const QString Connected =
     QStringLiteral("起点和终点检测到是连通的，点击确定后继续求解最短路。。。");
 const QString NotConnected = QStringLiteral("起点和终点检测到是不连通的，不能继续求解最短路。");
 const QString NoLength = QStringLiteral("终点只能经由没有边长的边到达，不能求出最短路。");
+const QString NoShortest = QStringLiteral(
+    "边 %1 的长度为负（%2）：在无向图中沿这条边来回走，路程可以无限缩短，不存在最短路。");
+const QString BadLength = QStringLiteral("边“%1”的边长“%2”不是 32 位整数，不能求最短路。"
+                                         "请在边编辑窗口中改正。");
 
 void addPoint(Database& db, const QString& code, int x = 0, int y = 0, bool isBegin = false,
               bool isEnd = false, int dprid = 1) {
@@ -494,6 +500,10 @@ private slots:
     void chainRoute();
     void searchMessages_data();
     void searchMessages();
+    void badLengthRefusedByEveryAlgorithm_data();
+    void badLengthRefusedByEveryAlgorithm();
+    void endsGoneBeforeTheSearch_data();
+    void endsGoneBeforeTheSearch();
     void errorKeepsEarlierEffects_data();
     void errorKeepsEarlierEffects();
     void cancelKeepsEarlierEffects();
@@ -518,9 +528,12 @@ private slots:
     void negativeLengths_data();
     void negativeLengths();
     void allPairsMatchDijkstra();
+    void allPairsSizeLimit_data();
     void allPairsSizeLimit();
     void dijkstraThroughWindow();
     void matrixWindow();
+    void matrixWindowPlace_data();
+    void matrixWindowPlace();
 };
 
 void TestSearch::connectivity_data() {
@@ -881,11 +894,11 @@ void TestSearch::negativeMinimum() {
     addPoints(db, 3, 1, 3);
     addEdges(db, QStringLiteral("P1P2:-3 P2P3:5"));
     form.Button11Click();
-    // The wave's total stands; a line points to the algorithm that handles negative lengths.
+    // The wave's total stands; a line says why no route is the shortest, as every algorithm does.
     QCOMPARE(dialogs.messages,
              (QStringList{Connected, QStringLiteral("OK"),
-                          QStringLiteral("总长度：2\n\rP1--P2--P3\n\r本项目有负边长，波推法求出的"
-                                         "总长度不一定最短，请改用Bellmanford算法。")}));
+                          QStringLiteral("总长度：2\n\rP1--P2--P3\n\r") +
+                              NoShortest.arg(QStringLiteral("P1P2"), QStringLiteral("-3"))}));
 }
 
 void TestSearch::startEqualsEnd() {
@@ -1067,8 +1080,7 @@ void TestSearch::searchMessages_data() {
                               << "P1P2:1 P1P3:5"
                               << ""
                               << "总长度：5\n\rP1--P3";
-    const QString bad = QStringLiteral("边“%1”的边长“%2”不是 32 位整数，不能求最短路。"
-                                       "请在边编辑窗口中改正。");
+    const QString& bad = BadLength;
     QTest::newRow("length as text") << "P1* P2 P3!"
                                     << "P1P2:4 P2P3:5"
                                     << "update edges set length='abc' where ecode='P2P3'"
@@ -1091,11 +1103,12 @@ void TestSearch::searchMessages_data() {
         << "P1P2:4 P2P3:5 !P1P3:1"
         << "update edges set length='abc' where ecode='P1P3'"
         << "总长度：9\n\rP1--P2--P3";
-    QTest::newRow("32-bit extremes") << "P1* P2 P3!"
-                                     << "P1P2:2147483647 P2P3:-2147483648"
-                                     << ""
-                                     << "总长度：-1\n\rP1--P2--P3\n\r本项目有负边长，波推法求出的"
-                                        "总长度不一定最短，请改用Bellmanford算法。";
+    QTest::newRow("32-bit extremes")
+        << "P1* P2 P3!"
+        << "P1P2:2147483647 P2P3:-2147483648"
+        << ""
+        << QStringLiteral("总长度：-1\n\rP1--P2--P3\n\r") +
+               NoShortest.arg(QStringLiteral("P2P3"), QStringLiteral("-2147483648"));
 }
 
 void TestSearch::searchMessages() {
@@ -1121,6 +1134,101 @@ void TestSearch::searchMessages() {
     form.findChild<QPushButton*>(QStringLiteral("Button11"))->click();
     QCOMPARE(dialogs.messages.last(), message);
     QCOMPARE(dialogs.messages.contains(QStringLiteral("OK")), message.startsWith(u"总长度"));
+}
+
+void TestSearch::badLengthRefusedByEveryAlgorithm_data() {
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<QString>("length"); // written into P2P3 as another program would
+    QTest::addColumn<QString>("shown");  // as the message quotes it
+
+    const std::pair<const char*, const char*> lengths[] = {
+        {"'abc'", "abc"}, {"2.5", "2.5"}, {"9000000000000000000", "9000000000000000000"}};
+    for (int a = int(SearchAlgorithm::Wave); a <= int(SearchAlgorithm::Johnson); ++a)
+        for (const auto& [length, shown] : lengths)
+            QTest::newRow(qPrintable(algorithmCaption(SearchAlgorithm(a)) + QLatin1Char(' ') +
+                                     QString::fromLatin1(shown)))
+                << a << QString::fromLatin1(length) << QString::fromLatin1(shown);
+}
+
+void TestSearch::badLengthRefusedByEveryAlgorithm() {
+    QFETCH(int, algorithm);
+    QFETCH(QString, length);
+    QFETCH(QString, shown);
+
+    // Without P2P3 the route is P1--P3, 35 long; no algorithm may take a bad length for a number.
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    Database& db = form.ADOConnection1;
+    addPoints(db, 3, 1, 3);
+    addEdges(db, QStringLiteral("P1P2:10 P2P3:10 P1P3:35"));
+    db.exec(QStringLiteral("update edges set length=%1 where ecode='P2P3'").arg(length));
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton%1").arg(algorithm + 5))->click();
+    QCOMPARE(form.algorithm(), SearchAlgorithm(algorithm));
+    form.findChild<QPushButton*>(QStringLiteral("Button11"))->click();
+    QCOMPARE(dialogs.messages.last(), BadLength.arg(QStringLiteral("P2P3"), shown));
+    QVERIFY(!dialogs.messages.contains(QStringLiteral("OK")));
+    QVERIFY(!form.distanceMatrixWindow());
+}
+
+void TestSearch::endsGoneBeforeTheSearch_data() {
+    QTest::addColumn<QString>("deletion"); // run by another program before the search runs
+    QTest::addColumn<QString>("message");
+
+    const QString gone = QStringLiteral(
+        "%1已不在项目中（在检测连通之后被删除），不能求出最短路。请重新设置起点和终点。");
+    QTest::newRow("project cleared")
+        << "delete from points where dprid=1; delete from edges where dprid=1"
+        << gone.arg(QStringLiteral("起点P1和终点P3"));
+    QTest::newRow("end point deleted")
+        << "delete from points where pcode='P3'" << gone.arg(QStringLiteral("终点P3"));
+    QTest::newRow("start point deleted")
+        << "delete from points where pcode='P1'" << gone.arg(QStringLiteral("起点P1"));
+}
+
+void TestSearch::endsGoneBeforeTheSearch() {
+    QFETCH(QString, deletion);
+    QFETCH(QString, message);
+
+    TempWorkDir dir;
+    auto deleteFrom = [&deletion](Database& db) {
+        for (const QString& sql : deletion.split(QLatin1Char(';')))
+            db.exec(sql.trimmed());
+    };
+    {
+        // The wave: the deletion while the connected message waits.
+        ScriptedDialogs dialogs;
+        TForm1 form(&dialogs);
+        addPoints(form.ADOConnection1, 3, 1, 3);
+        addEdges(form.ADOConnection1, QStringLiteral("P1P2:4 P2P3:5"));
+        dialogs.onMessage = [&](const QString& text) {
+            if (text == Connected) {
+                Database other;
+                other.open();
+                deleteFrom(other);
+            }
+        };
+        form.findChild<QPushButton*>(QStringLiteral("Button11"))->click();
+        QCOMPARE(dialogs.messages, (QStringList{Connected, message}));
+    }
+    // The algorithms in memory: the deletion after the ends are found.
+    Database db;
+    db.open();
+    for (const SearchAlgorithm algorithm : InMemory) {
+        clearProject(db);
+        addPoints(db, 3, 1, 3);
+        addEdges(db, QStringLiteral("P1P2:4 P2P3:5"));
+        MemorySearch search(db, QStringLiteral("1"), algorithm);
+        QVERIFY(search.findBegin() && search.findEnd());
+        deleteFrom(db);
+        QString refusal;
+        try {
+            search.run(true);
+        } catch (const CommandError& error) {
+            refusal = error.message();
+        }
+        QCOMPARE(refusal, message);
+    }
 }
 
 void TestSearch::errorKeepsEarlierEffects_data() {
@@ -1433,17 +1541,10 @@ void TestSearch::negativeLengths_data() {
     QTest::addColumn<int>("algorithm");
     QTest::addColumn<QString>("answer"); // the refusal, or the report's message
 
+    // No algorithm points to another: each says that no route is the shortest.
     const QString chain = QStringLiteral("P1P2:4 P2P3:-1 P3P4:2");
-    const QString refused = QStringLiteral("边 P2P3 的长度为负（-1），%1不能处理负边长，请改用"
-                                           "Bellmanford算法。");
-    const QString noShortest = QStringLiteral(
-        "边 P2P3 的长度为负（-1）：在无向图中沿这条边来回走，路程可以无限缩短，不存在最短路。");
-    QTest::newRow("Dijkstra refuses")
-        << chain << int(SearchAlgorithm::Dijkstra) << refused.arg(QStringLiteral("Dijkstra算法"));
-    QTest::newRow("A* refuses") << chain << int(SearchAlgorithm::AStar)
-                                << refused.arg(QStringLiteral("A-Star算法"));
-    for (const SearchAlgorithm a :
-         {SearchAlgorithm::BellmanFord, SearchAlgorithm::Floyd, SearchAlgorithm::Johnson})
+    const QString noShortest = NoShortest.arg(QStringLiteral("P2P3"), QStringLiteral("-1"));
+    for (const SearchAlgorithm a : InMemory)
         QTest::newRow(qPrintable(algorithmCaption(a) + QStringLiteral(" names the edge")))
             << chain << int(a) << noShortest;
     // Beyond the end, still reachable from the start: no route is the shortest either.
@@ -1515,26 +1616,51 @@ void TestSearch::allPairsMatchDijkstra() {
     }
 }
 
+void TestSearch::allPairsSizeLimit_data() {
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("runs");
+
+    QTest::newRow("Floyd at its limit") << int(SearchAlgorithm::Floyd) << FloydPointLimit << true;
+    QTest::newRow("Floyd one beyond")
+        << int(SearchAlgorithm::Floyd) << FloydPointLimit + 1 << false;
+    QTest::newRow("Johnson at its limit")
+        << int(SearchAlgorithm::Johnson) << JohnsonPointLimit << true;
+    QTest::newRow("Johnson one beyond")
+        << int(SearchAlgorithm::Johnson) << JohnsonPointLimit + 1 << false;
+}
+
 void TestSearch::allPairsSizeLimit() {
+    QFETCH(int, algorithm);
+    QFETCH(int, points);
+    QFETCH(bool, runs);
+
     TempWorkDir dir;
     Database db;
     db.open();
     {
         Transaction transaction(db);
-        addPoints(db, JohnsonPointLimit + 1, 1, 2);
+        addPoints(db, points, 1, 2);
         addEdges(db, QStringLiteral("P1P2:1"));
         transaction.commit();
     }
-    const MemoryRun floyd = runMemory(db, SearchAlgorithm::Floyd, true);
-    QCOMPARE(floyd.outcome, MemorySearch::Outcome::Refused);
-    QCOMPARE(
-        floyd.refusal,
-        QStringLiteral("项目有 %1 个质点，Floyd算法最多处理 %2 个质点（再多计算会超过约两秒），"
-                       "没有运行。请改用Dijkstra算法。")
-            .arg(JohnsonPointLimit + 1)
-            .arg(FloydPointLimit));
-    QCOMPARE(runMemory(db, SearchAlgorithm::Johnson, true).outcome, MemorySearch::Outcome::Refused);
-    QCOMPARE(runMemory(db, SearchAlgorithm::Dijkstra, true).report.total, 1);
+    const SearchAlgorithm a = SearchAlgorithm(algorithm);
+    const MemoryRun run = runMemory(db, a, true);
+    if (runs) {
+        QCOMPARE(run.outcome, MemorySearch::Outcome::Found);
+        QCOMPARE(run.report.total, 1);
+        QCOMPARE(run.settled, points);
+    } else {
+        QCOMPARE(run.outcome, MemorySearch::Outcome::Refused);
+        QCOMPARE(run.refusal,
+                 QStringLiteral("项目有 %1 个质点，%2最多处理 %3 个质点（再多计算会超过约两秒），"
+                                "没有运行。请改用Dijkstra算法。")
+                     .arg(points)
+                     .arg(algorithmCaption(a))
+                     .arg(points - 1));
+        QCOMPARE(count(db, QStringLiteral("select count(*) as n from path")), 0);
+        QCOMPARE(runMemory(db, SearchAlgorithm::Dijkstra, true).report.total, 1);
+    }
 }
 
 void TestSearch::dijkstraThroughWindow() {
@@ -1595,9 +1721,19 @@ void TestSearch::matrixWindow() {
     TempWorkDir dir;
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
+    const QRect screen = form.screen()->availableGeometry();
+    form.setGeometry(screen.left(), screen.top(), screen.width() / 2, screen.height() / 2);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->click();
     form.findChild<QRadioButton*>(QStringLiteral("RadioButton9"))->click();
+    // The window opens once the messages are answered, not behind them.
+    bool windowWithMessages = false;
+    dialogs.onMessage = [&](const QString&) {
+        windowWithMessages = windowWithMessages || form.distanceMatrixWindow();
+    };
     form.Button11Click();
+    QVERIFY(!windowWithMessages);
     QVERIFY(dialogs.messages.last().startsWith(
         QStringLiteral("总长度：672\n\rP1--P4--P7--P10\n\rFloyd算法：")));
     QVERIFY(dialogs.messages.last().endsWith(QStringLiteral("处理 12 个质点")));
@@ -1605,6 +1741,9 @@ void TestSearch::matrixWindow() {
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QCOMPARE(window->windowTitle(), QStringLiteral("全源最短路"));
+    // Beside the main window, where the screen has room for it.
+    QVERIFY(!window->frameGeometry().intersects(form.frameGeometry()));
+    QVERIFY(screen.contains(window->frameGeometry()));
     const DistanceMatrixModel& model = window->model();
     QCOMPARE(model.rowCount(), 12);
     QCOMPARE(model.headerData(9, Qt::Horizontal).toString(), QStringLiteral("P10"));
@@ -1632,10 +1771,34 @@ void TestSearch::matrixWindow() {
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
     QCOMPARE(form.drawing().findLine(QStringLiteral("P2P5"))->LineWidth(), 4);
     QCOMPARE(form.drawing().findLine(QStringLiteral("P1P4"))->LineWidth(), 2);
+    // The pair's total and route show in the window too.
+    auto* pair = window->findChild<QLineEdit*>(QStringLiteral("pairLine"));
+    QVERIFY(pair);
+    QCOMPARE(pair->text(), QStringLiteral("P2 到 P5 的总长度：%1，路线：P2--P5")
+                               .arg(model.data(model.index(1, 4)).toLongLong()));
 
     // A copy of a selection: its rows and columns under their headings.
     QCOMPARE(model.text(QLatin1Char('\t'), {0}, {0, 1}).split(QLatin1Char('\n'))[1],
              QStringLiteral("P1\t0\t194"));
+}
+
+void TestSearch::matrixWindowPlace_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("place"); // for a window of 640 by 420 on a screen of 1400 by 900
+
+    QTest::newRow("room on the right") << QRect(100, 50, 600, 500) << QRect(700, 50, 640, 420);
+    QTest::newRow("room on the left only") << QRect(700, 50, 600, 500) << QRect(60, 50, 640, 420);
+    QTest::newRow("narrowed on the wider side")
+        << QRect(400, 50, 650, 500) << QRect(0, 50, 400, 420);
+    QTest::newRow("no room: the screen's right edge, over the panel")
+        << QRect(226, 116, 979, 552) << QRect(760, 116, 640, 420);
+    QTest::newRow("kept on the screen") << QRect(100, 700, 600, 150) << QRect(700, 480, 640, 420);
+}
+
+void TestSearch::matrixWindowPlace() {
+    QFETCH(QRect, main);
+    QFETCH(QRect, place);
+    QCOMPARE(besideMainWindow(main, QSize(640, 420), QRect(0, 0, 1400, 900)), place);
 }
 
 QTEST_MAIN(TestSearch)

@@ -1,0 +1,40 @@
+#include "searchrules.h"
+
+#include "commanderror.h"
+#include "searchchecks.h"
+
+void refuseLengthsNotInt32(Database& db, const QString& dprid, const QString& lengthColumn) {
+    if (const std::optional<EdgeLength> bad = firstLengthNotInt32(db, dprid.toInt(), lengthColumn))
+        throw CommandError(
+            QStringLiteral("边“%1”的边长“%2”不是 32 位整数，不能求最短路。请在边编辑窗口中改正。")
+                .arg(bad->ecode, bad->length));
+}
+
+void refuseMissingEnds(Database& db, const QString& dprid, const QString& beginCode,
+                       const QString& endCode) {
+    const int project = dprid.toInt();
+    const bool begin = hasPoint(db, project, beginCode);
+    const bool end = hasPoint(db, project, endCode);
+    if (begin && end)
+        return;
+    const QString gone = begin ? QStringLiteral("终点%1").arg(endCode)
+                         : end ? QStringLiteral("起点%1").arg(beginCode)
+                               : QStringLiteral("起点%1和终点%2").arg(beginCode, endCode);
+    throw CommandError(
+        QStringLiteral(
+            "%1已不在项目中（在检测连通之后被删除），不能求出最短路。请重新设置起点和终点。")
+            .arg(gone));
+}
+
+QString negativeLengthText(const QString& ecode, const QString& length) {
+    return QStringLiteral("边 %1 的长度为负（%2）：在无向图中沿这条边来回走，路程可以无限缩短，"
+                          "不存在最短路。")
+        .arg(ecode, length);
+}
+
+QString waveNegativeLengthNote(Database& db, const QString& dprid, const QString& lengthColumn) {
+    const std::optional<EdgeLength> negative = firstNegativeLength(db, dprid.toInt(), lengthColumn);
+    if (!negative)
+        return QString();
+    return QStringLiteral("\n\r") + negativeLengthText(negative->ecode, negative->length);
+}
