@@ -213,13 +213,8 @@ void TForm1::RadioButton4Click() {
 void TForm1::Button4Click() {
     // Rows that an undo would write back are gone for good.
     m_canvas->undoStack()->clear();
-    // Points and edges go together: a failure half-way must not leave edges without points.
-    Transaction transaction(ADOConnection1);
     ADOQuery1.close();
-    ADOQuery1.execute(QStringLiteral("delete from points where dprid=1"));
-    ADOQuery1.close();
-    ADOQuery1.execute(QStringLiteral("delete from edges where dprid=1"));
-    transaction.commit();
+    clearProject(ADOConnection1, 1);
 }
 
 void TForm1::Button3Click() {

@@ -3,6 +3,7 @@
 #include "balloonhints.h"
 #include "dataset.h"
 #include "drawinglayer.h"
+#include "drawnrows.h"
 #include "lineitem.h"
 #include "storeerror.h"
 
@@ -129,10 +130,7 @@ void TopologyDrawing::endBulkChange(bool placesChanged) {
 }
 
 TopologyDrawing::PointPlaces TopologyDrawing::drawPoints(DataSet& query, int project) {
-    query.close();
-    query.open(
-        QStringLiteral("select pcode, pname, px, py, isbegin, isend from points where dprid=?"),
-        {project});
+    openDrawnPoints(query, project);
     const QString pname = QStringLiteral("pname");
     const QString px = QStringLiteral("px");
     const QString py = QStringLiteral("py");
@@ -170,11 +168,7 @@ void TopologyDrawing::drawEdges(DataSet& query, int project, const QString& leng
     // Each end's coordinates are those of the project's point with that code, or 0 when there is
     // none: what a look-up per end in the store gives, taken from the points just drawn (four
     // look-ups per edge in the statement took most of a city's refresh).
-    query.close();
-    query.open(QStringLiteral("select e.ecode, e.%1, e.pcode1, e.pcode2"
-                              " from edges as e where Relation=TRUE and dprid=?")
-                   .arg(lengthColumn),
-               {project});
+    openDrawnEdges(query, project, lengthColumn);
     const QString pcode1 = QStringLiteral("pcode1");
     const QString pcode2 = QStringLiteral("pcode2");
     const QString ecode = QStringLiteral("ecode");

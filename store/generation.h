@@ -5,7 +5,8 @@
 
 class Database;
 
-// Generation of a new user project: its points, then one candidate edge for every pair of them.
+// Generation of a new user project: its points, then one candidate edge for every pair of them;
+// and the clearing of a project before it.
 //
 // Each generation runs in one transaction: it stores the whole set or nothing, so a failed or
 // cancelled run can simply be started again. Progress is reported every few thousand rows.
@@ -15,6 +16,10 @@ using GenerationProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Rows between two progress reports.
 inline constexpr qint64 ProgressStep = 2000;
+
+// Deletes every point and edge of project `dprid`, in one transaction. Throws StoreError, having
+// deleted nothing.
+void clearProject(Database& db, int dprid);
 
 // True when the user project (dprid 1) has at least one point, or one edge.
 bool userProjectHasPoints(Database& db);

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "dataset.h"
+#include "projectrows.h"
 
 #include <QString>
 #include <QVariant>
@@ -46,7 +47,7 @@ bool generatePoints(Database& db, int count, const GenerationProgress& progress)
     DataSet insert(db);
     const QString sql = QStringLiteral("insert into points (dprid, Pcode, Pname) values (?, ?, ?)");
     for (int k = 1; k <= count; ++k) {
-        const QString code = QStringLiteral("P%1").arg(k);
+        const QString code = pointCode(k);
         insert.execute(sql, {UserProject, code, code});
         if (!report(progress, k, count))
             return false;
@@ -73,7 +74,8 @@ bool generateCandidateEdges(Database& db, const GenerationProgress& progress) {
 
     // The inner points of one outer point are stored by one statement per run of ids, each run
     // ending where a progress report is due: the rows go straight from table to table instead of
-    // through a bound statement each. The inner point's code and name are taken as stored.
+    // through a bound statement each. The inner point's code and name are taken as stored; the
+    // edge's code is made in the statement by the rule of edgeCode.
     const qint64 n = static_cast<qint64>(points.size());
     const qint64 total = n * (n - 1) / 2;
     qint64 done = 0;
@@ -98,4 +100,12 @@ bool generateCandidateEdges(Database& db, const GenerationProgress& progress) {
     }
     transaction.commit();
     return true;
+}
+
+void clearProject(Database& db, int dprid) {
+    // Points and edges go together: a failure half-way must not leave edges without points.
+    Transaction transaction(db);
+    db.exec(QStringLiteral("delete from points where dprid=?"), {dprid});
+    db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid});
+    transaction.commit();
 }
