@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <utility>
 
 namespace {
 
@@ -147,6 +148,7 @@ void Database::close() {
     }
     m_open = false;
     m_depth = 0;
+    m_undoFailed = false;
 }
 
 void Database::create(const QString& fileName) {
@@ -283,7 +285,8 @@ void Database::endNested(bool keep) {
     --m_depth;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (m_depth == 0) {
-        if (keep) {
+        const bool undoFailed = std::exchange(m_undoFailed, false);
+        if (keep && !undoFailed) {
             QSqlQuery commit(db);
             if (!commit.exec(QStringLiteral("COMMIT"))) {
                 const QSqlError failure = commit.lastError();
@@ -291,33 +294,25 @@ void Database::endNested(bool keep) {
                 throw StoreError(failure);
             }
             shrinkLog(db);
-        } else {
-            runStatement(db, QStringLiteral("ROLLBACK"));
+            return;
         }
+        runStatement(db, QStringLiteral("ROLLBACK"));
+        if (keep)
+            throw StoreError(QStringLiteral("有一部分修改无法撤销，为了不留下不完整的数据，"
+                                            "这次操作的全部修改都已撤销。"));
         return;
     }
     const QString name = savepointName(m_depth);
-    if (!keep)
-        runStatement(db, QStringLiteral("ROLLBACK TO ") + name);
-    runStatement(db, QStringLiteral("RELEASE ") + name);
-}
-
-Transaction::Transaction(Database& db) : m_db(db) {
-    m_db.beginNested();
-}
-
-Transaction::~Transaction() {
-    if (m_done)
-        return;
-    try {
-        m_db.endNested(false);
-    } catch (const StoreError&) {
-        // The error that left the scope is the one the user is told; the engine ends a
-        // transaction it cannot undo on its own.
+    if (!keep) {
+        try {
+            runStatement(db, QStringLiteral("ROLLBACK TO ") + name);
+        } catch (const StoreError&) {
+            // The level stays open in the engine until it is released; its statements, which
+            // should have been undone, must then not be kept by the enclosing transaction.
+            QSqlQuery(db).exec(QStringLiteral("RELEASE ") + name);
+            m_undoFailed = true;
+            throw;
+        }
     }
-}
-
-void Transaction::commit() {
-    m_done = true;
-    m_db.endNested(true);
+    runStatement(db, QStringLiteral("RELEASE ") + name);
 }

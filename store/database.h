@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transaction.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -41,11 +43,13 @@ public:
     static void create(const QString& fileName);
 
     // Transactions nest: the outermost one begins and ends a transaction of the engine, each one
-    // inside it is a savepoint. Used by the transaction classes; answers the savepoint's name for
-    // an inner one, an empty text for the outermost.
+    // inside it is a savepoint. Used by Transaction; answers the savepoint's name for an inner
+    // one, an empty text for the outermost.
     QString beginNested();
     // Ends the innermost open one, keeping (`keep`) or undoing its statements. Throws StoreError
-    // when the engine refuses; the level is closed all the same.
+    // when the engine refuses; the level is closed all the same, in the engine as in the count.
+    // A level whose statements could not be undone leaves its enclosing transaction unable to
+    // keep anything: the outermost one then ends undone, and says so.
     void endNested(bool keep);
 
 private:
@@ -60,21 +64,6 @@ private:
     QString m_fileName;
     QString m_connectionName;
     bool m_open = false;
-    int m_depth = 0; // transactions open on the connection
-};
-
-// Wraps statements in one transaction that stores all of them or, unless committed, none. Inside
-// another transaction of the same store it is a savepoint of it.
-class Transaction {
-public:
-    explicit Transaction(Database& db); // throws StoreError
-    ~Transaction();
-    Transaction(const Transaction&) = delete;
-    Transaction& operator=(const Transaction&) = delete;
-
-    void commit(); // throws StoreError; the statements are then undone
-
-private:
-    Database& m_db;
-    bool m_done = false;
+    int m_depth = 0;           // transactions open on the connection
+    bool m_undoFailed = false; // an inner level's undo failed in the open transaction
 };
