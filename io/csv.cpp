@@ -81,7 +81,9 @@ void writeFile(const QString& fileName, const QString& text) {
 
 } // namespace
 
-std::vector<CsvRecord> parseCsv(const QString& text, const QString& fileName) {
+std::vector<CsvRecord> parseCsv(const QString& text, const QString& fileName,
+                                const ImportProgress& progress) {
+    constexpr qsizetype ReportEvery = 1 << 20; // characters
     std::vector<CsvRecord> records;
     CsvRecord record;
     QString field;
@@ -104,6 +106,8 @@ std::vector<CsvRecord> parseCsv(const QString& text, const QString& fileName) {
     };
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
+        if (i % ReportEvery == 0)
+            reportReading(progress, i, n);
         const QChar c = text.at(i);
         if (quoted) {
             if (c == QLatin1Char('"')) {
@@ -172,7 +176,7 @@ QString csvEdgesFileFor(const QString& pointsFile) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("_edges.") + suffix);
 }
 
-ImportedGraph readCsv(const QString& pointsFile) {
+ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress) {
     static const QHash<QString, QString> pointHeadings = synonyms(
         {{"code", "code"},     {"id", "code"},       {"pcode", "code"}, {"代号", "code"},
          {"质点代号", "code"}, {"name", "name"},     {"label", "name"}, {"pname", "name"},
@@ -198,7 +202,7 @@ ImportedGraph readCsv(const QString& pointsFile) {
                                                                   {"memo", "note"},
                                                                   {"备注", "note"}});
 
-    const std::vector<CsvRecord> points = parseCsv(readText(pointsFile), pointsFile);
+    const std::vector<CsvRecord> points = parseCsv(readText(pointsFile), pointsFile, progress);
     const Headings heads(points.front(), pointHeadings);
     const int headLine = points.front().line;
     for (const char* needed : {"x", "y"})
@@ -240,7 +244,7 @@ ImportedGraph readCsv(const QString& pointsFile) {
 
     const QString edgesFile = csvEdgesFileFor(pointsFile);
     if (QFileInfo::exists(edgesFile)) {
-        const std::vector<CsvRecord> edges = parseCsv(readText(edgesFile), edgesFile);
+        const std::vector<CsvRecord> edges = parseCsv(readText(edgesFile), edgesFile, progress);
         const Headings edgeHeads(edges.front(), edgeHeadings);
         for (const char* needed : {"first", "second"})
             if (!edgeHeads.has(QLatin1String(needed)))
@@ -272,7 +276,7 @@ ImportedGraph readCsv(const QString& pointsFile) {
                 edgeHeads.value(record, QStringLiteral("note")), where);
         }
     }
-    return builder.finish();
+    return builder.finish(progress);
 }
 
 void writeCsv(const ProjectRows& rows, const QString& pointsFile) {

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 // A graph read from a file, ready to replace a project, with what was left out on the way.
@@ -13,6 +14,19 @@ struct ImportedGraph {
     int duplicatePairs = 0; // further edges between the same two points; the shortest was kept
     int selfLoops = 0;      // edges from a point to itself, left out
 };
+
+// What a long import is doing: reading the file (done and total in bytes or characters) or
+// laying out a graph without coordinates (in rounds).
+enum class ImportStage { Reading, Layout };
+// Hears how far an import has come; returns false to cancel it.
+using ImportProgress = std::function<bool(ImportStage stage, qint64 done, qint64 total)>;
+
+// Thrown through a reader when its progress callback cancels; readGraphFile turns it into no
+// result.
+struct ImportCancelled {};
+
+// Tells `progress` how far reading has come. Throws ImportCancelled when it cancels.
+void reportReading(const ImportProgress& progress, qint64 done, qint64 total);
 
 // Collects the points and edges that a reader finds and checks them against the store's rules.
 //
@@ -36,14 +50,16 @@ public:
 
     int pointCount() const { return static_cast<int>(m_graph.rows.points.size()); }
 
-    // Throws ImportError for an empty graph or missing coordinates.
-    ImportedGraph finish();
+    // Throws ImportError for an empty graph or missing coordinates, ImportCancelled when
+    // `progress` cancels the layout.
+    ImportedGraph finish(const ImportProgress& progress = {});
 
 private:
     QString m_fileName;
     ImportedGraph m_graph;
-    std::vector<bool> m_placed;
-    std::vector<QString> m_where;
+    qsizetype m_placed = 0;       // points with coordinates
+    QString m_firstUnplacedWhere; // of the first point without, when there is one
+    bool m_anyUnplaced = false;
     QHash<quint64, int> m_edgeOf; // (a << 32 | b) -> index in rows.edges
 };
 

@@ -121,7 +121,7 @@ struct Fixture {
     ProjectRows user() { return readProject(db, UserProjectId); }
     // Reads and stores a file as the window's import does.
     ImportedGraph import(const QString& name) {
-        ImportedGraph graph = readGraphFile(dir.file(name));
+        ImportedGraph graph = *readGraphFile(dir.file(name));
         if (!storeImported(db, graph))
             qFatal("import cancelled");
         return graph;
