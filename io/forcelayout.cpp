@@ -240,7 +240,9 @@ public:
             *m_stopped = true;
             return 0;
         }
-        ++m_done;
+        // Counted, as the temperature may stay a rounding error above 0 after the last round.
+        if (m_done++ >= m_rounds)
+            return 0;
         return m_cooling();
     }
 

@@ -15,10 +15,12 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QTimer>
 
 class TestIo : public QObject {
     Q_OBJECT
@@ -29,6 +31,9 @@ private slots:
     void graphMlKeys_data();
     void graphMlKeys();
     void layoutWithoutCoordinates();
+    void progressAndCancel_data();
+    void progressAndCancel();
+    void importCancelledWhileReading();
     void csvQuotingAndByteOrderMark_data();
     void csvQuotingAndByteOrderMark();
     void duplicatesAndSelfLoops();
@@ -106,6 +111,8 @@ void compareProjects(const ProjectRows& actual, const ProjectRows& expected) {
         QCOMPARE(a.memo, e.memo);
     }
 }
+
+void trigger(TForm1& form, const char* action);
 
 void writeFile(const QString& name, const QByteArray& content) {
     QFile file(name);
@@ -277,6 +284,98 @@ void TestIo::layoutWithoutCoordinates() {
     QCOMPARE(e.lengthCal.toInt(),
              static_cast<int>(std::hypot(double(a.x - b.x), double(a.y - b.y))));
     QVERIFY(e.length.isNull());
+}
+
+// Reading reports how far it has come, then the layout of a graph without coordinates its rounds;
+// either may cancel, and then nothing is read.
+void TestIo::progressAndCancel_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("placed");     // the file gives coordinates
+    QTest::addColumn<int>("cancelStage"); // -1: none
+    QTest::newRow("laid out") << "ring.graphml" << false << -1;
+    QTest::newRow("cancelled while reading")
+        << "ring.graphml" << false << int(ImportStage::Reading);
+    QTest::newRow("cancelled while laid out")
+        << "ring.graphml" << false << int(ImportStage::Layout);
+    QTest::newRow("CSV cancelled while reading") << "grid.csv" << true << int(ImportStage::Reading);
+    QTest::newRow("GeoJSON cancelled while reading")
+        << "roads.geojson" << true << int(ImportStage::Reading);
+}
+
+void TestIo::progressAndCancel() {
+    QFETCH(QString, fileName);
+    QFETCH(bool, placed);
+    QFETCH(int, cancelStage);
+    Fixture f;
+    constexpr int Count = 5000; // enough elements for reading to report on the way
+    QByteArray content;
+    if (fileName.endsWith(QLatin1String(".graphml"))) {
+        content = "<graphml><graph edgedefault=\"undirected\">";
+        for (int i = 0; i < Count; ++i)
+            content += "<node id=\"v" + QByteArray::number(i) + "\"/><edge source=\"v" +
+                       QByteArray::number(i) + "\" target=\"v" +
+                       QByteArray::number((i + 1) % Count) + "\"/>";
+        content += "</graph></graphml>";
+    } else if (fileName.endsWith(QLatin1String(".csv"))) {
+        content = "code,x,y\n";
+        for (int i = 0; i < Count * 40; ++i)
+            content += "p" + QByteArray::number(i) + "," + QByteArray::number(i % 1000) + "," +
+                       QByteArray::number(i / 1000) + "\n";
+    } else {
+        content = R"({"type":"FeatureCollection","features":[)";
+        for (int i = 0; i < Count; ++i)
+            content += (i ? "," : "") +
+                       QByteArray(R"({"type":"Feature","geometry":{"type":"LineString",)") +
+                       R"("coordinates":[[116.)" + QByteArray::number(100000 + i) + ",39.9],[116." +
+                       QByteArray::number(100001 + i) + ",39.9]]}}";
+        content += "]}";
+    }
+    writeFile(f.dir.file(fileName), content);
+    QList<ImportStage> stages;
+    qint64 lastDone = -1;
+    bool rising = true;
+    const auto graph =
+        readGraphFile(f.dir.file(fileName), [&](ImportStage stage, qint64 done, qint64 total) {
+            if (!stages.isEmpty() && stages.back() != stage)
+                lastDone = -1;
+            rising = rising && done >= lastDone && done <= total && total > 0;
+            lastDone = done;
+            stages << stage;
+            return int(stage) != cancelStage;
+        });
+    QVERIFY(rising);
+    QVERIFY(!stages.isEmpty());
+    QCOMPARE(stages.front(), ImportStage::Reading);
+    if (cancelStage >= 0) {
+        QVERIFY(!graph);
+        QCOMPARE(int(stages.back()), cancelStage);
+        return;
+    }
+    QVERIFY(graph);
+    QCOMPARE(stages.contains(ImportStage::Layout), !placed);
+    QVERIFY(stages.count(ImportStage::Reading) > 1);
+    QCOMPARE(graph->rows.points.size(), size_t(Count));
+}
+
+// A cancel in the progress window while the file is read ends the import before its question,
+// with the same message as a cancel while storing.
+void TestIo::importCancelledWhileReading() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    const ProjectRows before = readProject(form.ADOConnection1, UserProjectId);
+    writeFile(dir.file(QStringLiteral("g.graphml")), networkxFile);
+    dialogs.fileNames = {dir.file(QStringLiteral("g.graphml"))};
+    // The first time the progress window lets events through, the user cancels.
+    QTimer::singleShot(0, &form, [&form] {
+        if (auto* progress = form.findChild<QProgressDialog*>(QStringLiteral("GenerationProgress")))
+            progress->cancel();
+    });
+    trigger(form, "Import1");
+    QCOMPARE(dialogs.questions.size(), 0);
+    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("导入已取消，用户项目没有改变。")});
+    compareProjects(readProject(form.ADOConnection1, UserProjectId), before);
 }
 
 void TestIo::csvQuotingAndByteOrderMark_data() {
