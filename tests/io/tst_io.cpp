@@ -230,6 +230,7 @@ void TestIo::graphMlKeys_data() {
     QTest::newRow("networkx") << networkxFile << QVariant(13);
     QTest::newRow("igraph") << igraphFile << QVariant(13);
     QTest::newRow("yEd") << yedFile << QVariant();
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + networkxFile << QVariant(13);
 }
 
 void TestIo::graphMlKeys() {
@@ -463,6 +464,13 @@ void TestIo::badFiles_data() {
         << "n.graphml" << head + ab + "<node id=\"c\"/></graph></graphml>" << none
         << "第 4 行的节点“c”"
         << "质点没有坐标";
+    QTest::newRow("GraphML node id twice")
+        << "t.graphml"
+        << head + ab +
+               "<node id=\"a\"><data key=\"x\">5</data><data key=\"y\">6</data></node>"
+               "</graph></graphml>"
+        << none << "第 4 行"
+        << "节点 id“a”重复";
     QTest::newRow("GraphML without nodes") << "z.graphml" << QByteArray("<graphml/>") << none << ""
                                            << "没有质点";
     QTest::newRow("CSV without x") << "p.csv" << QByteArray("code,y\na,1\n") << none << "第 1 行"
@@ -470,6 +478,9 @@ void TestIo::badFiles_data() {
     QTest::newRow("CSV point without y")
         << "p.csv" << QByteArray("code,x,y\na,1,2\n\nb,3,\n") << none << "第 4 行"
         << "质点“b”没有坐标";
+    QTest::newRow("CSV code twice")
+        << "p.csv" << QByteArray("code,x,y\na,1,2\nb,3,4\na,5,6\n") << none << "第 4 行"
+        << "质点“a”重复";
     QTest::newRow("CSV coordinate not a number")
         << "p.csv" << QByteArray("code,x,y\na,1,2\nb,3,north\n") << none << "第 3 行"
         << "坐标“north”不是数字";
