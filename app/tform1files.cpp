@@ -116,7 +116,7 @@ void TForm1::ExportPicture1Click() {
         TopologyDrawing* drawing;
         ~Restore() { drawing->setFullDetail(false); }
     } restore{m_drawing};
-    const double scale = saveDrawingPicture(*m_scene, fileName);
+    const double scale = saveDrawingPicture(*m_drawing, fileName);
     QString done = QStringLiteral("拓扑图已保存为“%1”。").arg(shortName(fileName));
     if (scale < 1)
         done += QStringLiteral("\n图片太大，已按 1:%1 缩小。").arg(std::round(1 / scale * 10) / 10);

@@ -69,14 +69,18 @@ bool truthOf(const QString& text) {
            t == QStringLiteral("是");
 }
 
-void writeFile(const QString& fileName, const QString& text) {
-    QSaveFile file(fileName);
+[[noreturn]] void cannotWrite(const QString& fileName, const QString& cause) {
+    throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, cause));
+}
+
+// Writes `text` (UTF-8 with a byte-order mark) to `file`, short of putting it in place. The flush
+// tells of a write the disk took only in part, which a commit alone misses.
+void writeText(QSaveFile& file, const QString& text) {
     if (!file.open(QIODevice::WriteOnly))
-        throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
-    file.write("\xEF\xBB\xBF");
-    file.write(text.toUtf8());
-    if (!file.commit())
-        throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
+        cannotWrite(file.fileName(), file.errorString());
+    const QByteArray bytes = "\xEF\xBB\xBF" + text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        cannotWrite(file.fileName(), file.errorString());
 }
 
 } // namespace
@@ -299,6 +303,14 @@ void writeCsv(const ProjectRows& rows, const QString& pointsFile) {
         edges += csvLine({rows.points[static_cast<size_t>(e.first)].code,
                           rows.points[static_cast<size_t>(e.second)].code, number(e.length),
                           number(e.lengthCal), e.memo});
-    writeFile(pointsFile, points);
-    writeFile(csvEdgesFileFor(pointsFile), edges);
+    // Both files written before either is put in place, the edges file first: a failure leaves
+    // neither (or the ones there before).
+    QSaveFile pointsOut(pointsFile);
+    QSaveFile edgesOut(csvEdgesFileFor(pointsFile));
+    writeText(pointsOut, points);
+    writeText(edgesOut, edges);
+    if (!edgesOut.commit())
+        cannotWrite(edgesOut.fileName(), edgesOut.errorString());
+    if (!pointsOut.commit())
+        cannotWrite(pointsOut.fileName(), pointsOut.errorString());
 }

@@ -347,6 +347,7 @@ void writeGraphMl(const ProjectRows& rows, const QString& fileName) {
     if (!file.open(QIODevice::WriteOnly))
         throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
     writeGraphMl(rows, file);
-    if (!file.commit())
+    // The flush tells of a write the disk took only in part, which a commit alone misses.
+    if (!file.flush() || !file.commit())
         throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
 }

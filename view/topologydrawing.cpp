@@ -8,6 +8,7 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneHelpEvent>
+#include <QStyleOptionGraphicsItem>
 #include <QToolTip>
 #include <algorithm>
 #include <climits>
@@ -453,6 +454,20 @@ QRectF TopologyDrawing::pointsBounds() const {
         if (item->kind() == DrawnItem::Kind::Point)
             bounds |= item->sceneBoundingRect();
     return bounds;
+}
+
+QRectF TopologyDrawing::drawnBounds() const {
+    QRectF bounds;
+    for (const std::unique_ptr<DrawnItem>& item : m_items)
+        if (item->isVisible())
+            bounds |= paintArea(item->sceneBoundingRect());
+    return bounds;
+}
+
+void TopologyDrawing::paintElements(QPainter& painter, const QRectF& source) const {
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = source;
+    m_layer->paint(&painter, &option, nullptr);
 }
 
 QString TopologyDrawing::hintNear(const QRectF& sceneRect) const {

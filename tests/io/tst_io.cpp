@@ -2,14 +2,17 @@
 // cancelling.
 #include "database.h"
 #include "dataset.h"
+#include "drawingpicture.h"
 #include "graphfiles.h"
 #include "importerror.h"
 #include "projectrows.h"
 #include "testsupport.h"
 #include "tform1.h"
 #include "topologydrawing.h"
+#include "topologyview.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsView>
@@ -19,8 +22,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
+#include <sys/resource.h>
 
 class TestIo : public QObject {
     Q_OBJECT
@@ -44,6 +50,9 @@ private slots:
     void importThroughTheWindow();
     void importDeclinedChangesNothing();
     void exportsThroughTheWindow();
+    void pictureWithoutMarksEvenMargins();
+    void failedWriteLeavesNoFile_data();
+    void failedWriteLeavesNoFile();
 };
 
 namespace {
@@ -618,6 +627,13 @@ void trigger(TForm1& form, const char* action) {
     found->trigger();
 }
 
+// Where the scene's origin lies in a picture of the drawing.
+QPoint pictureOrigin(const TForm1& form) {
+    const QPointF topLeft = form.drawing().drawnBounds().topLeft();
+    return QPoint(int(std::floor(topLeft.x())) - PictureMargin,
+                  int(std::floor(topLeft.y())) - PictureMargin);
+}
+
 } // namespace
 
 // From the menu, with the demonstration project current: the question names both counts, the
@@ -665,11 +681,12 @@ void TestIo::importThroughTheWindow() {
     dialogs.fileNames = {dir.file(QStringLiteral("fitted.png"))};
     trigger(form, "ExportPicture1");
     const QImage picture(dir.file(QStringLiteral("fitted.png")));
+    const QPoint origin = pictureOrigin(form);
     // The upper right of P2's circle at (3000, 20), clear of its line and its label.
     int dark = 0;
     for (int x = 3002; x < 3005; ++x)
         for (int y = 15; y < 19; ++y)
-            dark += qGray(picture.pixel(x, y)) < 160;
+            dark += qGray(picture.pixel(QPoint(x, y) - origin)) < 160;
     QVERIFY(dark > 0);
     QVERIFY(form.findChild<QGraphicsView*>(QStringLiteral("ScrollBox1"))->transform().m11() < 0.3);
     // The controls keep their places below the menu bar.
@@ -726,12 +743,13 @@ void TestIo::exportsThroughTheWindow() {
         QVERIFY(QFileInfo(dir.file(QString::fromLatin1(name))).size() > 0);
 
     const QImage picture(dir.file(QStringLiteral("route.png")));
-    const QRectF canvas = form.drawing().scene()->sceneRect();
-    QCOMPARE(picture.size(),
-             QSize(int(std::ceil(canvas.width())), int(std::ceil(canvas.height()))));
+    const QRectF drawn = form.drawing().drawnBounds();
+    QCOMPARE(picture.size(), QSize(int(std::ceil(drawn.width())) + 2 * PictureMargin,
+                                   int(std::ceil(drawn.height())) + 2 * PictureMargin));
     // The route's red line runs from P1 (60, 270) to P3 (-5, 0); its middle is red.
-    QCOMPARE(picture.pixelColor(27, 135), QColor(255, 0, 0));
-    QCOMPARE(picture.pixelColor(300, 250), QColor(Qt::white));
+    const QPoint origin = pictureOrigin(form);
+    QCOMPARE(picture.pixelColor(QPoint(27, 135) - origin), QColor(255, 0, 0));
+    QCOMPARE(picture.pixelColor(QPoint(300, 250) - origin), QColor(Qt::white));
     QFile svg(dir.file(QStringLiteral("route.svg")));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     const QByteArray text = svg.readAll();
@@ -739,6 +757,120 @@ void TestIo::exportsThroughTheWindow() {
     QVERIFY(text.contains("#ff0000"));
     QVERIFY(text.contains(QStringLiteral("乙站").toUtf8()));
     QVERIFY(text.contains(">277</text>")); // P1P3's computed length, as text
+}
+
+// The picture shows the drawing, not the selection's mark over it, with the same margin on every
+// side (the point left of the origin included).
+void TestIo::pictureWithoutMarksEvenMargins() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    form.view().select(QStringLiteral("P1"));
+    QCOMPARE(form.view().selection(), QStringLiteral("P1"));
+    dialogs.fileNames = {dir.file(QStringLiteral("p.png")), dir.file(QStringLiteral("p.svg"))};
+    trigger(form, "ExportPicture1");
+    trigger(form, "ExportPicture1");
+
+    const QImage picture(dir.file(QStringLiteral("p.png")));
+    QVERIFY(!picture.isNull());
+    QRect ink;
+    int marked = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            if (colour == Qt::white)
+                continue;
+            ink |= QRect(x, y, 1, 1);
+            // The mark's orange, and its blends with white: red high, blue well below green.
+            marked += colour.red() > 200 && colour.blue() + 40 < colour.green();
+        }
+    QCOMPARE(marked, 0);
+    const int margins[] = {ink.left(), ink.top(), picture.width() - 1 - ink.right(),
+                           picture.height() - 1 - ink.bottom()};
+    for (const int margin : margins) // a label's box stands a little beyond its letters
+        QVERIFY2(margin >= PictureMargin && margin <= PictureMargin + 5,
+                 qPrintable(QStringLiteral("margins %1 %2 %3 %4")
+                                .arg(margins[0])
+                                .arg(margins[1])
+                                .arg(margins[2])
+                                .arg(margins[3])));
+    QFile svg(dir.file(QStringLiteral("p.svg")));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QByteArray text = svg.readAll();
+    QVERIFY(text.contains(QStringLiteral("甲站").toUtf8()));
+    QVERIFY(!text.contains("#ff8c00"));
+}
+
+// Writes that fail part-way (files limited to a few bytes, as on a full disk) or cannot begin (the
+// CSV's edges file's name taken by a folder): the user is told, the file there before is kept,
+// and a CSV export leaves neither of its files.
+void TestIo::failedWriteLeavesNoFile_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("edgesFolder"); // else the file size is limited
+    QTest::addColumn<QString>("message");
+    for (const char* name : {"out.png", "out.svg", "out.graphml", "out.csv"})
+        QTest::addRow("%s, disk full", name)
+            << QString::fromLatin1(name) << false
+            << (QByteArray(name).endsWith("g") ? "无法保存图片" : "无法写入文件");
+    QTest::newRow("CSV, edges file not writable") << "out.csv" << true << "无法写入文件";
+}
+
+void TestIo::failedWriteLeavesNoFile() {
+    QFETCH(QString, fileName);
+    QFETCH(bool, edgesFolder);
+    QFETCH(QString, message);
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    const QString target = dir.file(fileName);
+    const QString edges = dir.file(QStringLiteral("out_edges.csv"));
+    const QByteArray old = "the file before";
+    if (edgesFolder)
+        QVERIFY(QDir().mkdir(edges));
+    else
+        writeFile(target, old);
+    dialogs.fileNames = {target};
+    const bool picture =
+        fileName.endsWith(QLatin1String("png")) || fileName.endsWith(QLatin1String("svg"));
+    {
+        // Files may grow to 64 bytes; a write beyond fails as on a full disk.
+        struct rlimit before {};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_FSIZE, &before); });
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        const auto restoreSignal = qScopeGuard([&] { std::signal(SIGXFSZ, signal); });
+        if (!edgesFolder) {
+            struct rlimit small = before;
+            small.rlim_cur = 64;
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        }
+        trigger(form, picture ? "ExportPicture1" : "Export1");
+    }
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(
+        dialogs.messages[0].contains(message) &&
+            dialogs.messages[0].contains(edgesFolder ? QStringLiteral("out_edges.csv") : fileName),
+        qPrintable(dialogs.messages[0]));
+    if (edgesFolder) {
+        QVERIFY(!QFileInfo::exists(target));
+    } else {
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), old);
+        if (fileName.endsWith(QLatin1String("csv")))
+            QVERIFY(!QFileInfo::exists(edges));
+    }
+    // Nothing else is left behind: no temporary file of the writes.
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.removeAll(QStringLiteral("lumbrel.mdb"));
+    left.removeAll(fileName);
+    QVERIFY2(left.filter(QStringLiteral("out")).isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestIo)
