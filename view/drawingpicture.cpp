@@ -21,7 +21,7 @@ namespace {
 // took only in part.
 void commit(QSaveFile& file, const QString& fileName) {
     if (!file.flush() || !file.commit())
-        fail(fileName, file.errorString());
+        fail(fileName, QStringLiteral("文件无法写入（%1）。").arg(file.errorString()));
 }
 
 } // namespace
@@ -77,7 +77,9 @@ double saveDrawingPicture(const TopologyDrawing& drawing, const QString& fileNam
     }
     QImageWriter writer(&file, "png");
     if (!writer.write(image))
-        fail(fileName, writer.errorString());
+        fail(fileName, QStringLiteral("文件无法写入（%1）。")
+                           .arg(file.error() != QFileDevice::NoError ? file.errorString()
+                                                                     : writer.errorString()));
     commit(file, fileName);
     return scale;
 }
