@@ -33,7 +33,8 @@ void reportReading(const ImportProgress& progress, qint64 done, qint64 total);
 // Points keep the order in which they are added; each edge is stored with its smaller index
 // first. Of several edges between the same pair the shortest stays (an edge without a length
 // counts as the longest). Coordinates are rounded to whole pixels. When no point has coordinates,
-// the graph is laid out by force direction on a canvas of about 800 x 550 pixels; when only some
+// the graph is laid out by force direction on a canvas of about 800 x 550 pixels (larger for a
+// large graph); when only some
 // have, the first without is an error. Edges without a computed length get the truncated distance
 // between their points.
 class GraphBuilder {
