@@ -204,14 +204,25 @@ int importAndMeasure(const QString& fileName) {
     WorkDir dir;
     Database db;
     db.open();
-    const auto graph = readGraphFile(fileName);
+    // The longest the program would go unpainted: the time between two reports.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    const auto graph = readGraphFile(fileName, [&](ImportStage, qint64, qint64) {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        return true;
+    });
+    const double readSeconds = double(clock.elapsed()) / 1000;
     const qint64 readKiB = peakResidentKiB();
     const bool stored = graph && storeImported(db, *graph);
-    std::printf("{\"points\": %zu, \"edges\": %zu, \"stored\": %s, \"peak_after_read_kib\": %lld, "
+    std::printf("{\"points\": %zu, \"edges\": %zu, \"stored\": %s, \"read_s\": %.2f, "
+                "\"longest_between_reports_ms\": %lld, \"peak_after_read_kib\": %lld, "
                 "\"peak_kib\": %lld}\n",
                 graph ? graph->rows.points.size() : 0, graph ? graph->rows.edges.size() : 0,
-                stored ? "true" : "false", static_cast<long long>(readKiB),
-                static_cast<long long>(peakResidentKiB()));
+                stored ? "true" : "false", readSeconds, static_cast<long long>(longest),
+                static_cast<long long>(readKiB), static_cast<long long>(peakResidentKiB()));
     return stored ? 0 : 1;
 }
 

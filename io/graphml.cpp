@@ -92,14 +92,18 @@ public:
             fail(QStringLiteral("XML 格式错误：%1。").arg(m_xml.errorString()));
         if (total > 0)
             reportReading(m_progress, total, total);
+        qsizetype resolved = 0;
         for (const PendingEdge& edge : m_edges) {
+            if (++resolved % (16 * ReportEvery) == 0 && total > 0)
+                reportReading(m_progress, total, total); // keeps the program painted
             const int a = m_nodes.value(edge.source, -1);
             const int b = m_nodes.value(edge.target, -1);
             if (a < 0 || b < 0)
                 throw ImportError(m_fileName, edgeWhere(edge),
                                   QStringLiteral("边所指的节点“%1”不存在。")
                                       .arg(a < 0 ? edge.source : edge.target));
-            m_builder.addEdge(a, b, edge.length, edge.lengthCal, edge.note, edgeWhere(edge));
+            // Both ends exist and the lengths were checked: the builder has nothing to name.
+            m_builder.addEdge(a, b, edge.length, edge.lengthCal, edge.note, QString());
         }
         m_edges = {};
         m_nodes = {};
