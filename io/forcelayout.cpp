@@ -273,11 +273,11 @@ forceDirectedLayout(int count, const std::vector<std::pair<int, int>>& edges,
                         static_cast<Graph::vertex_descriptor>(b), graph);
 
     boost::minstd_rand generator(12345); // fixed: the same file gives the same drawing
-    // The layout runs in a room three times the canvas either way, the points starting in its
+    // The layout runs in a room seven times the canvas either way, the points starting in its
     // middle: Boost's attraction takes its ideal length from the room, the repulsion from the
-    // canvas, so that the drawing settles at about the canvas's size, clear of the walls that
-    // would otherwise pile points up along them.
-    const Topology space(generator, -width, -height, 2 * width, 2 * height);
+    // canvas, so that the drawing settles at about twice the canvas's size, clear of the walls
+    // that would otherwise pile points up along them (the result is scaled to the canvas).
+    const Topology space(generator, -3 * width, -3 * height, 4 * width, 4 * height);
     std::vector<Position> positions(static_cast<size_t>(count));
     const PositionMap positionMap(positions.begin(), get(boost::vertex_index, graph));
     placeInRings(graph, positions, width, height);
