@@ -31,7 +31,26 @@ void TForm1::Import1Click() {
             "GeoJSON 道路网 (*.geojson *.json);;所有文件 (*)"));
     if (fileName.isEmpty())
         return;
-    const ImportedGraph graph = readGraphFile(fileName);
+    const QString cancelled = QStringLiteral("导入已取消，用户项目没有改变。");
+    std::optional<ImportedGraph> read;
+    {
+        GenerationProgressDialog progress(
+            this, QStringLiteral("正在读取“%1”……").arg(shortName(fileName)));
+        const GenerationProgress step = progress.callback();
+        ImportStage shown = ImportStage::Reading;
+        read = readGraphFile(fileName, [&](ImportStage stage, qint64 done, qint64 total) {
+            if (stage != shown) {
+                shown = stage;
+                progress.setLabel(QStringLiteral("正在排布没有坐标的质点……"));
+            }
+            return step(done, total);
+        });
+    }
+    if (!read) {
+        m_dialogs->message(this, cancelled);
+        return;
+    }
+    const ImportedGraph& graph = *read;
     const ProjectCounts now = countProject(ADOConnection1, UserProjectId);
     const QString question =
         QStringLiteral("将以“%1”中的 %2 个质点、%3 条边替换用户项目现有的 %4 个质点、%5 条边。"
@@ -46,7 +65,7 @@ void TForm1::Import1Click() {
     {
         GenerationProgressDialog progress(this, QStringLiteral("正在导入……"));
         if (!storeImported(ADOConnection1, graph, progress.callback())) {
-            m_dialogs->message(this, QStringLiteral("导入已取消，用户项目没有改变。"));
+            m_dialogs->message(this, cancelled);
             return;
         }
     }
@@ -97,7 +116,7 @@ void TForm1::ExportPicture1Click() {
         TopologyDrawing* drawing;
         ~Restore() { drawing->setFullDetail(false); }
     } restore{m_drawing};
-    const double scale = saveDrawingPicture(*m_scene, fileName);
+    const double scale = saveDrawingPicture(*m_drawing, fileName);
     QString done = QStringLiteral("拓扑图已保存为“%1”。").arg(shortName(fileName));
     if (scale < 1)
         done += QStringLiteral("\n图片太大，已按 1:%1 缩小。").arg(std::round(1 / scale * 10) / 10);

@@ -83,7 +83,7 @@ void BM_ImportGraphMl(benchmark::State& state) {
     const QString file = project.dir.file(QStringLiteral("big.graphml"));
     exportProject(project.db, UserProjectId, file);
     for (auto _ : state) {
-        const ImportedGraph graph = readGraphFile(file);
+        const ImportedGraph graph = *readGraphFile(file);
         storeImported(project.db, graph);
     }
 }

@@ -216,6 +216,16 @@ def main():
     rows.append(("peak memory, city imported and drawn", city_size, f"{peak / 1e6:.0f} MB",
                  "< 200 MB", "yes" if peak < 200e6 else "NO", note))
 
+    layout_file = os.path.join(folder, "layout.json")
+    if os.path.exists(layout_file):
+        layout = medians(layout_file)
+        timed("layout without coordinates", "5,000 pts / 7,498 edges",
+              find(layout, "BM_Layout/5000"), 3000)
+        timed("layout without coordinates", "20,000 pts / 29,998 edges",
+              find(layout, "BM_Layout/20000"), 10000)
+        timed("GraphML without coordinates read and laid out", "20,000 nodes",
+              find(layout, "BM_ReadWithoutCoordinates"), 10000)
+
     header = ("figure", "size", "median wall (CPU)", "target", "met?", "note")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
 

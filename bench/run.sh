@@ -19,7 +19,7 @@ echo "building in $build ..." >&2
 cmake -S "$root" -B "$build" $generator -DLUMBREL_BENCH=ON -DCMAKE_BUILD_TYPE=Release \
     >"$out/build.log" 2>&1 &&
     cmake --build "$build" --target bench_search bench_program bench_memory bench_canvas \
-        bench_algorithms bench_io \
+        bench_algorithms bench_io bench_layout \
         >>"$out/build.log" 2>&1 || {
     cat "$out/build.log" >&2
     exit 1
@@ -49,6 +49,8 @@ run memory "$build/bench/bench_memory"
 echo "importing, exporting and drawing a city ..." >&2
 run io "$build/bench/bench_io" --benchmark_format=json
 run citymemory "$build/bench/bench_io" --memory
+echo "laying out graphs without coordinates ..." >&2
+run layout "$build/bench/bench_layout" --benchmark_format=json
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 # LUMBREL_BENCH_KEEP=folder keeps the raw figures there.

@@ -12,6 +12,8 @@ public:
 
     // The callback for generatePoints / generateCandidateEdges.
     GenerationProgress callback();
+    // Names the step that runs now.
+    void setLabel(const QString& label) { m_dialog.setLabelText(label); }
 
 private:
     QProgressDialog m_dialog;

@@ -69,19 +69,25 @@ bool truthOf(const QString& text) {
            t == QStringLiteral("是");
 }
 
-void writeFile(const QString& fileName, const QString& text) {
-    QSaveFile file(fileName);
+[[noreturn]] void cannotWrite(const QString& fileName, const QString& cause) {
+    throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, cause));
+}
+
+// Writes `text` (UTF-8 with a byte-order mark) to `file`, short of putting it in place. The flush
+// tells of a write the disk took only in part, which a commit alone misses.
+void writeText(QSaveFile& file, const QString& text) {
     if (!file.open(QIODevice::WriteOnly))
-        throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
-    file.write("\xEF\xBB\xBF");
-    file.write(text.toUtf8());
-    if (!file.commit())
-        throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
+        cannotWrite(file.fileName(), file.errorString());
+    const QByteArray bytes = "\xEF\xBB\xBF" + text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        cannotWrite(file.fileName(), file.errorString());
 }
 
 } // namespace
 
-std::vector<CsvRecord> parseCsv(const QString& text, const QString& fileName) {
+std::vector<CsvRecord> parseCsv(const QString& text, const QString& fileName,
+                                const ImportProgress& progress) {
+    constexpr qsizetype ReportEvery = 1 << 20; // characters
     std::vector<CsvRecord> records;
     CsvRecord record;
     QString field;
@@ -104,6 +110,8 @@ std::vector<CsvRecord> parseCsv(const QString& text, const QString& fileName) {
     };
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
+        if (i % ReportEvery == 0)
+            reportReading(progress, i, n);
         const QChar c = text.at(i);
         if (quoted) {
             if (c == QLatin1Char('"')) {
@@ -172,7 +180,7 @@ QString csvEdgesFileFor(const QString& pointsFile) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("_edges.") + suffix);
 }
 
-ImportedGraph readCsv(const QString& pointsFile) {
+ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress) {
     static const QHash<QString, QString> pointHeadings = synonyms(
         {{"code", "code"},     {"id", "code"},       {"pcode", "code"}, {"代号", "code"},
          {"质点代号", "code"}, {"name", "name"},     {"label", "name"}, {"pname", "name"},
@@ -198,7 +206,7 @@ ImportedGraph readCsv(const QString& pointsFile) {
                                                                   {"memo", "note"},
                                                                   {"备注", "note"}});
 
-    const std::vector<CsvRecord> points = parseCsv(readText(pointsFile), pointsFile);
+    const std::vector<CsvRecord> points = parseCsv(readText(pointsFile), pointsFile, progress);
     const Headings heads(points.front(), pointHeadings);
     const int headLine = points.front().line;
     for (const char* needed : {"x", "y"})
@@ -240,7 +248,7 @@ ImportedGraph readCsv(const QString& pointsFile) {
 
     const QString edgesFile = csvEdgesFileFor(pointsFile);
     if (QFileInfo::exists(edgesFile)) {
-        const std::vector<CsvRecord> edges = parseCsv(readText(edgesFile), edgesFile);
+        const std::vector<CsvRecord> edges = parseCsv(readText(edgesFile), edgesFile, progress);
         const Headings edgeHeads(edges.front(), edgeHeadings);
         for (const char* needed : {"first", "second"})
             if (!edgeHeads.has(QLatin1String(needed)))
@@ -272,7 +280,7 @@ ImportedGraph readCsv(const QString& pointsFile) {
                 edgeHeads.value(record, QStringLiteral("note")), where);
         }
     }
-    return builder.finish();
+    return builder.finish(progress);
 }
 
 void writeCsv(const ProjectRows& rows, const QString& pointsFile) {
@@ -295,6 +303,14 @@ void writeCsv(const ProjectRows& rows, const QString& pointsFile) {
         edges += csvLine({rows.points[static_cast<size_t>(e.first)].code,
                           rows.points[static_cast<size_t>(e.second)].code, number(e.length),
                           number(e.lengthCal), e.memo});
-    writeFile(pointsFile, points);
-    writeFile(csvEdgesFileFor(pointsFile), edges);
+    // Both files written before either is put in place, the edges file first: a failure leaves
+    // neither (or the ones there before).
+    QSaveFile pointsOut(pointsFile);
+    QSaveFile edgesOut(csvEdgesFileFor(pointsFile));
+    writeText(pointsOut, points);
+    writeText(edgesOut, edges);
+    if (!edgesOut.commit())
+        cannotWrite(edgesOut.fileName(), edgesOut.errorString());
+    if (!pointsOut.commit())
+        cannotWrite(pointsOut.fileName(), pointsOut.errorString());
 }

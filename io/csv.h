@@ -15,8 +15,10 @@ struct CsvRecord {
 };
 
 // Splits `text` into records; a blank line is no record. Throws ImportError naming the line of an
-// unterminated quote or of text after a closing quote.
-std::vector<CsvRecord> parseCsv(const QString& text, const QString& fileName);
+// unterminated quote or of text after a closing quote; ImportCancelled when `progress` (told of
+// the characters read) cancels.
+std::vector<CsvRecord> parseCsv(const QString& text, const QString& fileName,
+                                const ImportProgress& progress = {});
 // One record, fields quoted where they need it, ended by CRLF.
 QString csvLine(const QStringList& fields);
 
@@ -30,8 +32,8 @@ QString csvLine(const QStringList& fields);
 // The edges file that belongs to a points file: "roads.csv" -> "roads_edges.csv".
 QString csvEdgesFileFor(const QString& pointsFile);
 
-// Reads the points file and, when it exists, its edges file. Throws ImportError.
-ImportedGraph readCsv(const QString& pointsFile);
+// Reads the points file and, when it exists, its edges file. Throws ImportError, ImportCancelled.
+ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress = {});
 
 // Writes both files (UTF-8 with a byte-order mark). Throws ExportError.
 void writeCsv(const ProjectRows& rows, const QString& pointsFile);

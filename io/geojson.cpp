@@ -42,7 +42,8 @@ double metres(const Vertex& a, const Vertex& b) {
 
 class Reader {
 public:
-    Reader(const QByteArray& content, const QString& fileName) : m_fileName(fileName) {
+    Reader(const QByteArray& content, const QString& fileName, const ImportProgress& progress)
+        : m_fileName(fileName), m_progress(progress) {
         if (content.trimmed().isEmpty())
             throw ImportError(fileName, QString(), QStringLiteral("文件是空的。"));
         QJsonParseError error;
@@ -106,7 +107,7 @@ public:
                 length = 0;
             }
         }
-        return builder.finish();
+        return builder.finish(m_progress);
     }
 
 private:
@@ -122,6 +123,8 @@ private:
                 fail(where, QStringLiteral("FeatureCollection 没有“features”数组。"));
             const QJsonArray array = features.toArray();
             for (qsizetype i = 0; i < array.size(); ++i) {
+                if (i % 1024 == 0)
+                    reportReading(m_progress, i, array.size());
                 const QString here =
                     QStringLiteral("第 %1 个要素（features[%2]）").arg(i + 1).arg(i);
                 if (!array.at(i).isObject())
@@ -219,6 +222,7 @@ private:
     }
 
     QString m_fileName;
+    const ImportProgress& m_progress;
     std::vector<Vertex> m_vertices;
     QHash<QPair<qint64, qint64>, int> m_vertexOf;
     std::vector<Road> m_roads;
@@ -227,15 +231,31 @@ private:
 
 } // namespace
 
-ImportedGraph readGeoJson(const QByteArray& content, const QString& fileName) {
-    Reader reader(content, fileName);
+ImportedGraph readGeoJson(const QByteArray& content, const QString& fileName,
+                          const ImportProgress& progress) {
+    Reader reader(content, fileName, progress);
     return reader.build();
 }
 
-ImportedGraph readGeoJson(const QString& fileName) {
+ImportedGraph readGeoJson(const QString& fileName, const ImportProgress& progress) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ImportError(fileName, QString(),
                           QStringLiteral("无法打开：%1").arg(file.errorString()));
-    return readGeoJson(file.readAll(), fileName);
+    // Read in pieces, each reported, so that the program stays painted while a large file loads.
+    constexpr qint64 Piece = 4 << 20;
+    const qint64 total = file.size();
+    QByteArray content;
+    content.reserve(total);
+    while (!file.atEnd()) {
+        reportReading(progress, content.size(), total);
+        const QByteArray piece = file.read(Piece);
+        if (piece.isEmpty() && file.error() != QFileDevice::NoError)
+            throw ImportError(fileName, QString(),
+                              QStringLiteral("无法读取：%1").arg(file.errorString()));
+        if (piece.isEmpty())
+            break;
+        content += piece;
+    }
+    return readGeoJson(content, fileName, progress);
 }

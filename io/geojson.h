@@ -14,5 +14,7 @@
 // become junctions too. Longitude and latitude are projected to pixels at one pixel a metre
 // (equirectangular about the network's middle latitude), the network's north-west corner at the
 // origin. A road's "name" property becomes the note of its edges.
-ImportedGraph readGeoJson(const QString& fileName);
-ImportedGraph readGeoJson(const QByteArray& content, const QString& fileName);
+// Throws ImportError, ImportCancelled when `progress` cancels.
+ImportedGraph readGeoJson(const QString& fileName, const ImportProgress& progress = {});
+ImportedGraph readGeoJson(const QByteArray& content, const QString& fileName,
+                          const ImportProgress& progress = {});

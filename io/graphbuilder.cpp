@@ -44,8 +44,12 @@ int GraphBuilder::addPoint(PointRow point, std::optional<double> x, std::optiona
         point.y = pixel(*y, m_fileName, where);
     }
     m_graph.rows.points.push_back(std::move(point));
-    m_placed.push_back(placed);
-    m_where.push_back(where);
+    if (placed) {
+        ++m_placed;
+    } else if (!m_anyUnplaced) {
+        m_anyUnplaced = true;
+        m_firstUnplacedWhere = where;
+    }
     return pointCount() - 1;
 }
 
@@ -75,24 +79,30 @@ void GraphBuilder::addEdge(int a, int b, const QVariant& length, const QVariant&
     edges.push_back({a, b, length, lengthCal, memo});
 }
 
-ImportedGraph GraphBuilder::finish() {
+ImportedGraph GraphBuilder::finish(const ImportProgress& progress) {
     auto& points = m_graph.rows.points;
     if (points.empty())
         throw ImportError(m_fileName, QString(), QStringLiteral("文件中没有质点。"));
-    const auto placedCount = std::count(m_placed.begin(), m_placed.end(), true);
-    if (placedCount == 0) {
+    m_edgeOf = {}; // no longer needed; its memory serves the store
+    if (m_placed == 0) {
         std::vector<std::pair<int, int>> pairs;
         pairs.reserve(m_graph.rows.edges.size());
         for (const EdgeRow& edge : m_graph.rows.edges)
             pairs.emplace_back(edge.first, edge.second);
-        const std::vector<QPoint> layout = forceDirectedLayout(pointCount(), pairs);
+        LayoutProgress rounds;
+        if (progress)
+            rounds = [&progress](qint64 done, qint64 total) {
+                return progress(ImportStage::Layout, done, total);
+            };
+        const auto layout = forceDirectedLayout(pointCount(), pairs, rounds);
+        if (!layout)
+            throw ImportCancelled();
         for (size_t i = 0; i < points.size(); ++i) {
-            points[i].x = layout[i].x();
-            points[i].y = layout[i].y();
+            points[i].x = (*layout)[i].x();
+            points[i].y = (*layout)[i].y();
         }
-    } else if (placedCount < static_cast<qsizetype>(points.size())) {
-        const auto missing = std::find(m_placed.begin(), m_placed.end(), false) - m_placed.begin();
-        throw ImportError(m_fileName, m_where[static_cast<size_t>(missing)],
+    } else if (m_anyUnplaced) {
+        throw ImportError(m_fileName, m_firstUnplacedWhere,
                           QStringLiteral("质点没有坐标（其他质点有坐标）。"));
     }
     for (size_t i = 0; i < points.size(); ++i)
@@ -106,6 +116,11 @@ ImportedGraph GraphBuilder::finish() {
         edge.lengthCal = truncatedDistance(a.x, a.y, b.x, b.y);
     }
     return std::move(m_graph);
+}
+
+void reportReading(const ImportProgress& progress, qint64 done, qint64 total) {
+    if (progress && !progress(ImportStage::Reading, done, total))
+        throw ImportCancelled();
 }
 
 QVariant parseLength(const QString& text, const QString& fileName, const QString& where) {

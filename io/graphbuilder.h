@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 // A graph read from a file, ready to replace a project, with what was left out on the way.
@@ -14,12 +15,26 @@ struct ImportedGraph {
     int selfLoops = 0;      // edges from a point to itself, left out
 };
 
+// What a long import is doing: reading the file (done and total in bytes or characters) or
+// laying out a graph without coordinates (in rounds).
+enum class ImportStage { Reading, Layout };
+// Hears how far an import has come; returns false to cancel it.
+using ImportProgress = std::function<bool(ImportStage stage, qint64 done, qint64 total)>;
+
+// Thrown through a reader when its progress callback cancels; readGraphFile turns it into no
+// result.
+struct ImportCancelled {};
+
+// Tells `progress` how far reading has come. Throws ImportCancelled when it cancels.
+void reportReading(const ImportProgress& progress, qint64 done, qint64 total);
+
 // Collects the points and edges that a reader finds and checks them against the store's rules.
 //
 // Points keep the order in which they are added; each edge is stored with its smaller index
 // first. Of several edges between the same pair the shortest stays (an edge without a length
 // counts as the longest). Coordinates are rounded to whole pixels. When no point has coordinates,
-// the graph is laid out by force direction on a canvas of about 800 x 550 pixels; when only some
+// the graph is laid out by force direction on a canvas of about 800 x 550 pixels (larger for a
+// large graph); when only some
 // have, the first without is an error. Edges without a computed length get the truncated distance
 // between their points.
 class GraphBuilder {
@@ -36,14 +51,16 @@ public:
 
     int pointCount() const { return static_cast<int>(m_graph.rows.points.size()); }
 
-    // Throws ImportError for an empty graph or missing coordinates.
-    ImportedGraph finish();
+    // Throws ImportError for an empty graph or missing coordinates, ImportCancelled when
+    // `progress` cancels the layout.
+    ImportedGraph finish(const ImportProgress& progress = {});
 
 private:
     QString m_fileName;
     ImportedGraph m_graph;
-    std::vector<bool> m_placed;
-    std::vector<QString> m_where;
+    qsizetype m_placed = 0;       // points with coordinates
+    QString m_firstUnplacedWhere; // of the first point without, when there is one
+    bool m_anyUnplaced = false;
     QHash<quint64, int> m_edgeOf; // (a << 32 | b) -> index in rows.edges
 };
 

@@ -67,16 +67,21 @@ GraphFormat importFormatOf(const QString& fileName) {
     return named.value_or(found);
 }
 
-ImportedGraph readGraphFile(const QString& fileName) {
-    switch (importFormatOf(fileName)) {
-    case GraphFormat::GraphMl:
-        return readGraphMl(fileName);
-    case GraphFormat::GeoJson:
-        return readGeoJson(fileName);
-    case GraphFormat::Csv:
-        break;
+std::optional<ImportedGraph> readGraphFile(const QString& fileName,
+                                           const ImportProgress& progress) {
+    try {
+        switch (importFormatOf(fileName)) {
+        case GraphFormat::GraphMl:
+            return readGraphMl(fileName, progress);
+        case GraphFormat::GeoJson:
+            return readGeoJson(fileName, progress);
+        case GraphFormat::Csv:
+            break;
+        }
+        return readCsv(fileName, progress);
+    } catch (const ImportCancelled&) {
+        return std::nullopt;
     }
-    return readCsv(fileName);
 }
 
 bool storeImported(Database& db, const ImportedGraph& graph, const RowProgress& progress) {

@@ -3,6 +3,7 @@
 #include "graphbuilder.h"
 
 #include <QString>
+#include <optional>
 
 class Database;
 
@@ -15,8 +16,10 @@ enum class GraphFormat { GraphMl, Csv, GeoJson };
 // file or one whose content is not what its extension says.
 GraphFormat importFormatOf(const QString& fileName);
 
-// Reads a graph file in any of the formats. Throws ImportError.
-ImportedGraph readGraphFile(const QString& fileName);
+// Reads a graph file in any of the formats, laying it out when it has no coordinates, and tells
+// `progress` how far it has come. nullopt when `progress` cancels. Throws ImportError.
+std::optional<ImportedGraph> readGraphFile(const QString& fileName,
+                                           const ImportProgress& progress = {});
 
 // The user's project, replaced by an import.
 inline constexpr int UserProjectId = 1;

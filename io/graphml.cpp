@@ -61,7 +61,8 @@ bool truthOf(const QString& text) {
 // Lengths of a duplicated edge compare by their numeric value; a weight may be fractional.
 class Reader {
 public:
-    Reader(QIODevice& device, const QString& fileName) : m_xml(&device), m_fileName(fileName) {}
+    Reader(QIODevice& device, const QString& fileName, const ImportProgress& progress)
+        : m_device(device), m_xml(&device), m_fileName(fileName), m_progress(progress) {}
 
     ImportedGraph read() {
         if (!m_xml.readNextStartElement())
@@ -71,10 +72,14 @@ public:
         if (m_xml.name() != QLatin1String("graphml"))
             fail(QStringLiteral("不是 GraphML 文件：根元素是 <%1>，不是 <graphml>。")
                      .arg(m_xml.name().toString()));
+        const qint64 total = m_device.isSequential() ? 0 : m_device.size();
+        int elements = 0;
         while (!m_xml.atEnd()) {
             m_xml.readNext();
             if (!m_xml.isStartElement())
                 continue;
+            if (++elements % ReportEvery == 0 && total > 0)
+                reportReading(m_progress, m_device.pos(), total);
             const auto name = m_xml.name();
             if (name == QLatin1String("key"))
                 readKey();
@@ -85,16 +90,24 @@ public:
         }
         if (m_xml.hasError())
             fail(QStringLiteral("XML 格式错误：%1。").arg(m_xml.errorString()));
+        if (total > 0)
+            reportReading(m_progress, total, total);
+        qsizetype resolved = 0;
         for (const PendingEdge& edge : m_edges) {
+            if (++resolved % (16 * ReportEvery) == 0 && total > 0)
+                reportReading(m_progress, total, total); // keeps the program painted
             const int a = m_nodes.value(edge.source, -1);
             const int b = m_nodes.value(edge.target, -1);
             if (a < 0 || b < 0)
-                throw ImportError(m_fileName, edge.where,
+                throw ImportError(m_fileName, edgeWhere(edge),
                                   QStringLiteral("边所指的节点“%1”不存在。")
                                       .arg(a < 0 ? edge.source : edge.target));
-            m_builder.addEdge(a, b, edge.length, edge.lengthCal, edge.note, edge.where);
+            // Both ends exist and the lengths were checked: the builder has nothing to name.
+            m_builder.addEdge(a, b, edge.length, edge.lengthCal, edge.note, QString());
         }
-        return m_builder.finish();
+        m_edges = {};
+        m_nodes = {};
+        return m_builder.finish(m_progress);
     }
 
 private:
@@ -104,8 +117,15 @@ private:
         QVariant length;
         QVariant lengthCal;
         QString note;
-        QString where;
+        qint64 line = 0;
     };
+
+    // How often reading reports, in elements.
+    static constexpr int ReportEvery = 4096;
+
+    static QString edgeWhere(const PendingEdge& edge) {
+        return QStringLiteral("第 %1 行的边“%2”—“%3”").arg(edge.line).arg(edge.source, edge.target);
+    }
 
     [[noreturn]] void fail(const QString& cause) {
         throw ImportError(m_fileName, QStringLiteral("第 %1 行").arg(m_xml.lineNumber()), cause);
@@ -218,18 +238,21 @@ private:
         PendingEdge edge;
         edge.source = attributes.value(QLatin1String("source")).toString();
         edge.target = attributes.value(QLatin1String("target")).toString();
-        edge.where = here(QStringLiteral("边“%1”—“%2”").arg(edge.source, edge.target));
+        edge.line = m_xml.lineNumber();
         if (edge.source.isEmpty() || edge.target.isEmpty())
             fail(QStringLiteral("边缺少 source 或 target。"));
         const QMap<Field, QString> values = readData(m_edgeKeys, nullptr, nullptr);
-        edge.length = parseLength(values.value(Field::Length), m_fileName, edge.where);
-        edge.lengthCal = parseLength(values.value(Field::LengthCal), m_fileName, edge.where);
+        const QString where = edgeWhere(edge);
+        edge.length = parseLength(values.value(Field::Length), m_fileName, where);
+        edge.lengthCal = parseLength(values.value(Field::LengthCal), m_fileName, where);
         edge.note = values.value(Field::Note);
         m_edges.push_back(std::move(edge));
     }
 
+    QIODevice& m_device;
     QXmlStreamReader m_xml;
     QString m_fileName;
+    const ImportProgress& m_progress;
     GraphBuilder m_builder{m_fileName};
     QHash<QString, Key> m_nodeKeys;
     QHash<QString, Key> m_edgeKeys;
@@ -256,16 +279,17 @@ void writeData(QXmlStreamWriter& xml, const char* key, const QString& value) {
 
 } // namespace
 
-ImportedGraph readGraphMl(QIODevice& device, const QString& fileName) {
-    return Reader(device, fileName).read();
+ImportedGraph readGraphMl(QIODevice& device, const QString& fileName,
+                          const ImportProgress& progress) {
+    return Reader(device, fileName, progress).read();
 }
 
-ImportedGraph readGraphMl(const QString& fileName) {
+ImportedGraph readGraphMl(const QString& fileName, const ImportProgress& progress) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ImportError(fileName, QString(),
                           QStringLiteral("无法打开：%1").arg(file.errorString()));
-    return readGraphMl(file, fileName);
+    return readGraphMl(file, fileName, progress);
 }
 
 void writeGraphMl(const ProjectRows& rows, QIODevice& device) {
@@ -327,6 +351,7 @@ void writeGraphMl(const ProjectRows& rows, const QString& fileName) {
     if (!file.open(QIODevice::WriteOnly))
         throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
     writeGraphMl(rows, file);
-    if (!file.commit())
+    // The flush tells of a write the disk took only in part, which a commit alone misses.
+    if (!file.flush() || !file.commit())
         throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
 }

@@ -12,9 +12,11 @@ class QIODevice;
 // "weight", "len" or "distance", its computed length from "lengthCal". Nodes keep the file's
 // order and become P1..Pn.
 
-// Reads `fileName`. Throws ImportError naming the line and element at fault.
-ImportedGraph readGraphMl(const QString& fileName);
-ImportedGraph readGraphMl(QIODevice& device, const QString& fileName);
+// Reads `fileName`, telling `progress` how far it has come. Throws ImportError naming the line and
+// element at fault, ImportCancelled when `progress` cancels.
+ImportedGraph readGraphMl(const QString& fileName, const ImportProgress& progress = {});
+ImportedGraph readGraphMl(QIODevice& device, const QString& fileName,
+                          const ImportProgress& progress = {});
 
 // Writes a project: every point with code (the node id), name, note, coordinates and flags, every
 // connected edge with both lengths and its note. Throws ExportError.

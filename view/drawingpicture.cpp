@@ -1,45 +1,63 @@
 #include "drawingpicture.h"
 
 #include "commanderror.h"
+#include "topologydrawing.h"
 
 #include <QFileInfo>
-#include <QGraphicsScene>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSaveFile>
 #include <QSvgGenerator>
 #include <cmath>
 
 namespace {
 
-QString failure(const QString& fileName, const QString& cause) {
-    return QStringLiteral("无法保存图片“%1”：%2").arg(fileName, cause);
+[[noreturn]] void fail(const QString& fileName, const QString& cause) {
+    throw CommandError(QStringLiteral("无法保存图片“%1”：%2").arg(fileName, cause));
+}
+
+// Puts the file in place. The flush comes first, as a commit alone misses a write that the disk
+// took only in part.
+void commit(QSaveFile& file, const QString& fileName) {
+    if (!file.flush() || !file.commit())
+        fail(fileName, QStringLiteral("文件无法写入（%1）。").arg(file.errorString()));
 }
 
 } // namespace
 
-double saveDrawingPicture(QGraphicsScene& scene, const QString& fileName) {
-    const QRectF source = scene.sceneRect();
-    const QSize full(std::max(1, static_cast<int>(std::ceil(source.width()))),
-                     std::max(1, static_cast<int>(std::ceil(source.height()))));
+double saveDrawingPicture(const TopologyDrawing& drawing, const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix != QLatin1String("svg") && suffix != QLatin1String("png"))
+        fail(fileName, QStringLiteral("只能保存为 PNG 或 SVG 图片。"));
+    QRectF drawn = drawing.drawnBounds();
+    if (drawn.isNull())
+        drawn = QRectF(0, 0, 1, 1);
+    const QRectF source =
+        drawn.adjusted(-PictureMargin, -PictureMargin, PictureMargin, PictureMargin);
+    const QSize full(static_cast<int>(std::ceil(source.width())),
+                     static_cast<int>(std::ceil(source.height())));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(fileName, file.errorString());
+
     if (suffix == QLatin1String("svg")) {
         QSvgGenerator svg;
-        svg.setFileName(fileName);
+        svg.setOutputDevice(&file);
         svg.setSize(full);
         svg.setViewBox(QRect(QPoint(0, 0), full));
         svg.setTitle(QFileInfo(fileName).completeBaseName());
         QPainter painter;
         if (!painter.begin(&svg))
-            throw CommandError(failure(fileName, QStringLiteral("文件无法写入。")));
+            fail(fileName, QStringLiteral("文件无法写入。"));
         painter.fillRect(QRect(QPoint(0, 0), full), Qt::white);
-        scene.render(&painter, QRectF(QPoint(0, 0), full), QRectF(source.topLeft(), full));
+        painter.translate(-source.topLeft());
+        drawing.paintElements(painter, source);
         if (!painter.end())
-            throw CommandError(failure(fileName, QStringLiteral("文件无法写入。")));
+            fail(fileName, QStringLiteral("文件无法写入。"));
+        commit(file, fileName);
         return 1;
     }
-    if (suffix != QLatin1String("png"))
-        throw CommandError(failure(fileName, QStringLiteral("只能保存为 PNG 或 SVG 图片。")));
 
     const double pixels = double(full.width()) * full.height();
     const double scale = std::min(1.0, std::sqrt(MaxPictureMegapixels * 1e6 / pixels));
@@ -47,16 +65,21 @@ double saveDrawingPicture(QGraphicsScene& scene, const QString& fileName) {
                      std::max(1, static_cast<int>(full.height() * scale)));
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
-        throw CommandError(failure(fileName, QStringLiteral("图片太大，内存不足。")));
+        fail(fileName, QStringLiteral("图片太大，内存不足。"));
     image.fill(Qt::white);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        scene.render(&painter, QRectF(QPoint(0, 0), size), QRectF(source.topLeft(), full));
+        painter.scale(double(size.width()) / full.width(), double(size.height()) / full.height());
+        painter.translate(-source.topLeft());
+        drawing.paintElements(painter, source);
     }
-    QImageWriter writer(fileName, "png");
+    QImageWriter writer(&file, "png");
     if (!writer.write(image))
-        throw CommandError(failure(fileName, writer.errorString()));
+        fail(fileName, QStringLiteral("文件无法写入（%1）。")
+                           .arg(file.error() != QFileDevice::NoError ? file.errorString()
+                                                                     : writer.errorString()));
+    commit(file, fileName);
     return scale;
 }

@@ -2,12 +2,15 @@
 
 #include <QString>
 
-class QGraphicsScene;
+class TopologyDrawing;
 
-// Saves the whole drawing as it stands (the route's lines included) as a picture, by the file's
-// extension: PNG at the drawing's full size on white, or SVG at its full size. A PNG larger than
-// MaxPictureMegapixels is scaled down to that many pixels. Returns the scale used (1 at full
-// size). Throws CommandError when the file cannot be written or its kind is neither.
-double saveDrawingPicture(QGraphicsScene& scene, const QString& fileName);
+// Saves the drawing as it stands (the route's lines included, no selection or other marks a view
+// adds) as a picture, by the file's extension: PNG on white or SVG, each covering what is drawn
+// with PictureMargin pixels on every side. A PNG larger than MaxPictureMegapixels is scaled down
+// to that many pixels. Returns the scale used (1 at full size). The file is written whole or not
+// at all: throws CommandError, leaving no file (or the one there before), when it cannot be
+// written or its kind is neither.
+double saveDrawingPicture(const TopologyDrawing& drawing, const QString& fileName);
 
 inline constexpr double MaxPictureMegapixels = 40;
+inline constexpr int PictureMargin = 20;

@@ -9,6 +9,7 @@
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneHelpEvent>
+#include <QStyleOptionGraphicsItem>
 #include <QToolTip>
 #include <algorithm>
 #include <climits>
@@ -441,12 +442,18 @@ QList<LineItem*> TopologyDrawing::linesAt(const QString& code) {
     return m_linesByPoint.value(code.toUpper());
 }
 
-QRectF TopologyDrawing::shownBounds() const {
+QRectF TopologyDrawing::drawnBounds() const {
     QRectF bounds;
     for (const std::unique_ptr<DrawnItem>& item : m_items)
         if (item->isVisible())
-            bounds |= item->sceneBoundingRect();
+            bounds |= paintArea(item->sceneBoundingRect());
     return bounds;
+}
+
+void TopologyDrawing::paintElements(QPainter& painter, const QRectF& source) const {
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = source;
+    m_layer->paint(&painter, &option, nullptr);
 }
 
 QString TopologyDrawing::hintNear(const QRectF& sceneRect) const {

@@ -22,6 +22,7 @@ class DataSet;
 class DrawingLayer;
 class LineItem;
 class QGraphicsScene;
+class QPainter;
 
 // The drawing of a project's graph: a circle and a label per point, a line and a label per
 // connected edge, each named after its code (labels "M" + code) and found again by that name
@@ -100,9 +101,12 @@ public:
     QList<LineItem*> linesAt(const QString& code);
     // The point codes an edge code joins; empty when it does not split into two.
     static QStringList endsOf(const QString& ecode);
-    // What the drawing shows: the bounds of its visible circles, lines and labels; empty when
+    // What the visible elements cover, with the pixel their pens may reach beyond; null when
     // nothing is drawn.
-    QRectF shownBounds() const;
+    QRectF drawnBounds() const;
+    // Paints the elements lying in `source` (scene coordinates, through the painter's transform),
+    // and nothing that a view adds over them.
+    void paintElements(QPainter& painter, const QRectF& source) const;
     // The hint of the topmost visible item of the drawing within `sceneRect` (at its corner when it
     // is empty), as the pointer would find it.
     QString hintNear(const QRectF& sceneRect) const;

@@ -63,7 +63,7 @@ void TopologyView::zoomBy(qreal factor, const QPointF& viewportPos) {
 }
 
 void TopologyView::fitGraph() {
-    QRectF bounds = m_editor.drawing().shownBounds();
+    QRectF bounds = m_editor.drawing().drawnBounds();
     if (bounds.isEmpty()) {
         actualSize();
         return;

@@ -2,23 +2,31 @@
 // cancelling.
 #include "database.h"
 #include "dataset.h"
+#include "drawingpicture.h"
 #include "graphfiles.h"
 #include "importerror.h"
 #include "projectrows.h"
 #include "testsupport.h"
 #include "tform1.h"
 #include "topologydrawing.h"
+#include "topologyview.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QImage>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <sys/resource.h>
 
 class TestIo : public QObject {
     Q_OBJECT
@@ -29,6 +37,9 @@ private slots:
     void graphMlKeys_data();
     void graphMlKeys();
     void layoutWithoutCoordinates();
+    void progressAndCancel_data();
+    void progressAndCancel();
+    void importCancelledWhileReading();
     void csvQuotingAndByteOrderMark_data();
     void csvQuotingAndByteOrderMark();
     void duplicatesAndSelfLoops();
@@ -39,6 +50,9 @@ private slots:
     void importThroughTheWindow();
     void importDeclinedChangesNothing();
     void exportsThroughTheWindow();
+    void pictureWithoutMarksEvenMargins();
+    void failedWriteLeavesNoFile_data();
+    void failedWriteLeavesNoFile();
 };
 
 namespace {
@@ -107,6 +121,8 @@ void compareProjects(const ProjectRows& actual, const ProjectRows& expected) {
     }
 }
 
+void trigger(TForm1& form, const char* action);
+
 void writeFile(const QString& name, const QByteArray& content) {
     QFile file(name);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -121,7 +137,7 @@ struct Fixture {
     ProjectRows user() { return readProject(db, UserProjectId); }
     // Reads and stores a file as the window's import does.
     ImportedGraph import(const QString& name) {
-        ImportedGraph graph = readGraphFile(dir.file(name));
+        ImportedGraph graph = *readGraphFile(dir.file(name));
         if (!storeImported(db, graph))
             qFatal("import cancelled");
         return graph;
@@ -223,6 +239,7 @@ void TestIo::graphMlKeys_data() {
     QTest::newRow("networkx") << networkxFile << QVariant(13);
     QTest::newRow("igraph") << igraphFile << QVariant(13);
     QTest::newRow("yEd") << yedFile << QVariant();
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + networkxFile << QVariant(13);
 }
 
 void TestIo::graphMlKeys() {
@@ -277,6 +294,98 @@ void TestIo::layoutWithoutCoordinates() {
     QCOMPARE(e.lengthCal.toInt(),
              static_cast<int>(std::hypot(double(a.x - b.x), double(a.y - b.y))));
     QVERIFY(e.length.isNull());
+}
+
+// Reading reports how far it has come, then the layout of a graph without coordinates its rounds;
+// either may cancel, and then nothing is read.
+void TestIo::progressAndCancel_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("placed");     // the file gives coordinates
+    QTest::addColumn<int>("cancelStage"); // -1: none
+    QTest::newRow("laid out") << "ring.graphml" << false << -1;
+    QTest::newRow("cancelled while reading")
+        << "ring.graphml" << false << int(ImportStage::Reading);
+    QTest::newRow("cancelled while laid out")
+        << "ring.graphml" << false << int(ImportStage::Layout);
+    QTest::newRow("CSV cancelled while reading") << "grid.csv" << true << int(ImportStage::Reading);
+    QTest::newRow("GeoJSON cancelled while reading")
+        << "roads.geojson" << true << int(ImportStage::Reading);
+}
+
+void TestIo::progressAndCancel() {
+    QFETCH(QString, fileName);
+    QFETCH(bool, placed);
+    QFETCH(int, cancelStage);
+    Fixture f;
+    constexpr int Count = 5000; // enough elements for reading to report on the way
+    QByteArray content;
+    if (fileName.endsWith(QLatin1String(".graphml"))) {
+        content = "<graphml><graph edgedefault=\"undirected\">";
+        for (int i = 0; i < Count; ++i)
+            content += "<node id=\"v" + QByteArray::number(i) + "\"/><edge source=\"v" +
+                       QByteArray::number(i) + "\" target=\"v" +
+                       QByteArray::number((i + 1) % Count) + "\"/>";
+        content += "</graph></graphml>";
+    } else if (fileName.endsWith(QLatin1String(".csv"))) {
+        content = "code,x,y\n";
+        for (int i = 0; i < Count * 40; ++i)
+            content += "p" + QByteArray::number(i) + "," + QByteArray::number(i % 1000) + "," +
+                       QByteArray::number(i / 1000) + "\n";
+    } else {
+        content = R"({"type":"FeatureCollection","features":[)";
+        for (int i = 0; i < Count; ++i)
+            content += (i ? "," : "") +
+                       QByteArray(R"({"type":"Feature","geometry":{"type":"LineString",)") +
+                       R"("coordinates":[[116.)" + QByteArray::number(100000 + i) + ",39.9],[116." +
+                       QByteArray::number(100001 + i) + ",39.9]]}}";
+        content += "]}";
+    }
+    writeFile(f.dir.file(fileName), content);
+    QList<ImportStage> stages;
+    qint64 lastDone = -1;
+    bool rising = true;
+    const auto graph =
+        readGraphFile(f.dir.file(fileName), [&](ImportStage stage, qint64 done, qint64 total) {
+            if (!stages.isEmpty() && stages.back() != stage)
+                lastDone = -1;
+            rising = rising && done >= lastDone && done <= total && total > 0;
+            lastDone = done;
+            stages << stage;
+            return int(stage) != cancelStage;
+        });
+    QVERIFY(rising);
+    QVERIFY(!stages.isEmpty());
+    QCOMPARE(stages.front(), ImportStage::Reading);
+    if (cancelStage >= 0) {
+        QVERIFY(!graph);
+        QCOMPARE(int(stages.back()), cancelStage);
+        return;
+    }
+    QVERIFY(graph);
+    QCOMPARE(stages.contains(ImportStage::Layout), !placed);
+    QVERIFY(stages.count(ImportStage::Reading) > 1);
+    QCOMPARE(graph->rows.points.size(), size_t(Count));
+}
+
+// A cancel in the progress window while the file is read ends the import before its question,
+// with the same message as a cancel while storing.
+void TestIo::importCancelledWhileReading() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    const ProjectRows before = readProject(form.ADOConnection1, UserProjectId);
+    writeFile(dir.file(QStringLiteral("g.graphml")), networkxFile);
+    dialogs.fileNames = {dir.file(QStringLiteral("g.graphml"))};
+    // The first time the progress window lets events through, the user cancels.
+    QTimer::singleShot(0, &form, [&form] {
+        if (auto* progress = form.findChild<QProgressDialog*>(QStringLiteral("GenerationProgress")))
+            progress->cancel();
+    });
+    trigger(form, "Import1");
+    QCOMPARE(dialogs.questions.size(), 0);
+    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("导入已取消，用户项目没有改变。")});
+    compareProjects(readProject(form.ADOConnection1, UserProjectId), before);
 }
 
 void TestIo::csvQuotingAndByteOrderMark_data() {
@@ -364,6 +473,13 @@ void TestIo::badFiles_data() {
         << "n.graphml" << head + ab + "<node id=\"c\"/></graph></graphml>" << none
         << "第 4 行的节点“c”"
         << "质点没有坐标";
+    QTest::newRow("GraphML node id twice")
+        << "t.graphml"
+        << head + ab +
+               "<node id=\"a\"><data key=\"x\">5</data><data key=\"y\">6</data></node>"
+               "</graph></graphml>"
+        << none << "第 4 行"
+        << "节点 id“a”重复";
     QTest::newRow("GraphML without nodes") << "z.graphml" << QByteArray("<graphml/>") << none << ""
                                            << "没有质点";
     QTest::newRow("CSV without x") << "p.csv" << QByteArray("code,y\na,1\n") << none << "第 1 行"
@@ -371,6 +487,9 @@ void TestIo::badFiles_data() {
     QTest::newRow("CSV point without y")
         << "p.csv" << QByteArray("code,x,y\na,1,2\n\nb,3,\n") << none << "第 4 行"
         << "质点“b”没有坐标";
+    QTest::newRow("CSV code twice")
+        << "p.csv" << QByteArray("code,x,y\na,1,2\nb,3,4\na,5,6\n") << none << "第 4 行"
+        << "质点“a”重复";
     QTest::newRow("CSV coordinate not a number")
         << "p.csv" << QByteArray("code,x,y\na,1,2\nb,3,north\n") << none << "第 3 行"
         << "坐标“north”不是数字";
@@ -508,6 +627,13 @@ void trigger(TForm1& form, const char* action) {
     found->trigger();
 }
 
+// Where the scene's origin lies in a picture of the drawing.
+QPoint pictureOrigin(const TForm1& form) {
+    const QPointF topLeft = form.drawing().drawnBounds().topLeft();
+    return QPoint(int(std::floor(topLeft.x())) - PictureMargin,
+                  int(std::floor(topLeft.y())) - PictureMargin);
+}
+
 } // namespace
 
 // From the menu, with the demonstration project current: the question names both counts, the
@@ -555,11 +681,12 @@ void TestIo::importThroughTheWindow() {
     dialogs.fileNames = {dir.file(QStringLiteral("fitted.png"))};
     trigger(form, "ExportPicture1");
     const QImage picture(dir.file(QStringLiteral("fitted.png")));
+    const QPoint origin = pictureOrigin(form);
     // The upper right of P2's circle at (3000, 20), clear of its line and its label.
     int dark = 0;
     for (int x = 3002; x < 3005; ++x)
         for (int y = 15; y < 19; ++y)
-            dark += qGray(picture.pixel(x, y)) < 160;
+            dark += qGray(picture.pixel(QPoint(x, y) - origin)) < 160;
     QVERIFY(dark > 0);
     QVERIFY(form.findChild<QGraphicsView*>(QStringLiteral("ScrollBox1"))->transform().m11() < 0.3);
     // The controls keep their places below the menu bar.
@@ -616,12 +743,13 @@ void TestIo::exportsThroughTheWindow() {
         QVERIFY(QFileInfo(dir.file(QString::fromLatin1(name))).size() > 0);
 
     const QImage picture(dir.file(QStringLiteral("route.png")));
-    const QRectF canvas = form.drawing().scene()->sceneRect();
-    QCOMPARE(picture.size(),
-             QSize(int(std::ceil(canvas.width())), int(std::ceil(canvas.height()))));
+    const QRectF drawn = form.drawing().drawnBounds();
+    QCOMPARE(picture.size(), QSize(int(std::ceil(drawn.width())) + 2 * PictureMargin,
+                                   int(std::ceil(drawn.height())) + 2 * PictureMargin));
     // The route's red line runs from P1 (60, 270) to P3 (-5, 0); its middle is red.
-    QCOMPARE(picture.pixelColor(27, 135), QColor(255, 0, 0));
-    QCOMPARE(picture.pixelColor(300, 250), QColor(Qt::white));
+    const QPoint origin = pictureOrigin(form);
+    QCOMPARE(picture.pixelColor(QPoint(27, 135) - origin), QColor(255, 0, 0));
+    QCOMPARE(picture.pixelColor(QPoint(300, 250) - origin), QColor(Qt::white));
     QFile svg(dir.file(QStringLiteral("route.svg")));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     const QByteArray text = svg.readAll();
@@ -629,6 +757,120 @@ void TestIo::exportsThroughTheWindow() {
     QVERIFY(text.contains("#ff0000"));
     QVERIFY(text.contains(QStringLiteral("乙站").toUtf8()));
     QVERIFY(text.contains(">277</text>")); // P1P3's computed length, as text
+}
+
+// The picture shows the drawing, not the selection's mark over it, with the same margin on every
+// side (the point left of the origin included).
+void TestIo::pictureWithoutMarksEvenMargins() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    form.view().select(QStringLiteral("P1"));
+    QCOMPARE(form.view().selection(), QStringLiteral("P1"));
+    dialogs.fileNames = {dir.file(QStringLiteral("p.png")), dir.file(QStringLiteral("p.svg"))};
+    trigger(form, "ExportPicture1");
+    trigger(form, "ExportPicture1");
+
+    const QImage picture(dir.file(QStringLiteral("p.png")));
+    QVERIFY(!picture.isNull());
+    QRect ink;
+    int marked = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor colour = picture.pixelColor(x, y);
+            if (colour == Qt::white)
+                continue;
+            ink |= QRect(x, y, 1, 1);
+            // The mark's orange, and its blends with white: red high, blue well below green.
+            marked += colour.red() > 200 && colour.blue() + 40 < colour.green();
+        }
+    QCOMPARE(marked, 0);
+    const int margins[] = {ink.left(), ink.top(), picture.width() - 1 - ink.right(),
+                           picture.height() - 1 - ink.bottom()};
+    for (const int margin : margins) // a label's box stands a little beyond its letters
+        QVERIFY2(margin >= PictureMargin && margin <= PictureMargin + 5,
+                 qPrintable(QStringLiteral("margins %1 %2 %3 %4")
+                                .arg(margins[0])
+                                .arg(margins[1])
+                                .arg(margins[2])
+                                .arg(margins[3])));
+    QFile svg(dir.file(QStringLiteral("p.svg")));
+    QVERIFY(svg.open(QIODevice::ReadOnly));
+    const QByteArray text = svg.readAll();
+    QVERIFY(text.contains(QStringLiteral("甲站").toUtf8()));
+    QVERIFY(!text.contains("#ff8c00"));
+}
+
+// Writes that fail part-way (files limited to a few bytes, as on a full disk) or cannot begin (the
+// CSV's edges file's name taken by a folder): the user is told, the file there before is kept,
+// and a CSV export leaves neither of its files.
+void TestIo::failedWriteLeavesNoFile_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("edgesFolder"); // else the file size is limited
+    QTest::addColumn<QString>("message");
+    for (const char* name : {"out.png", "out.svg", "out.graphml", "out.csv"})
+        QTest::addRow("%s, disk full", name)
+            << QString::fromLatin1(name) << false
+            << (QByteArray(name).endsWith("g") ? "无法保存图片" : "无法写入文件");
+    QTest::newRow("CSV, edges file not writable") << "out.csv" << true << "无法写入文件";
+}
+
+void TestIo::failedWriteLeavesNoFile() {
+    QFETCH(QString, fileName);
+    QFETCH(bool, edgesFolder);
+    QFETCH(QString, message);
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
+    const QString target = dir.file(fileName);
+    const QString edges = dir.file(QStringLiteral("out_edges.csv"));
+    const QByteArray old = "the file before";
+    if (edgesFolder)
+        QVERIFY(QDir().mkdir(edges));
+    else
+        writeFile(target, old);
+    dialogs.fileNames = {target};
+    const bool picture =
+        fileName.endsWith(QLatin1String("png")) || fileName.endsWith(QLatin1String("svg"));
+    {
+        // Files may grow to 64 bytes; a write beyond fails as on a full disk.
+        struct rlimit before {};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_FSIZE, &before); });
+        const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+        const auto restoreSignal = qScopeGuard([&] { std::signal(SIGXFSZ, signal); });
+        if (!edgesFolder) {
+            struct rlimit small = before;
+            small.rlim_cur = 64;
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        }
+        trigger(form, picture ? "ExportPicture1" : "Export1");
+    }
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(
+        dialogs.messages[0].contains(message) &&
+            dialogs.messages[0].contains(edgesFolder ? QStringLiteral("out_edges.csv") : fileName),
+        qPrintable(dialogs.messages[0]));
+    if (edgesFolder) {
+        QVERIFY(!QFileInfo::exists(target));
+    } else {
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), old);
+        if (fileName.endsWith(QLatin1String("csv")))
+            QVERIFY(!QFileInfo::exists(edges));
+    }
+    // Nothing else is left behind: no temporary file of the writes.
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.removeAll(QStringLiteral("lumbrel.mdb"));
+    left.removeAll(fileName);
+    QVERIFY2(left.filter(QStringLiteral("out")).isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestIo)
