@@ -349,6 +349,39 @@ void TestStore::transactionsNest() {
     }
     // The outer one was not committed: the inner one's statement is undone with it.
     QCOMPARE(rows(), QStringLiteral("a,c"));
+    {
+        // A command's transaction keeps what ran when an error leaves it early, its all-or-nothing
+        // parts excepted.
+        try {
+            Transaction command(db, OnError::KeepWhatRan);
+            db.exec(add, {QStringLiteral("e")});
+            {
+                Transaction part(db);
+                db.exec(add, {QStringLiteral("f")});
+            }
+            throw StoreError(QStringLiteral("a failure"));
+        } catch (const StoreError&) {
+        }
+    }
+    QCOMPARE(rows(), QStringLiteral("a,c,e"));
+    {
+        // An inner part whose undo the engine refuses (its savepoint was released behind its
+        // back) must not be kept by the enclosing transaction: that one ends undone, and says so.
+        Transaction outer(db);
+        db.exec(add, {QStringLiteral("g")});
+        {
+            Transaction inner(db);
+            db.exec(add, {QStringLiteral("h")});
+            db.exec(QStringLiteral("RELEASE lumbrel_1"));
+        }
+        QVERIFY_THROWS_EXCEPTION(StoreError, outer.commit());
+    }
+    QCOMPARE(rows(), QStringLiteral("a,c,e"));
+    // The levels are all closed: the next transaction is an outermost one again.
+    Transaction next(db);
+    db.exec(add, {QStringLiteral("i")});
+    next.commit();
+    QCOMPARE(rows(), QStringLiteral("a,c,e,i"));
 }
 
 void TestStore::outermostTransactionTakesWriteLock() {
