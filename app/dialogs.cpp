@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include "filedialog.h"
 #include "textcolumn.h"
 
 #include <QAction>
@@ -207,13 +208,12 @@ int QtDialogs::chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,
 }
 
 QString QtDialogs::openFileName(QWidget* owner, const QString& caption, const QString& filter) {
-    return QFileDialog::getOpenFileName(owner, caption, QString(), filter);
+    return chooseFile(owner, QFileDialog::AcceptOpen, caption, filter);
 }
 
 QString QtDialogs::saveFileName(QWidget* owner, const QString& caption, const QString& filter) {
     QString chosenFilter;
-    QString fileName =
-        QFileDialog::getSaveFileName(owner, caption, QString(), filter, &chosenFilter);
+    QString fileName = chooseFile(owner, QFileDialog::AcceptSave, caption, filter, &chosenFilter);
     if (!fileName.isEmpty() && QFileInfo(fileName).suffix().isEmpty()) {
         static const QRegularExpression firstPattern(QStringLiteral("\\*\\.(\\w+)"));
         const QRegularExpressionMatch match = firstPattern.match(chosenFilter);

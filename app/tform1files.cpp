@@ -1,5 +1,7 @@
 // The main window's menu "文件": import, export, and the drawing as a picture.
+#include "commanderror.h"
 #include "csv.h"
+#include "database.h"
 #include "dialogs.h"
 #include "drawingpicture.h"
 #include "generationprogress.h"
@@ -18,6 +20,14 @@ QString shortName(const QString& fileName) {
     return QFileInfo(fileName).fileName();
 }
 
+// The store's own files are neither read as a graph nor written over.
+void refuseStoreFile(const Database& db, const QString& fileName) {
+    if (db.isStoreFile(fileName))
+        throw CommandError(QStringLiteral("“%1”是本程序正在使用的数据库文件，"
+                                          "不能从它导入，也不能导出到它。请另选一个文件。")
+                               .arg(shortName(fileName)));
+}
+
 } // namespace
 
 // Replaces the user project with a graph file's, after the user has confirmed it; then shows the
@@ -31,6 +41,7 @@ void TForm1::Import1Click() {
             "GeoJSON 道路网 (*.geojson *.json);;所有文件 (*)"));
     if (fileName.isEmpty())
         return;
+    refuseStoreFile(ADOConnection1, fileName);
     const QString cancelled = QStringLiteral("导入已取消，用户项目没有改变。");
     std::optional<ImportedGraph> read;
     {
@@ -92,6 +103,7 @@ void TForm1::Export1Click() {
         QStringLiteral("GraphML (*.graphml);;CSV 质点文件与边文件 (*.csv)"));
     if (fileName.isEmpty())
         return;
+    refuseStoreFile(ADOConnection1, fileName);
     exportProject(ADOConnection1, m_dprid.toInt(), fileName);
     const ProjectCounts counts = countProject(ADOConnection1, m_dprid.toInt());
     QString files = shortName(fileName);
@@ -110,6 +122,7 @@ void TForm1::ExportPicture1Click() {
                                 QStringLiteral("PNG 图片 (*.png);;SVG 图片 (*.svg)"));
     if (fileName.isEmpty())
         return;
+    refuseStoreFile(ADOConnection1, fileName);
     // The picture shows everything at full size, whatever the view leaves out at its scale.
     m_drawing->setFullDetail(true);
     struct Restore {

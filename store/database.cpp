@@ -224,6 +224,23 @@ void Database::open() {
     m_open = true;
 }
 
+bool Database::isStoreFile(const QString& path) const {
+    // A file's own path, links resolved; for one that does not exist yet, its folder's.
+    const auto resolved = [](const QString& name) {
+        const QFileInfo file(name);
+        if (file.exists())
+            return file.canonicalFilePath();
+        const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
+        return (folder.isEmpty() ? file.absolutePath() : folder) + QLatin1Char('/') +
+               file.fileName();
+    };
+    const QString target = resolved(path);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        if (target == resolved(m_fileName + QLatin1String(suffix)))
+            return true;
+    return false;
+}
+
 QSqlDatabase Database::connection() {
     if (!m_open)
         open();

@@ -26,6 +26,12 @@ public:
     bool isOpen() const { return m_open; }
     const QString& fileName() const { return m_fileName; }
 
+    // Whether `path` names the store's file or one of the engine's files beside it (its log, its
+    // shared memory). The program must never open, write or replace these on its own: the engine
+    // guards them with record locks, which the system drops for the whole program as soon as any
+    // other handle on them is closed.
+    bool isStoreFile(const QString& path) const;
+
     // The open connection; tries to open first when it is not. Throws StoreError.
     QSqlDatabase connection();
 

@@ -1,9 +1,14 @@
 // The real dialogs: titles shown whole, long reports within the screen.
+#include "database.h"
+#include "dataset.h"
 #include "dialogs.h"
+#include "testsupport.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFile>
+#include <QFileSystemModel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +49,25 @@ QString report(int points) {
     return QStringLiteral("总长度：%1\n\r").arg(points - 1) + codes.join(QStringLiteral("--"));
 }
 
+// Whether this program holds a record lock on `file`: /proc/locks lists each lock with its
+// owner's process id and the file's device and inode ("1: POSIX ADVISORY READ 42 fe:00:123 ...").
+bool holdsLockOn(const QString& file) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(file).constData(), &status) != 0)
+        return false;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pid = QByteArray::number(::getpid());
+    const QByteArray inode = ':' + QByteArray::number(quint64(status.st_ino));
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 5 && fields.at(4) == pid && fields.at(5).endsWith(inode))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestDialogs : public QObject {
@@ -52,6 +78,8 @@ private slots:
     void titleShownWhole();
     void longTextWithinTheScreen_data();
     void longTextWithinTheScreen();
+    void fileDialogsLeaveTheStoreGuarded_data();
+    void fileDialogsLeaveTheStoreGuarded();
 };
 
 void TestDialogs::titleShownWhole_data() {
@@ -171,6 +199,47 @@ void TestDialogs::longTextWithinTheScreen() {
     QCOMPARE(copied, shown);
     QVERIFY(okInside);
     QVERIFY(closedByOk);
+}
+
+void TestDialogs::fileDialogsLeaveTheStoreGuarded_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("open") << false;
+    QTest::newRow("save") << true;
+}
+
+// A file dialog showing the store's own folder leaves the engine's locks on the store's files in
+// place: a dialog that opened the shared-memory file to guess its type would drop them, and
+// another program would then reset that file under this one.
+void TestDialogs::fileDialogsLeaveTheStoreGuarded() {
+    QFETCH(bool, save);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    DataSet(db).open(QStringLiteral("select count(*) as n from points"));
+    const QString shared = dir.file(QStringLiteral("lumbrel.mdb-shm"));
+    QVERIFY(holdsLockOn(shared));
+    QFile shown(dir.file(QStringLiteral("shown.csv"))); // an entry the dialog lists
+    QVERIFY(shown.open(QIODevice::WriteOnly));
+    shown.close();
+
+    QtDialogs dialogs;
+    whileModal(
+        [&] {
+            const QString filter = QStringLiteral("图文件 (*.graphml *.csv)");
+            if (save)
+                dialogs.saveFileName(nullptr, QStringLiteral("导出"), filter);
+            else
+                dialogs.openFileName(nullptr, QStringLiteral("导入"), filter);
+        },
+        [&](QDialog& dialog) {
+            // The folder is read, and each entry's icon and type found, by a thread of the
+            // dialog's model: wait until it has loaded the folder, then a while for the entries.
+            auto* model = dialog.findChild<QFileSystemModel*>();
+            QVERIFY(model);
+            QTRY_VERIFY(model->rowCount(model->index(model->rootPath())) > 0);
+            QTest::qWait(300);
+        });
+    QVERIFY(holdsLockOn(shared));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -47,6 +47,8 @@ private slots:
     void badFiles();
     void roadNetwork();
     void cancelledImportChangesNothing();
+    void storeFilesAreRefused_data();
+    void storeFilesAreRefused();
     void importThroughTheWindow();
     void importDeclinedChangesNothing();
     void exportsThroughTheWindow();
@@ -712,6 +714,39 @@ void TestIo::importDeclinedChangesNothing() {
     QCOMPARE(dialogs.messages.size(), 1); // the bad file's
     QVERIFY2(dialogs.messages[0].contains(QStringLiteral("“bad.csv”，第 2 行")),
              qPrintable(dialogs.messages[0]));
+    compareProjects(readProject(form.ADOConnection1, UserProjectId), before);
+}
+
+void TestIo::storeFilesAreRefused_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("import the store") << "Import1"
+                                      << "lumbrel.mdb";
+    QTest::newRow("import its shared memory") << "Import1"
+                                              << "lumbrel.mdb-shm";
+    QTest::newRow("export over the store by another path") << "Export1"
+                                                           << "sub/../lumbrel.mdb";
+    QTest::newRow("picture over its log") << "ExportPicture1"
+                                          << "lumbrel.mdb-wal";
+}
+
+// The store's own files are neither read as a graph nor written over: the first would drop the
+// engine's locks on them, the second destroy the store.
+void TestIo::storeFilesAreRefused() {
+    QFETCH(QString, command);
+    QFETCH(QString, file);
+    TempWorkDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    const ProjectRows before = readProject(form.ADOConnection1, UserProjectId);
+    dialogs.fileNames = {dir.file(file)};
+    trigger(form, command.toLatin1().constData());
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(dialogs.messages[0].contains(QStringLiteral("正在使用的数据库文件")),
+             qPrintable(dialogs.messages[0]));
+    QVERIFY(dialogs.questions.isEmpty());
     compareProjects(readProject(form.ADOConnection1, UserProjectId), before);
 }
 
