@@ -1,12 +1,11 @@
 #include "editormodel.h"
 
 #include "database.h"
+#include "graphedits.h"
 #include "storeerror.h"
 #include "strtoint.h"
 
 #include <QColor>
-#include <QSqlError>
-#include <QSqlRecord>
 #include <QStringList>
 #include <limits>
 #include <utility>
@@ -70,35 +69,12 @@ void EditorModel::open(int projectId) {
 
 std::vector<QVariantList> EditorModel::readPage() {
     if (!m_page) {
-        auto query = std::make_unique<QSqlQuery>(m_db.connection());
-        query->setForwardOnly(true);
-        const QString sql =
-            QStringLiteral("select * from %1 where dprid=? and id>? order by id limit %2")
-                .arg(m_table)
-                .arg(PageSize);
-        if (!query->prepare(sql))
-            throw StoreError(sqlErrorText(query->lastError()));
-        m_page = std::move(query);
+        QStringList fields;
+        for (const GridColumn& column : m_columns)
+            fields << column.field;
+        m_page = std::make_unique<RowPages>(m_db, m_table, fields, PageSize);
     }
-    m_page->bindValue(0, m_projectId);
-    m_page->bindValue(1, m_lastId);
-    if (!m_page->exec())
-        throw StoreError(sqlErrorText(m_page->lastError()));
-
-    const QSqlRecord record = m_page->record();
-    std::vector<int> source;
-    for (const GridColumn& column : m_columns)
-        source.push_back(record.indexOf(column.field));
-
-    std::vector<QVariantList> rows;
-    while (m_page->next()) {
-        QVariantList row;
-        row.reserve(m_columns.size());
-        for (const int at : source)
-            row << (at >= 0 ? m_page->value(at) : QVariant());
-        rows.push_back(std::move(row));
-    }
-    m_page->finish();
+    std::vector<QVariantList> rows = m_page->next(m_projectId, m_lastId);
     if (!rows.empty())
         m_lastId = rows.back().at(m_idColumn).toLongLong();
     m_atEnd = rows.size() < static_cast<size_t>(PageSize);
@@ -271,35 +247,24 @@ void EditorModel::write() {
     if (anyInvalid)
         throw ConvertError(notANumber(invalidEntry()));
 
-    QStringList assignments;
+    QStringList fields;
     QVariantList values;
     for (size_t c = 0; c < m_changed.size(); ++c) {
         if (m_changed[c]) {
-            assignments << m_columns.at(static_cast<int>(c)).field + QStringLiteral("=?");
+            fields << m_columns.at(static_cast<int>(c)).field;
             values << m_pending.at(static_cast<int>(c));
         }
     }
     m_written = GraphChange();
-    if (assignments.isEmpty())
+    if (fields.isEmpty())
         return;
     const qint64 id = m_rows.at(static_cast<size_t>(m_pendingRow), m_idColumn).toLongLong();
-    values << id;
     // The row as it was and as it is now, for the undo step; kept once the row is accepted.
-    Transaction transaction(m_db);
-    ChangeRecorder recorder(m_db);
-    recorder.watch(m_table.compare(QLatin1String("points"), Qt::CaseInsensitive) == 0
-                       ? GraphTable::Points
-                       : GraphTable::Edges,
-                   id);
-    const int changed = m_db.exec(QStringLiteral("update %1 set %2 where id=?")
-                                      .arg(m_table, assignments.join(QStringLiteral(", "))),
-                                  values);
-    if (changed == 0)
-        throw StoreError(
-            QStringLiteral("这一行已不在数据库中（可能已被另一个程序删除或清空），"
-                           "修改没有保存。请关闭窗口后重新打开，以显示数据库中现有的数据。"));
-    m_written = recorder.finish();
-    transaction.commit();
+    m_written = updateRow(m_db,
+                          m_table.compare(QLatin1String("points"), Qt::CaseInsensitive) == 0
+                              ? GraphTable::Points
+                              : GraphTable::Edges,
+                          id, fields, values);
 }
 
 void EditorModel::accept() {

@@ -2,12 +2,12 @@
 
 #include "graphchange.h"
 #include "gridcolumn.h"
+#include "rowpages.h"
 #include "rowstore.h"
 #include "textcolumn.h"
 
 #include <QAbstractTableModel>
 #include <QList>
-#include <QSqlQuery>
 #include <QVariantList>
 #include <memory>
 #include <vector>
@@ -82,7 +82,7 @@ private:
     int m_projectId = 0;
     qint64 m_lastId = 0;
     bool m_atEnd = true;
-    std::unique_ptr<QSqlQuery> m_page;
+    std::unique_ptr<RowPages> m_page;
     RowStore m_rows;
 
     int m_pendingRow = -1;

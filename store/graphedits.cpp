@@ -227,6 +227,25 @@ void moveEndFlag(Database& db, int project, const QString& code, EndFlag flag,
             {project, code});
 }
 
+GraphChange updateRow(Database& db, GraphTable table, qint64 id, const QStringList& fields,
+                      const QVariantList& values) {
+    return recordedEdit(db, [&](ChangeRecorder& recorder) {
+        recorder.watch(table, id);
+        QStringList assignments;
+        for (const QString& field : fields)
+            assignments << field + QStringLiteral("=?");
+        const int changed = db.exec(QStringLiteral("update %1 set %2 where id=?")
+                                        .arg(table == GraphTable::Points ? QStringLiteral("points")
+                                                                         : QStringLiteral("edges"),
+                                             assignments.join(QStringLiteral(", "))),
+                                    QVariantList(values) << id);
+        if (changed == 0)
+            throw StoreError(
+                QStringLiteral("这一行已不在数据库中（可能已被另一个程序删除或清空），"
+                               "修改没有保存。请关闭窗口后重新打开，以显示数据库中现有的数据。"));
+    });
+}
+
 GraphChange editPoint(Database& db, int project, const QString& code, const QString& name,
                       const QString& memo) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {

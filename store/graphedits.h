@@ -81,6 +81,11 @@ GraphChange setEndFlag(Database& db, int project, const QString& code, EndFlag f
 void moveEndFlag(Database& db, int project, const QString& code, EndFlag flag,
                  ChangeRecorder& recorder);
 
+// The columns `fields` of the row `id` of `table` take `values`, as an editor grid saves a row.
+// Throws StoreError, having changed nothing, when the row is no longer there.
+GraphChange updateRow(Database& db, GraphTable table, qint64 id, const QStringList& fields,
+                      const QVariantList& values);
+
 // The point's name and note; both at most 50 characters, cut there.
 GraphChange editPoint(Database& db, int project, const QString& code, const QString& name,
                       const QString& memo);
