@@ -1,11 +1,11 @@
 // The search command with the algorithms held in memory, and the window of all-pairs distances.
 #include "commanderror.h"
-#include "commandtransaction.h"
 #include "dialogs.h"
 #include "distancematrixwindow.h"
 #include "memorysearch.h"
 #include "routereport.h"
 #include "tform1.h"
+#include "transaction.h"
 
 #include <QRadioButton>
 #include <optional>
@@ -44,7 +44,7 @@ void TForm1::searchInMemory(SearchAlgorithm algorithm) {
     // search meanwhile cannot change what is reported.
     std::optional<RouteReport> stored;
     {
-        CommandTransaction transaction(ADOConnection1);
+        Transaction transaction(ADOConnection1, OnError::KeepWhatRan);
         search.writeRoute();
         stored = ReadRoute(ADOQuery2, m_dprid, m_endCode, search.lengthColumn());
         transaction.commit();

@@ -1,15 +1,13 @@
 #include "memorysearch.h"
 
-#include "commandtransaction.h"
-#include "database.h"
+#include "commanderror.h"
 #include "dataset.h"
 #include "lengthcalc.h"
+#include "routerows.h"
 #include "searchrules.h"
-#include "storeerror.h"
+#include "transaction.h"
 
 #include <QElapsedTimer>
-#include <algorithm>
-#include <array>
 
 QString algorithmCaption(SearchAlgorithm algorithm) {
     switch (algorithm) {
@@ -35,7 +33,7 @@ MemorySearch::MemorySearch(Database& db, const QString& dprid, SearchAlgorithm a
 MemorySearch::Outcome MemorySearch::run(bool handEntered) {
     {
         // The rules are checked on the rows that are read: one transaction.
-        CommandTransaction transaction(m_db);
+        Transaction transaction(m_db, OnError::KeepWhatRan);
         if (handEntered) {
             m_lengthColumn = QStringLiteral("length");
         } else {
@@ -142,25 +140,14 @@ MemorySearch::Outcome MemorySearch::notReached() {
 void MemorySearch::writeRoute() {
     if (m_distance == NoDistance)
         throw CommandError(QStringLiteral("最短路还没有到达终点。"));
-    m_db.exec(QStringLiteral("delete from path "));
-    // The route rows, then the closing row (end, end, end+end); a few hundred rows a statement.
-    QList<std::array<QString, 2>> rows;
+    // The route rows, then the closing row (end, end, end+end).
+    std::vector<PathRow> rows;
+    rows.reserve(m_route.edges.size() + 1);
     for (size_t i = 0; i < m_route.edges.size(); ++i)
         rows.push_back(
             {m_graph.codes[m_route.points[i]], m_graph.edges[size_t(m_route.edges[i])].ecode});
     rows.push_back({m_endCode, m_endCode + m_endCode});
-    constexpr qsizetype chunk = 300;
-    for (qsizetype first = 0; first < rows.size(); first += chunk) {
-        const qsizetype count = std::min(chunk, rows.size() - first);
-        QString sql = QStringLiteral("insert into path (pcode,subpcode,ecode) values (?,?,?)");
-        QVariantList values;
-        for (qsizetype i = 0; i < count; ++i) {
-            if (i > 0)
-                sql += QStringLiteral(",(?,?,?)");
-            values << m_endCode << rows[first + i][0] << rows[first + i][1];
-        }
-        m_db.exec(sql, values);
-    }
+    replacePath(m_db, m_endCode, rows);
 }
 
 QString MemorySearch::summary() const {

@@ -1,7 +1,6 @@
 #include "routereport.h"
 
-#include "dataset.h"
-#include "storeerror.h"
+#include "routerows.h"
 
 QString RouteReport::routeText() const {
     return points.join(QStringLiteral("--"));
@@ -19,22 +18,14 @@ void RouteReport::mark(RouteMarker& marker) const {
 
 RouteReport ReadRoute(DataSet& query, const QString& dprid, const QString& endCode,
                       const QString& lengthColumn) {
-    if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
-        throw CommandError(QStringLiteral("未知的边长列：%1").arg(lengthColumn));
-    query.close();
-    query.open(QStringLiteral("select p.*,(select e.") + lengthColumn +
-                   QStringLiteral("  from edges as e where e.ecode=p.ecode and dprid=?) as len"
-                                  " from path as p where pcode=? order by id"),
-               {dprid.toInt(), endCode});
-
+    const std::vector<RouteRow> rows = readRouteRows(query, dprid.toInt(), endCode, lengthColumn);
     RouteReport report;
-    const int rows = query.recordCount();
-    for (query.first(); !query.eof(); query.next()) {
-        report.points << query.text(QStringLiteral("subpcode"));
-        if (query.recNo() == rows - 1)
+    for (size_t i = 0; i < rows.size(); ++i) {
+        report.points << rows[i].subpcode;
+        if (i == rows.size() - 1)
             break; // the closing row names no edge of the route
-        report.total += query.integer64(QStringLiteral("len"));
-        report.edges << query.text(QStringLiteral("ecode"));
+        report.total += rows[i].length;
+        report.edges << rows[i].ecode;
     }
     return report;
 }

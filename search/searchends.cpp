@@ -1,20 +1,14 @@
 #include "searchends.h"
 
-#include "dataset.h"
+#include "routerows.h"
 
 namespace {
 
-bool firstFlagged(Database& db, const QString& flag, const QString& dprid, QString& code) {
-    DataSet query(db);
-    // The flag's name comes from the fixed pair isbegin / isend, never from input.
-    query.open(QStringLiteral("select pcode from points where %1=TRUE and dprid=? order by id"
-                              " limit 1")
-                   .arg(flag),
-               {dprid.toInt()});
-    if (query.recordCount() == 0)
+bool firstFlagged(Database& db, PointFlag flag, const QString& dprid, QString& code) {
+    std::optional<QString> found = firstFlaggedPoint(db, dprid.toInt(), flag);
+    if (!found)
         return false;
-    query.first();
-    code = query.text(QStringLiteral("pcode"));
+    code = std::move(*found);
     return true;
 }
 
@@ -23,9 +17,9 @@ bool firstFlagged(Database& db, const QString& flag, const QString& dprid, QStri
 SearchEnds::SearchEnds(Database& db, const QString& dprid) : m_db(db), m_dprid(dprid) {}
 
 bool SearchEnds::findBegin() {
-    return firstFlagged(m_db, QStringLiteral("isbegin"), m_dprid, m_beginCode);
+    return firstFlagged(m_db, PointFlag::Begin, m_dprid, m_beginCode);
 }
 
 bool SearchEnds::findEnd() {
-    return firstFlagged(m_db, QStringLiteral("isend"), m_dprid, m_endCode);
+    return firstFlagged(m_db, PointFlag::End, m_dprid, m_endCode);
 }

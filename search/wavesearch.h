@@ -4,6 +4,7 @@
 #include "routereport.h"
 #include "searchends.h"
 #include "searchprogress.h"
+#include "wavestatements.h"
 
 #include <QString>
 #include <optional>
@@ -46,8 +47,8 @@ public:
         Stuck,   // no frontier edge has a length: the end point cannot be reached
     };
 
-    // Works on the project `dprid` ("1" or "2") through query objects of its own, each keeping
-    // its statement prepared for the life of the search.
+    // Works on the project `dprid` ("1" or "2") through query objects and statements of its own,
+    // each kept prepared for the life of the search.
     WaveSearch(Database& db, const QString& dprid);
     WaveSearch(const WaveSearch&) = delete;
     WaveSearch& operator=(const WaveSearch&) = delete;
@@ -119,14 +120,10 @@ private:
     QString m_lastEdge;
     QString m_lastPrevious;
 
-    // One prepared statement per statement that runs many times.
+    // The query objects of the connectivity check, the computed lengths and the route read, and
+    // the wave's statements, each of these prepared once for the search.
     DataSet m_general;
     DataSet m_fill;
     DataSet m_walk;
-    DataSet m_arrived;
-    PreparedStatement m_reach;
-    PreparedStatement m_addRoute;
-    PreparedStatement m_incidentFirst;
-    PreparedStatement m_incidentSecond;
-    PreparedStatement m_leave;
+    WaveStatements m_statements;
 };

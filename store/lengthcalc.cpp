@@ -1,7 +1,7 @@
 #include "lengthcalc.h"
 
-#include "commandtransaction.h"
 #include "dataset.h"
+#include "transaction.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,7 +17,7 @@ int truncatedDistance(int x1, int y1, int x2, int y2) {
 
 void UpdateLengthCal(DataSet& walk, DataSet& update, const QString& dprid) {
     const int project = dprid.toInt();
-    CommandTransaction transaction(walk.database());
+    Transaction transaction(walk.database(), OnError::KeepWhatRan);
     walk.close();
     walk.open(QStringLiteral("select e.ecode, e.lengthcal,"
                              "(select px from points where pcode=e.pcode1 and dprid=?) as px1,"

@@ -3,6 +3,7 @@
 #include "enginehandle.h"
 
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -11,10 +12,9 @@ constexpr int Steps = 20000;
 
 } // namespace
 
-StatementProgress::StatementProgress(Database& db, SearchProgress* progress,
-                                     SearchProgress::Phase phase)
-    : m_progress(progress), m_phase(phase) {
-    if (!m_progress)
+StatementProgress::StatementProgress(Database& db, StillWanted stillWanted)
+    : m_stillWanted(std::move(stillWanted)) {
+    if (!m_stillWanted)
         return;
     m_handle = engineHandle(db);
     if (m_handle)
@@ -30,7 +30,7 @@ int StatementProgress::tick(void* self) {
     auto* watch = static_cast<StatementProgress*>(self);
     if (!watch->m_cancelled) {
         try {
-            watch->m_cancelled = !watch->m_progress->reached(watch->m_phase, -1);
+            watch->m_cancelled = !watch->m_stillWanted();
         } catch (...) {
             watch->m_cancelled = true;
         }

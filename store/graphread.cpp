@@ -1,0 +1,126 @@
+#include "graphread.h"
+
+#include "commanderror.h"
+#include "enginehandle.h"
+#include "storeerror.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <sqlite3.h>
+
+namespace {
+
+// A statement on the store's own SQLite connection, stepped row by row through SQLite's API. The
+// store is SQLite (Qt's QSQLITE driver); its handle is the connection's.
+class RawStatement {
+public:
+    RawStatement(Database& db, const QString& sql, const QList<int>& values) {
+        m_db = engineHandle(db);
+        if (!m_db)
+            throw StoreError(QStringLiteral("图的读取需要SQLite数据库。"));
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) !=
+            SQLITE_OK)
+            fail();
+        for (int i = 0; i < values.size(); ++i)
+            if (sqlite3_bind_int(m_statement, i + 1, values[i]) != SQLITE_OK)
+                fail();
+    }
+    ~RawStatement() { sqlite3_finalize(m_statement); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+
+    bool next() {
+        const int result = sqlite3_step(m_statement);
+        if (result == SQLITE_ROW)
+            return true;
+        if (result != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    // The column's text as UTF-8, valid until the next step; NULL reads empty.
+    QByteArrayView bytes(int column) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return QByteArrayView(text, text ? sqlite3_column_bytes(m_statement, column) : 0);
+    }
+    QString text(int column) const { return QString::fromUtf8(bytes(column)); }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+
+private:
+    [[noreturn]] void fail() const { throw StoreError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+// The point index of `code` (UTF-8 as stored), -1 when absent; looked up without a copy. The
+// table holds each index plus one, so that a code's first point is kept with one look-up.
+int find(const QHash<QByteArray, int>& byCode, QByteArrayView code) {
+    return byCode.value(QByteArray::fromRawData(code.data(), code.size()), 0) - 1;
+}
+
+} // namespace
+
+GraphRows readGraphRows(Database& db, int dprid, const QString& lengthColumn) {
+    if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
+        throw CommandError(QStringLiteral("未知的边长列：%1").arg(lengthColumn));
+    GraphRows rows;
+
+    // In id order, by a scan of the table: the unary plus keeps the engine off the partial
+    // indexes, whose rows would come back in another order, each fetched from the table and
+    // then sorted, four times slower.
+    RawStatement points(db,
+                        QStringLiteral("select Pcode, Px, Py from points where +dprid=?"
+                                       " order by id"),
+                        {dprid});
+    QHash<QByteArray, int> byCode; // the codes as stored, for the edges' look-ups (see find())
+    byCode.reserve(4096);
+    while (points.next()) {
+        const QByteArrayView code = points.bytes(0);
+        // A code that comes again stands for its first point.
+        int& slot = byCode[code.toByteArray()];
+        if (slot == 0)
+            slot = int(rows.points.size()) + 1;
+        rows.points.push_back(
+            {QString::fromUtf8(code), int(points.integer(1)), int(points.integer(2))});
+    }
+
+    // The column name comes from the fixed pair checked above, never from input.
+    RawStatement edges(db,
+                       QStringLiteral("select Ecode, Pcode1, Pcode2, %1 from edges"
+                                      " where +dprid=? and Relation=TRUE and %1 is not null"
+                                      " order by id")
+                           .arg(lengthColumn),
+                       {dprid});
+    while (edges.next()) {
+        const int first = find(byCode, edges.bytes(1));
+        const int second = find(byCode, edges.bytes(2));
+        if (first < 0 || second < 0)
+            continue;
+        rows.edges.push_back({first, second, edges.integer(3), edges.text(0)});
+    }
+    return rows;
+}
+
+EdgeEnds readConnectedEdgeEnds(Database& db, int dprid, const QString& from, const QString& to) {
+    RawStatement edges(db,
+                       QStringLiteral("select Pcode1, Pcode2 from edges where +dprid=? and"
+                                      " Relation=TRUE"),
+                       {dprid});
+    QHash<QByteArray, int> index;
+    EdgeEnds ends;
+    auto numberOf = [&index](QByteArrayView code) {
+        const QByteArray key = code.toByteArray();
+        const auto found = index.constFind(key);
+        return found != index.constEnd() ? *found : *index.insert(key, int(index.size()));
+    };
+    while (edges.next()) {
+        const int a = numberOf(edges.bytes(0));
+        const int b = numberOf(edges.bytes(1));
+        ends.pairs.emplace_back(a, b);
+    }
+    ends.pointCount = int(index.size());
+    ends.from = index.value(from.toUtf8(), -1);
+    ends.to = index.value(to.toUtf8(), -1);
+    return ends;
+}

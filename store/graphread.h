@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+class Database;
+
+// A project's graph read as plain rows, for the algorithms that hold it in memory. Read through
+// the engine's own interface, row by row: several times faster than a row of QVariants per step,
+// which is what a large project's read costs otherwise. Each throws StoreError when the store
+// fails or is not SQLite.
+
+// A point of the project.
+struct GraphPoint {
+    QString code;
+    int x = 0; // Px; NULL reads 0
+    int y = 0; // Py; NULL reads 0
+};
+
+// A connected edge; `first` and `second` index the points read, each the first point (in id
+// order) bearing the edge's `Pcode1` or `Pcode2`.
+struct GraphEdge {
+    int first = 0;
+    int second = 0;
+    qint64 length = 0;
+    QString ecode;
+};
+
+struct GraphRows {
+    std::vector<GraphPoint> points; // in id order, a code that comes again included
+    std::vector<GraphEdge> edges;   // in id order
+};
+
+// The points of project `dprid` and its connected edges whose length in `lengthColumn` ("length"
+// or "lengthCal"; any other is refused with CommandError) is not NULL, both in id order. An edge
+// naming a code that no point of the project bears is left out.
+GraphRows readGraphRows(Database& db, int dprid, const QString& lengthColumn);
+
+// The ends of a project's connected edges, whatever their lengths, as numbers: the codes are
+// numbered 0, 1, ... as they first appear.
+struct EdgeEnds {
+    int pointCount = 0; // the codes numbered
+    std::vector<std::pair<int, int>> pairs;
+    int from = -1; // the number of the code `from` asked for; -1 when no edge names it
+    int to = -1;   // likewise for `to`
+};
+
+// The connected edges of project `dprid`, NULL lengths among them, and the numbers of the two
+// codes `from` and `to`.
+EdgeEnds readConnectedEdgeEnds(Database& db, int dprid, const QString& from, const QString& to);

@@ -1,0 +1,56 @@
+#include "routerows.h"
+
+#include "commanderror.h"
+#include "database.h"
+#include "dataset.h"
+
+#include <QVariantList>
+#include <algorithm>
+
+std::optional<QString> firstFlaggedPoint(Database& db, int dprid, PointFlag flag) {
+    DataSet query(db);
+    // The flag's name comes from the fixed pair isbegin / isend, never from input.
+    query.open(
+        QStringLiteral("select pcode from points where %1=TRUE and dprid=? order by id"
+                       " limit 1")
+            .arg(flag == PointFlag::Begin ? QStringLiteral("isbegin") : QStringLiteral("isend")),
+        {dprid});
+    if (query.recordCount() == 0)
+        return std::nullopt;
+    query.first();
+    return query.text(QStringLiteral("pcode"));
+}
+
+std::vector<RouteRow> readRouteRows(DataSet& query, int dprid, const QString& endCode,
+                                    const QString& lengthColumn) {
+    if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
+        throw CommandError(QStringLiteral("未知的边长列：%1").arg(lengthColumn));
+    query.close();
+    // The column name comes from the fixed pair checked above, never from input.
+    query.open(QStringLiteral("select p.*,(select e.") + lengthColumn +
+                   QStringLiteral("  from edges as e where e.ecode=p.ecode and dprid=?) as len"
+                                  " from path as p where pcode=? order by id"),
+               {dprid, endCode});
+    std::vector<RouteRow> rows;
+    rows.reserve(size_t(query.recordCount()));
+    for (query.first(); !query.eof(); query.next())
+        rows.push_back({query.text(QStringLiteral("subpcode")), query.text(QStringLiteral("ecode")),
+                        query.integer64(QStringLiteral("len"))});
+    return rows;
+}
+
+void replacePath(Database& db, const QString& endCode, const std::vector<PathRow>& rows) {
+    db.exec(QStringLiteral("delete from path "));
+    constexpr size_t chunk = 300;
+    for (size_t first = 0; first < rows.size(); first += chunk) {
+        const size_t count = std::min(chunk, rows.size() - first);
+        QString sql = QStringLiteral("insert into path (pcode,subpcode,ecode) values (?,?,?)");
+        QVariantList values;
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0)
+                sql += QStringLiteral(",(?,?,?)");
+            values << endCode << rows[first + i].subpcode << rows[first + i].ecode;
+        }
+        db.exec(sql, values);
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+
+class Database;
+struct sqlite3;
+
+// Asks, while one long statement of the store runs, whether the caller still wants it, so that
+// the windows keep painting and the user may ask to stop. The statement itself always runs to
+// its end (an interrupted write would undo the whole transaction); cancelled() then says whether
+// the caller answered no meanwhile.
+//
+// Works through the engine's progress callback; on a store whose driver is not SQLite the
+// statement runs without asking anyone.
+class StatementProgress {
+public:
+    // Answers true to let the statement go on quietly, false when the user asks to stop.
+    using StillWanted = std::function<bool()>;
+
+    // Watches every statement of `db` until destroyed, calling `stillWanted` every fraction of a
+    // millisecond; an empty one watches nothing. A call that throws counts as a request to stop.
+    StatementProgress(Database& db, StillWanted stillWanted);
+    ~StatementProgress();
+    StatementProgress(const StatementProgress&) = delete;
+    StatementProgress& operator=(const StatementProgress&) = delete;
+
+    bool cancelled() const { return m_cancelled; }
+
+private:
+    static int tick(void* self);
+
+    StillWanted m_stillWanted;
+    sqlite3* m_handle = nullptr;
+    bool m_cancelled = false;
+};

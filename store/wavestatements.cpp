@@ -1,0 +1,152 @@
+#include "wavestatements.h"
+
+#include "commanderror.h"
+#include "database.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString TouchingPoint = QStringLiteral("select * from islink where pa=?  or pb=?");
+
+// Every point reachable from the first value over the rows, each listed once by the engine's own
+// queue (both directions of a row looked up by their indexes), then every row at one of them
+// collapsed to the second and third values.
+const QString Flood =
+    QStringLiteral("with recursive reached(p) as (select ?"
+                   " union select pb from islink join reached on pa=p"
+                   " union select pa from islink join reached on pb=p)"
+                   " update islink set pa=?, pb=? from reached where islink.pa=reached.p or"
+                   " islink.pb=reached.p");
+
+// The frontier's nearest arrivals: the edges whose arrival is the smallest, in the store's order.
+// Both halves are look-ups in the frontier's index.
+const QString Arrivals = QStringLiteral(
+    "select id, ecode, pcode1, pcode2, lengthDy from edges"
+    " where dprid=? and Relation=TRUE and status=1 and lengthDy="
+    "(select min(lengthDy) from edges where dprid=? and Relation=TRUE and status=1) order by id");
+
+// An unreached point becomes reached; the count of rows changed tells whether it was unreached.
+const QString Reach =
+    QStringLiteral("update points set status=2 where dprid=? and pcode=? and status=0");
+
+const QString AddPathRow =
+    QStringLiteral("insert into path (pcode,subpcode,ecode)  values (?,?,?)");
+
+// Each connected edge at the point counts one more reached end: 0 joins the frontier, its
+// arrival the clock plus its length; 1 leaves it with what remained. The edges whose first end is
+// the point, then those whose second end only is the point, each by its own index; an edge from
+// the point to itself counts once.
+const QString IncidentFirst =
+    QStringLiteral("update edges set status=status+1,"
+                   " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
+                   " where dprid=? and Relation=TRUE and pcode1=? and status in (0,1)");
+const QString IncidentSecond = QStringLiteral(
+    "update edges set status=status+1,"
+    " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
+    " where dprid=? and Relation=TRUE and pcode2=? and pcode1 is not ? and status in (0,1)");
+
+const QString Leave =
+    QStringLiteral("update edges set status=2, lengthDy=lengthDy-? where id=? and status=1");
+
+const QString Settle = QStringLiteral("update edges set lengthDy=lengthDy-? where dprid=?"
+                                      " and Relation=TRUE and status=1");
+
+// The end point's route: the edge that reached it, then the rows of the points before, followed
+// back to the start point (which has none), written in route order. The depth stays below the
+// number of `path` rows, so rows that lead round in a circle end the walk too.
+const QString EndRoute =
+    QStringLiteral("with recursive back(subpcode, ecode, depth) as ("
+                   " select ?, ?, 0"
+                   " union all select p.subpcode, p.ecode, b.depth+1 from path as p join back as b"
+                   " on p.pcode=b.subpcode where b.depth<(select count(*) from path))"
+                   " insert into path (pcode,subpcode,ecode) select ?, subpcode, ecode from back"
+                   " order by depth desc");
+
+} // namespace
+
+void clearIslink(DataSet& query) {
+    query.execute(QStringLiteral("delete from islink "));
+}
+
+void fillIslink(DataSet& query, int dprid) {
+    // One statement copies the connected edges; the rows are the ones a row-by-row append made.
+    query.execute(QStringLiteral("insert into islink (pa,pb) select pcode1,pcode2 from edges"
+                                 " where Relation=TRUE and dprid=? order by id"),
+                  {dprid});
+}
+
+bool islinkNames(DataSet& query, const QString& pcode) {
+    query.open(TouchingPoint, {pcode, pcode});
+    return query.recordCount() > 0;
+}
+
+void floodIslink(Database& db, const QString& beginCode, const QString& code) {
+    DataSet collapse(db);
+    collapse.execute(Flood, {code, beginCode, beginCode});
+}
+
+WaveStatements::WaveStatements(Database& db, int dprid)
+    : m_db(db), m_project(dprid), m_once(db), m_arrivals(db) {}
+
+void WaveStatements::resetStatus() {
+    m_once.execute(QStringLiteral("update edges set status=0 where status is distinct from 0"));
+    m_once.execute(QStringLiteral("update points set status=0 where status is distinct from 0"));
+}
+
+void WaveStatements::copyLengths(const QString& lengthColumn) {
+    if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
+        throw CommandError(QStringLiteral("未知的边长列：%1").arg(lengthColumn));
+    // The column name comes from the fixed pair checked above, never from input.
+    m_once.execute(QStringLiteral("update edges set lengthDy=%1 where lengthDy is distinct from %1")
+                       .arg(lengthColumn));
+}
+
+void WaveStatements::clearPath() {
+    m_once.execute(QStringLiteral("delete from path "));
+}
+
+WaveArrivals WaveStatements::nearestArrivals() {
+    m_arrivals.open(Arrivals, {m_project, m_project});
+    WaveArrivals arrivals;
+    if (m_arrivals.recordCount() == 0)
+        return arrivals;
+    arrivals.edges.reserve(size_t(m_arrivals.recordCount()));
+    m_arrivals.first();
+    arrivals.time = m_arrivals.integer64(QStringLiteral("lengthDy"));
+    for (; !m_arrivals.eof(); m_arrivals.next())
+        arrivals.edges.push_back(
+            {m_arrivals.integer64(QStringLiteral("id")), m_arrivals.text(QStringLiteral("ecode")),
+             m_arrivals.text(QStringLiteral("pcode1")), m_arrivals.text(QStringLiteral("pcode2"))});
+    return arrivals;
+}
+
+bool WaveStatements::reach(const QString& pcode) {
+    QSqlQuery& query = m_reach.run(m_db, Reach, {m_project, pcode});
+    const bool reached = query.numRowsAffected() > 0;
+    query.finish();
+    return reached;
+}
+
+void WaveStatements::passIncidentEdges(const QString& pcode, qint64 clock) {
+    m_incidentFirst.run(m_db, IncidentFirst, {clock, clock, m_project, pcode}).finish();
+    m_incidentSecond.run(m_db, IncidentSecond, {clock, clock, m_project, pcode, pcode}).finish();
+}
+
+void WaveStatements::leaveFrontier(qint64 id, qint64 clock) {
+    m_leave.run(m_db, Leave, {clock, id}).finish();
+}
+
+void WaveStatements::settleFrontier(qint64 clock) {
+    m_once.execute(Settle, {clock, m_project});
+}
+
+void WaveStatements::addPathRow(const QString& pcode, const QString& subpcode,
+                                const QString& ecode) {
+    m_addPathRow.run(m_db, AddPathRow, {pcode, subpcode, ecode}).finish();
+}
+
+void WaveStatements::addEndRoute(const QString& previous, const QString& lastEdge,
+                                 const QString& endCode) {
+    m_once.execute(EndRoute, {previous, lastEdge, endCode});
+}

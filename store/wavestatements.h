@@ -1,0 +1,98 @@
+#pragma once
+
+#include "dataset.h"
+
+#include <QString>
+#include <vector>
+
+class Database;
+
+// The statements of the connectivity check and of the wave search, on the search's own columns
+// and tables: `islink`, `path`, and `status` and `lengthDy` of points and edges. What the
+// statements mean for the search, and the order they run in, is the search's; here they are
+// spelled, prepared and run. Each throws StoreError when the store fails.
+
+// --- The connectivity check's scratch table `islink`: one row (pa, pb) per connected edge.
+
+// Empties `islink`, on the query object `query`.
+void clearIslink(DataSet& query);
+
+// Copies the ends of every connected edge of project `dprid` into `islink`, one row each in the
+// edges' id order, on `query`.
+void fillIslink(DataSet& query, int dprid);
+
+// Whether a row of `islink` names `pcode` at either end. `query` is left open on those rows.
+bool islinkNames(DataSet& query, const QString& pcode);
+
+// Collapses every `islink` row reachable from `code` so that both of its ends read `beginCode`:
+// one statement, in which the engine walks the rows from `code` through both of their ends, each
+// point once, by the rows' indexes, then rewrites every row at a point it reached. No call stack
+// grows with the graph, so a chain of any length is flooded.
+void floodIslink(Database& db, const QString& beginCode, const QString& code);
+
+// --- The wave's statements on one project, each kept prepared for the life of the object.
+
+// One edge of the frontier's nearest arrival.
+struct WaveArrival {
+    qint64 id = 0;
+    QString ecode;
+    QString pcode1;
+    QString pcode2;
+};
+
+// The frontier's nearest arrivals: the clock at which they arrive and the edges, in id order.
+struct WaveArrivals {
+    qint64 time = 0;
+    std::vector<WaveArrival> edges; // empty when no edge of the frontier has a length
+};
+
+class WaveStatements {
+public:
+    // Works on project `dprid`'s edges; the statements are prepared on first use.
+    WaveStatements(Database& db, int dprid);
+    WaveStatements(const WaveStatements&) = delete;
+    WaveStatements& operator=(const WaveStatements&) = delete;
+
+    // `status` 0 on every point and edge of both projects; rows that already hold it are not
+    // rewritten, which spares a large project's unconnected edges a write on every search.
+    void resetStatus();
+    // Copies `lengthColumn` ("length" or "lengthCal"; any other is refused with CommandError)
+    // into `lengthDy` of every edge of both projects, again leaving equal rows alone.
+    void copyLengths(const QString& lengthColumn);
+    // Empties `path`.
+    void clearPath();
+
+    // The frontier (connected edges of status 1) edges whose arrival (`lengthDy`) is the
+    // smallest, read as a whole before anything is written.
+    WaveArrivals nearestArrivals();
+    // Marks the point `pcode` of the project reached (status 2) when it is unreached (status 0);
+    // answers whether it was.
+    bool reach(const QString& pcode);
+    // Counts one more reached end on every connected edge at `pcode` still of status 0 or 1: one
+    // of status 0 joins the frontier, its arrival `clock` plus its length; one of status 1 leaves
+    // it, given what remained of it (arrival minus `clock`). An edge from the point to itself
+    // counts once.
+    void passIncidentEdges(const QString& pcode, qint64 clock);
+    // The frontier edge `id` leaves it (status 2) with what remained of it at `clock`.
+    void leaveFrontier(qint64 id, qint64 clock);
+    // Every frontier edge of the project is given what remains of it at `clock`.
+    void settleFrontier(qint64 clock);
+
+    // Adds the `path` row (pcode, subpcode, ecode).
+    void addPathRow(const QString& pcode, const QString& subpcode, const QString& ecode);
+    // Writes the route of `endCode` as its `path` rows (subpcode, ecode), in route order: the
+    // rows of the points before `previous`, followed back through `path` from `previous` to the
+    // point that has none, then (`previous`, `lastEdge`).
+    void addEndRoute(const QString& previous, const QString& lastEdge, const QString& endCode);
+
+private:
+    Database& m_db;
+    const int m_project;
+    DataSet m_once; // the statements that run once a search
+    DataSet m_arrivals;
+    PreparedStatement m_reach;
+    PreparedStatement m_addPathRow;
+    PreparedStatement m_incidentFirst;
+    PreparedStatement m_incidentSecond;
+    PreparedStatement m_leave;
+};
