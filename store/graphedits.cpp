@@ -1,5 +1,6 @@
 #include "graphedits.h"
 
+#include "coderules.h"
 #include "database.h"
 #include "dataset.h"
 #include "lengthcalc.h"
@@ -95,7 +96,7 @@ QString nextPointCode(Database& db, int project) {
                               " where dprid=? and Pcode like 'P%' and substr(Pcode, 2) <> ''"
                               " and substr(Pcode, 2) not glob '*[^0-9]*'"),
                {project});
-    return QStringLiteral("P%1").arg(query.integer64(QStringLiteral("last")) + 1);
+    return pointCode(query.integer64(QStringLiteral("last")) + 1);
 }
 
 NewPoint addPoint(Database& db, int project, int x, int y) {
@@ -173,8 +174,8 @@ GraphChange connectPoints(Database& db, int project, const QString& a, const QSt
             DataSet insert(db);
             insert.execute(QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1,"
                                           " Pname2, Relation) values (?, ?, ?, ?, ?, ?, TRUE)"),
-                           {project, first.code + second.code, first.code, second.code, first.name,
-                            second.name});
+                           {project, edgeCode(first.code, second.code), first.code, second.code,
+                            first.name, second.name});
             insert.open(QStringLiteral("select max(id) as id from edges where dprid=? and Pcode1=?"
                                        " and Pcode2=?"),
                         {project, first.code, second.code});

@@ -22,14 +22,6 @@ qint64 countOf(Database& db, const QString& sql, int dprid) {
 
 } // namespace
 
-QString pointCode(int number) {
-    return QStringLiteral("P%1").arg(number);
-}
-
-QString edgeCode(const QString& firstCode, const QString& secondCode) {
-    return firstCode + secondCode;
-}
-
 ProjectCounts countProject(Database& db, int dprid) {
     return {countOf(db, QStringLiteral("select count(*) from points where dprid=?"), dprid),
             countOf(db,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "coderules.h"
+
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -10,13 +12,6 @@
 class Database;
 
 // The rows of one project as a whole: what import, export and the benchmarks read and write.
-//
-// The store's rules for codes live here: point k of a project made in one go is "P" + k, and an
-// edge's code is its first point's code followed by its second's, the first being the one with the
-// smaller id.
-
-QString pointCode(int number);
-QString edgeCode(const QString& firstCode, const QString& secondCode);
 
 struct PointRow {
     QString code;

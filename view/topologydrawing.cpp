@@ -1,6 +1,7 @@
 #include "topologydrawing.h"
 
 #include "balloonhints.h"
+#include "coderules.h"
 #include "dataset.h"
 #include "drawinglayer.h"
 #include "drawnrows.h"
@@ -421,10 +422,7 @@ std::optional<QPoint> TopologyDrawing::pointPosition(const QString& code) const 
 }
 
 QStringList TopologyDrawing::endsOf(const QString& ecode) {
-    const qsizetype second = ecode.indexOf(QLatin1Char('P'), 1, Qt::CaseInsensitive);
-    if (second <= 0 || second >= ecode.size() - 1)
-        return {};
-    return {ecode.left(second), ecode.mid(second)};
+    return pointCodesOf(ecode);
 }
 
 void TopologyDrawing::buildLineIndex() {
