@@ -152,28 +152,6 @@ void BM_HoverCity(benchmark::State& state) {
     state.counters["hits"] = found;
 }
 
-// Dialogs that answer from a list of files and confirm every question.
-struct Answering final : Dialogs {
-    QStringList files;
-    QStringList messages;
-    void message(QWidget*, const QString& text) override { messages << text; }
-    std::optional<QString> inputText(QWidget*, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    void openDocument(const QString&) override {}
-    bool confirm(QWidget*, const QString&) override { return true; }
-    std::optional<int> inputInteger(QWidget*, const QString&, const QString&, int value) override {
-        return value;
-    }
-    std::optional<PointText> editPointText(QWidget*, const QString&, const PointText&) override {
-        return std::nullopt;
-    }
-    int chooseMenu(QWidget*, const QList<MenuEntry>&, const QPoint&) override { return -1; }
-    QString openFileName(QWidget*, const QString&, const QString&) override { return next(); }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return next(); }
-    QString next() { return files.isEmpty() ? QString() : files.takeFirst(); }
-};
-
 // Peak memory with the city imported through the window, drawn, fitted and painted.
 int measureMemory() {
     QJsonObject result;
@@ -186,7 +164,7 @@ int measureMemory() {
         const QString file = cityFile();
         stage("started");
         // Through the menu, as a user imports.
-        Answering dialogs;
+        SilentDialogs dialogs;
         dialogs.files = {file};
         WorkDir dir;
         auto form = std::make_unique<TForm1>(&dialogs);
@@ -241,7 +219,7 @@ int makePictures(const QString& folder) {
         return 1;
     out.write(roadGridGeoJson(30, 7));
     out.close();
-    Answering dialogs;
+    SilentDialogs dialogs;
     dialogs.files = {roads, QDir(folder).filePath(QStringLiteral("roads-route.png")),
                      QDir(folder).filePath(QStringLiteral("roads-route.svg")),
                      QDir(folder).filePath(QStringLiteral("roads-flagged.graphml"))};

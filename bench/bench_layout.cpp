@@ -127,28 +127,6 @@ int writeGrid(int count, const QString& fileName) {
     return out.error() == QFileDevice::NoError ? 0 : 1;
 }
 
-// Dialogs that answer from a list of files and confirm every question.
-struct Answering final : Dialogs {
-    QStringList files;
-    QStringList messages;
-    void message(QWidget*, const QString& text) override { messages << text; }
-    std::optional<QString> inputText(QWidget*, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    void openDocument(const QString&) override {}
-    bool confirm(QWidget*, const QString&) override { return true; }
-    std::optional<int> inputInteger(QWidget*, const QString&, const QString&, int value) override {
-        return value;
-    }
-    std::optional<PointText> editPointText(QWidget*, const QString&, const PointText&) override {
-        return std::nullopt;
-    }
-    int chooseMenu(QWidget*, const QList<MenuEntry>&, const QPoint&) override { return -1; }
-    QString openFileName(QWidget*, const QString&, const QString&) override { return next(); }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return next(); }
-    QString next() { return files.isEmpty() ? QString() : files.takeFirst(); }
-};
-
 // A street grid of side x side junctions without coordinates imported through the window's menu:
 // how long it took, whether the progress window showed and what it said; a picture of the screen
 // while it showed and one of the window afterwards.
@@ -161,7 +139,7 @@ int importThroughWindow(int side, const QString& pictures) {
             return 1;
         out.write(graphMlWithoutCoordinates(side * side, streetGrid(side)));
     }
-    Answering dialogs;
+    SilentDialogs dialogs;
     dialogs.files = {file, QDir(pictures).filePath(QStringLiteral("layout-drawing.png"))};
     TForm1 form(&dialogs);
     form.resize(1000, 700);

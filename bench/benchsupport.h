@@ -9,7 +9,8 @@
 #include <QTemporaryDir>
 
 // Dialogs that nobody answers: messages are kept, inputs cancelled (numbers take the value
-// offered), questions answered yes, menus closed, documents not opened.
+// offered), questions answered yes, menus closed, documents not opened; the file dialogs answer
+// `files` in order, then cancel.
 class SilentDialogs final : public Dialogs {
 public:
     void message(QWidget*, const QString& text) override { messages << text; }
@@ -25,10 +26,14 @@ public:
     }
     int chooseMenu(QWidget*, const QList<MenuEntry>&, const QPoint&) override { return -1; }
     void openDocument(const QString&) override {}
-    QString openFileName(QWidget*, const QString&, const QString&) override { return {}; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
+    QString openFileName(QWidget*, const QString&, const QString&) override { return nextFile(); }
+    QString saveFileName(QWidget*, const QString&, const QString&) override { return nextFile(); }
 
+    QStringList files;
     QStringList messages;
+
+private:
+    QString nextFile() { return files.isEmpty() ? QString() : files.takeFirst(); }
 };
 
 // Counts the paints of the widgets it filters the events of.

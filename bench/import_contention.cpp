@@ -23,31 +23,6 @@
 
 namespace {
 
-class ImportDialogs final : public Dialogs {
-public:
-    explicit ImportDialogs(QString file) : m_file(std::move(file)) {}
-    void message(QWidget*, const QString& text) override { messages << text; }
-    bool confirm(QWidget*, const QString&) override { return true; }
-    std::optional<QString> inputText(QWidget*, const QString&, const QString&) override {
-        return std::nullopt;
-    }
-    std::optional<int> inputInteger(QWidget*, const QString&, const QString&, int value) override {
-        return value;
-    }
-    std::optional<PointText> editPointText(QWidget*, const QString&, const PointText&) override {
-        return std::nullopt;
-    }
-    int chooseMenu(QWidget*, const QList<MenuEntry>&, const QPoint&) override { return -1; }
-    void openDocument(const QString&) override {}
-    QString openFileName(QWidget*, const QString&, const QString&) override { return m_file; }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return {}; }
-
-    QStringList messages;
-
-private:
-    QString m_file;
-};
-
 int writeCity(int side, const QString& file) {
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly))
@@ -57,7 +32,7 @@ int writeCity(int side, const QString& file) {
 }
 
 int runImport(const QString& file, int cancelMs) {
-    ImportDialogs dialogs(file);
+    SilentDialogs dialogs;
     TForm1 form(&dialogs);
     form.show();
     QApplication::processEvents();
@@ -80,6 +55,7 @@ int runImport(const QString& file, int cancelMs) {
                           ? qEnvironmentVariableIntValue("IMPORT_TIMES")
                           : 1;
     for (int i = 0; i < times; ++i) {
+        dialogs.files = {file};
         clock.start();
         form.findChild<QAction*>(QStringLiteral("Import1"))->trigger();
         std::printf("import ended after %lld ms\n", static_cast<long long>(clock.elapsed()));
