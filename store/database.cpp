@@ -142,6 +142,7 @@ Database::~Database() {
 }
 
 void Database::close() {
+    m_statements.clear(); // they belong to the connection
     if (QSqlDatabase::contains(m_connectionName)) {
         QSqlDatabase::database(m_connectionName, false).close();
         QSqlDatabase::removeDatabase(m_connectionName);
@@ -263,14 +264,25 @@ void Database::run(QSqlQuery& query, const QVariantList& values) {
 }
 
 int Database::exec(const QString& sql, const QVariantList& values) {
-    QSqlQuery query(connection());
-    if (!query.prepare(sql))
-        throw StoreError(query.lastError());
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw StoreError(query.lastError());
-    return query.numRowsAffected();
+    QSqlDatabase db = connection();
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end()) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw StoreError(query.lastError());
+        found = m_statements.insert(sql, query);
+    }
+    QSqlQuery& query = found.value();
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    const bool done = query.exec();
+    const int changed = done ? query.numRowsAffected() : 0;
+    const QSqlError error = query.lastError();
+    query.finish();
+    if (!done)
+        throw StoreError(error);
+    return changed;
 }
 
 QString Database::beginNested() {

@@ -2,6 +2,7 @@
 
 #include "transaction.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -36,7 +37,8 @@ public:
     QSqlDatabase connection();
 
     // Runs one statement that returns no rows, with positional bound values, and answers how many
-    // rows it inserted, changed or deleted. Throws StoreError.
+    // rows it inserted, changed or deleted. Each text is prepared once per connection. Throws
+    // StoreError.
     int exec(const QString& sql, const QVariantList& values = {});
 
     // A statement prepared once for binding and running many times, its rows read forward only.
@@ -69,6 +71,7 @@ private:
 
     QString m_fileName;
     QString m_connectionName;
+    QHash<QString, QSqlQuery> m_statements; // exec()'s statements, by their text
     bool m_open = false;
     int m_depth = 0;           // transactions open on the connection
     bool m_undoFailed = false; // an inner level's undo failed in the open transaction
