@@ -81,9 +81,9 @@ QString DistanceMatrixModel::text(QChar separator, const QList<int>& rows,
     return out;
 }
 
-DistanceMatrixWindow::DistanceMatrixWindow(ProjectGraph graph, DistanceMatrix matrix, QString dprid,
-                                           Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), m_dprid(std::move(dprid)), m_dialogs(dialogs) {
+DistanceMatrixWindow::DistanceMatrixWindow(ProjectGraph graph, DistanceMatrix matrix,
+                                           ProjectId project, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_project(project), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("DistanceMatrixWindow"));
     setWindowTitle(QStringLiteral("全源最短路"));
     resize(640, 420);

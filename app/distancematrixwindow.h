@@ -1,6 +1,7 @@
 #pragma once
 
 #include "projectgraph.h"
+#include "projectid.h"
 #include "shortestpaths.h"
 
 #include <QAbstractTableModel>
@@ -51,11 +52,11 @@ class DistanceMatrixWindow final : public QDialog {
     Q_OBJECT
 
 public:
-    DistanceMatrixWindow(ProjectGraph graph, DistanceMatrix matrix, QString dprid, Dialogs& dialogs,
-                         QWidget* parent = nullptr);
+    DistanceMatrixWindow(ProjectGraph graph, DistanceMatrix matrix, ProjectId project,
+                         Dialogs& dialogs, QWidget* parent = nullptr);
 
     const DistanceMatrixModel& model() const { return *m_model; }
-    const QString& dprid() const { return m_dprid; }
+    ProjectId project() const { return m_project; }
     QTableView* table() const { return m_table; }
 
     // Shows the pair's total and route (or that they are not connected) in the window, then
@@ -79,6 +80,6 @@ private:
     DistanceMatrixModel* m_model = nullptr;
     QTableView* m_table = nullptr;
     QLineEdit* m_pair = nullptr;
-    QString m_dprid;
+    ProjectId m_project;
     Dialogs& m_dialogs;
 };

@@ -121,8 +121,12 @@ TForm1::~TForm1() {
     delete F_end;
 }
 
-bool TForm1::handEnteredLengths() const {
-    return RadioButton4->isChecked();
+ProjectId TForm1::project() const {
+    return ProjectId(m_dprid.toInt());
+}
+
+LengthMode TForm1::lengthMode() const {
+    return RadioButton4->isChecked() ? LengthMode::HandEntered : LengthMode::Computed;
 }
 
 void TForm1::connectCommands() {
@@ -214,17 +218,16 @@ void TForm1::Button4Click() {
     // Rows that an undo would write back are gone for good.
     m_canvas->undoStack()->clear();
     ADOQuery1.close();
-    clearProject(ADOConnection1, 1);
+    clearProject(ADOConnection1, ProjectId::User);
 }
 
 void TForm1::Button3Click() {
     ScrollBox1->drawingReset(); // no selection or gesture outlives the items it names
     m_drawing->clear();
-    const bool handEntered = handEnteredLengths();
-    if (!handEntered)
-        UpdateLengthCal(ADOQuery2, ADOQuery3, m_dprid);
-    m_drawing->draw(ADOQuery1, m_dprid,
-                    handEntered ? QStringLiteral("length") : QStringLiteral("lengthCal"));
+    const LengthMode mode = lengthMode();
+    if (mode == LengthMode::Computed)
+        UpdateLengthCal(ADOQuery2, ADOQuery3, project());
+    m_drawing->draw(ADOQuery1, project(), mode);
     // The rows are drawn; their snapshots need not stay in memory.
     ADOQuery1.close();
     ADOQuery2.close();
@@ -236,7 +239,8 @@ void TForm1::CheckBox1Click() {
 }
 
 bool TForm1::CheckConnected() {
-    return ::CheckConnected(ADOConnection1, ADOQuery1, ADOQuery2, m_dprid, m_beginCode, m_endCode);
+    return ::CheckConnected(ADOConnection1, ADOQuery1, ADOQuery2, project(), m_beginCode,
+                            m_endCode);
 }
 
 void TForm1::Button11Click() {
@@ -244,7 +248,7 @@ void TForm1::Button11Click() {
         searchInMemory(algorithm());
         return;
     }
-    WaveSearch search(ADOConnection1, m_dprid);
+    WaveSearch search(ADOConnection1, project());
     if (!findEnds(search))
         return;
 
@@ -269,14 +273,14 @@ void TForm1::Button11Click() {
     {
         SearchProgressDialog progress(this);
         search.setProgress(&progress);
-        report = search.findRoute(handEnteredLengths());
+        report = search.findRoute(lengthMode());
         search.setProgress(nullptr);
     }
     if (!report) {
         m_dialogs->message(this, QStringLiteral("终点只能经由没有边长的边到达，不能求出最短路。"));
         return;
     }
-    ShowRoute(*report, waveNegativeLengthNote(ADOConnection1, m_dprid, search.lengthColumn()));
+    ShowRoute(*report, waveNegativeLengthNote(ADOConnection1, project(), search.lengthMode()));
 }
 
 bool TForm1::findEnds(SearchEnds& ends) {
@@ -303,7 +307,7 @@ void TForm1::ShowRoute(const RouteReport& report, const QString& note) {
 // The editor windows, hidden until their commands show them; they ask for the current project
 // at each LoadData and show their messages through the dialogs.
 void TForm1::createEditors() {
-    const EditorWindow::ProjectId project = [this] { return m_dprid; };
+    const EditorWindow::ProjectSource project = [this] { return this->project(); };
     F_P = new TF_P(ADOConnection1, project, this);
     F_E = new TF_E(ADOConnection1, project, this);
     F_begin = new TF_begin(ADOConnection1, project, this);
@@ -315,7 +319,7 @@ void TForm1::createEditors() {
 
 // Point generation for an empty user project, then the points editor.
 void TForm1::Button5Click() {
-    if (m_dprid == QLatin1String("1") && !userProjectHasPoints(ADOConnection1)) {
+    if (project() == ProjectId::User && !userProjectHasPoints(ADOConnection1)) {
         const std::optional<QString> entry = m_dialogs->inputText(
             this, QStringLiteral("总质点个数不能小于5个"), QStringLiteral("请输入总的质点个数"));
         if (entry) {
@@ -336,7 +340,7 @@ void TForm1::Button5Click() {
 
 // Candidate edges for a user project without edges, then the edges editor.
 void TForm1::Button2Click() {
-    if (m_dprid == QLatin1String("1") && !userProjectHasEdges(ADOConnection1)) {
+    if (project() == ProjectId::User && !userProjectHasEdges(ADOConnection1)) {
         GenerationProgressDialog progress(this, QStringLiteral("正在生成各质点间的边……"));
         if (!generateCandidateEdges(ADOConnection1, progress.callback()))
             return;

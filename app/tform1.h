@@ -4,7 +4,9 @@
 #include "dataset.h"
 #include "distancematrixwindow.h"
 #include "helpwindow.h"
+#include "lengthmode.h"
 #include "memorysearch.h"
+#include "projectid.h"
 
 #include <QPointer>
 #include <QString>
@@ -50,10 +52,14 @@ public:
     ~TForm1() override;
 
     const QString& dprid() const { return m_dprid; }
+    // The project shown, read from dprid(): the one place the text becomes a ProjectId.
+    ProjectId project() const;
     const QString& beginCode() const { return m_beginCode; }
     const QString& endCode() const { return m_endCode; }
-    // True in the hand-entered length mode (column `length`), false in the computed one.
-    bool handEnteredLengths() const;
+    // The length mode chosen by the radio buttons: the one place they are read.
+    LengthMode lengthMode() const;
+    // True in the hand-entered length mode, false in the computed one.
+    bool handEnteredLengths() const { return lengthMode() == LengthMode::HandEntered; }
     // The drawing on the canvas: its items found by name (the route's lines among them).
     TopologyDrawing& drawing() const { return *m_drawing; }
     // The work on the drawing: its edits and their undo stack.

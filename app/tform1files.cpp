@@ -62,7 +62,7 @@ void TForm1::Import1Click() {
         return;
     }
     const ImportedGraph& graph = *read;
-    const ProjectCounts now = countProject(ADOConnection1, UserProjectId);
+    const ProjectCounts now = countProject(ADOConnection1, ProjectId::User);
     const QString question =
         QStringLiteral("将以“%1”中的 %2 个质点、%3 条边替换用户项目现有的 %4 个质点、%5 条边。"
                        "\n是否继续？")
@@ -81,7 +81,7 @@ void TForm1::Import1Click() {
         }
     }
     // The user project is shown; checking its button redraws it.
-    if (m_dprid != QLatin1String("1"))
+    if (project() != ProjectId::User)
         RadioButton2->setChecked(true);
     else
         Button3Click();
@@ -104,8 +104,8 @@ void TForm1::Export1Click() {
     if (fileName.isEmpty())
         return;
     refuseStoreFile(ADOConnection1, fileName);
-    exportProject(ADOConnection1, m_dprid.toInt(), fileName);
-    const ProjectCounts counts = countProject(ADOConnection1, m_dprid.toInt());
+    exportProject(ADOConnection1, project(), fileName);
+    const ProjectCounts counts = countProject(ADOConnection1, project());
     QString files = shortName(fileName);
     if (QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
         files += QStringLiteral("”和“") + shortName(csvEdgesFileFor(fileName));

@@ -66,8 +66,8 @@ void TForm1::buildControls() {
     m_drawing = new TopologyDrawing(font(), this);
     m_scene = m_drawing->scene();
     CanvasEditor::Context context;
-    context.project = [this] { return m_dprid; };
-    context.handEntered = [this] { return handEnteredLengths(); };
+    context.project = [this] { return project(); };
+    context.lengths = [this] { return lengthMode(); };
     context.labelsVisible = [this] { return CheckBox1->isChecked(); };
     m_canvas = new CanvasEditor(ADOConnection1, *m_drawing, *m_dialogs, std::move(context), this);
     ScrollBox1 = new TopologyView(m_scene, *m_canvas, this);

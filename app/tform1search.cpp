@@ -18,11 +18,11 @@ SearchAlgorithm TForm1::algorithm() const {
 }
 
 void TForm1::searchInMemory(SearchAlgorithm algorithm) {
-    MemorySearch search(ADOConnection1, m_dprid, algorithm);
+    MemorySearch search(ADOConnection1, project(), algorithm);
     if (!findEnds(search))
         return;
 
-    switch (search.run(handEnteredLengths())) {
+    switch (search.run(lengthMode())) {
     case MemorySearch::Outcome::Refused:
         m_dialogs->message(this, search.refusal());
         return;
@@ -46,7 +46,7 @@ void TForm1::searchInMemory(SearchAlgorithm algorithm) {
     {
         Transaction transaction(ADOConnection1, OnError::KeepWhatRan);
         search.writeRoute();
-        stored = ReadRoute(ADOQuery2, m_dprid, m_endCode, search.lengthColumn());
+        stored = ReadRoute(ADOQuery2, project(), m_endCode, search.lengthMode());
         transaction.commit();
     }
     const RouteReport& report = *stored;
@@ -62,7 +62,7 @@ void TForm1::searchInMemory(SearchAlgorithm algorithm) {
 void TForm1::showDistanceMatrix(const MemorySearch& search) {
     delete m_matrixWindow; // the window of an earlier search
     m_matrixWindow =
-        new DistanceMatrixWindow(search.graph(), *search.matrix(), m_dprid, *m_dialogs, this);
+        new DistanceMatrixWindow(search.graph(), *search.matrix(), project(), *m_dialogs, this);
     m_matrixWindow->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_matrixWindow, &DistanceMatrixWindow::pairActivated, this, [this](int from, int to) {
         try {
@@ -78,7 +78,7 @@ void TForm1::showDistanceMatrix(const MemorySearch& search) {
 
 void TForm1::markMatrixRoute(int from, int to) {
     const DistanceMatrixModel& model = m_matrixWindow->model();
-    if (m_matrixWindow->dprid() != m_dprid) {
+    if (m_matrixWindow->project() != project()) {
         m_dialogs->message(m_matrixWindow, QStringLiteral("这张表属于另一个项目，请重新求解。"));
         return;
     }

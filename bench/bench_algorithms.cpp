@@ -51,8 +51,7 @@ qint64 solve(StoredGraph& g, SearchAlgorithm algorithm, double& readMs, double& 
     QElapsedTimer clock;
     clock.start();
     const std::clock_t cpu = std::clock();
-    const ProjectGraph graph =
-        readProjectGraph(*g.db, QStringLiteral("1"), QStringLiteral("length"));
+    const ProjectGraph graph = readProjectGraph(*g.db, ProjectId::User, LengthMode::HandEntered);
     readMs = double(clock.nsecsElapsed()) / 1e6;
     readCpuMs = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC;
     const int source = graph.indexOf(g.begin);

@@ -74,14 +74,14 @@ void BM_ExportGraphMl(benchmark::State& state) {
     BigProject project;
     const QString file = project.dir.file(QStringLiteral("big.graphml"));
     for (auto _ : state)
-        exportProject(project.db, UserProjectId, file);
+        exportProject(project.db, ProjectId::User, file);
     state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
 }
 
 void BM_ImportGraphMl(benchmark::State& state) {
     BigProject project;
     const QString file = project.dir.file(QStringLiteral("big.graphml"));
-    exportProject(project.db, UserProjectId, file);
+    exportProject(project.db, ProjectId::User, file);
     for (auto _ : state) {
         const ImportedGraph graph = *readGraphFile(file);
         storeImported(project.db, graph);

@@ -66,14 +66,14 @@ void BM_UpdateLengthCal(benchmark::State& state) {
     // Arg 1: every length is written (as after the points have moved); arg 0: every length
     // already holds its value (as on a refresh with nothing changed).
     const bool written = state.range(0) == 1;
-    UpdateLengthCal(walk, update, QStringLiteral("1"));
+    UpdateLengthCal(walk, update, ProjectId::User);
     for (auto _ : state) {
         if (written) {
             state.PauseTiming();
             db.exec(QStringLiteral("update edges set lengthCal=NULL"));
             state.ResumeTiming();
         }
-        UpdateLengthCal(walk, update, QStringLiteral("1"));
+        UpdateLengthCal(walk, update, ProjectId::User);
     }
 }
 
@@ -102,7 +102,7 @@ void BM_Generation(benchmark::State& state) {
 void BM_OpenEdgesEditor(benchmark::State& state) {
     Database db(largeProjectTemplate());
     db.open();
-    TF_E editor(db, [] { return QStringLiteral("1"); });
+    TF_E editor(db, [] { return ProjectId::User; });
     PaintCounter counter;
     editor.grid()->viewport()->installEventFilter(&counter);
     for (auto _ : state) {

@@ -91,11 +91,12 @@ qint64 search(Database& db, bool handEntered) {
     QElapsedTimer clock;
     clock.start();
     auto lap = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
-    WaveSearch wave(db, QStringLiteral("1"));
+    WaveSearch wave(db, ProjectId::User);
     if (!wave.findBegin() || !wave.findEnd() || !wave.checkConnected())
         throw StoreError(QStringLiteral("no route"));
     last.connected = lap();
-    const std::optional<RouteReport> report = wave.findRoute(handEntered);
+    const std::optional<RouteReport> report =
+        wave.findRoute(handEntered ? LengthMode::HandEntered : LengthMode::Computed);
     if (!report)
         throw StoreError(QStringLiteral("no route"));
     last.route = lap() - last.connected;

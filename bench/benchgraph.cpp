@@ -144,7 +144,7 @@ void storeGraph(Database& db, const RandomGraph& g) {
         transaction.commit();
     }
     DataSet walk(db), update(db);
-    UpdateLengthCal(walk, update, QStringLiteral("1"));
+    UpdateLengthCal(walk, update, ProjectId::User);
 }
 
 void connectCandidates(Database& db, const RandomGraph& g) {

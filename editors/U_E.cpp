@@ -21,8 +21,8 @@ QList<GridColumn> edgeColumns() {
 
 } // namespace
 
-TF_E::TF_E(Database& db, ProjectId projectId, QWidget* parent)
-    : EditorWindow(db, std::move(projectId), QStringLiteral("edges"), edgeColumns(), parent) {
+TF_E::TF_E(Database& db, ProjectSource project, QWidget* parent)
+    : EditorWindow(db, std::move(project), QStringLiteral("edges"), edgeColumns(), parent) {
     setObjectName(QStringLiteral("F_E"));
     setWindowTitle(QStringLiteral("初始化边长信息"));
 }

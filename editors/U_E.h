@@ -8,5 +8,5 @@ class TF_E : public EditorWindow {
     Q_OBJECT
 
 public:
-    TF_E(Database& db, ProjectId projectId, QWidget* parent = nullptr);
+    TF_E(Database& db, ProjectSource project, QWidget* parent = nullptr);
 };

@@ -18,8 +18,8 @@ QList<GridColumn> pointColumns() {
 
 } // namespace
 
-TF_P::TF_P(Database& db, ProjectId projectId, QWidget* parent)
-    : EditorWindow(db, std::move(projectId), QStringLiteral("points"), pointColumns(), parent) {
+TF_P::TF_P(Database& db, ProjectSource project, QWidget* parent)
+    : EditorWindow(db, std::move(project), QStringLiteral("points"), pointColumns(), parent) {
     setObjectName(QStringLiteral("F_P"));
     setWindowTitle(QStringLiteral("初始化质点信息"));
 }

@@ -8,5 +8,5 @@ class TF_P : public EditorWindow {
     Q_OBJECT
 
 public:
-    TF_P(Database& db, ProjectId projectId, QWidget* parent = nullptr);
+    TF_P(Database& db, ProjectSource project, QWidget* parent = nullptr);
 };

@@ -8,5 +8,5 @@ class TF_begin : public TPicker {
     Q_OBJECT
 
 public:
-    TF_begin(Database& db, ProjectId projectId, QWidget* parent = nullptr);
+    TF_begin(Database& db, ProjectSource project, QWidget* parent = nullptr);
 };

@@ -7,5 +7,5 @@ class TF_end : public TPicker {
     Q_OBJECT
 
 public:
-    TF_end(Database& db, ProjectId projectId, QWidget* parent = nullptr);
+    TF_end(Database& db, ProjectSource project, QWidget* parent = nullptr);
 };

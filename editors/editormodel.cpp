@@ -47,7 +47,7 @@ int EditorModel::columnOf(const QString& field) const {
     return -1;
 }
 
-void EditorModel::open(int projectId) {
+void EditorModel::open(ProjectId projectId) {
     beginResetModel();
     m_rows.clear();
     m_pendingRow = -1;

@@ -2,6 +2,7 @@
 
 #include "graphchange.h"
 #include "gridcolumn.h"
+#include "projectid.h"
 #include "rowpages.h"
 #include "rowstore.h"
 #include "textcolumn.h"
@@ -33,7 +34,7 @@ public:
 
     // Re-reads the rows of the project from the first one; a change not yet stored is dropped.
     // Throws StoreError.
-    void open(int projectId);
+    void open(ProjectId projectId);
 
     const QList<GridColumn>& columns() const { return m_columns; }
     int columnOf(const QString& field) const; // -1 when absent
@@ -79,7 +80,7 @@ private:
     QList<GridColumn> m_columns;
     int m_idColumn = -1;
 
-    int m_projectId = 0;
+    ProjectId m_projectId{0}; // none until open()
     qint64 m_lastId = 0;
     bool m_atEnd = true;
     std::unique_ptr<RowPages> m_page;

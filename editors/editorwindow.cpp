@@ -23,9 +23,9 @@ QFont windowFont() {
 
 } // namespace
 
-EditorWindow::EditorWindow(Database& db, ProjectId projectId, const QString& table,
+EditorWindow::EditorWindow(Database& db, ProjectSource project, const QString& table,
                            QList<GridColumn> columns, QWidget* parent)
-    : QDialog(parent), m_db(db), m_projectId(std::move(projectId)) {
+    : QDialog(parent), m_db(db), m_project(std::move(project)) {
     setFont(windowFont());
     // Outer size 674 by 428; the frame takes what the desktop's window manager needs.
     resize(666, 401);
@@ -72,8 +72,8 @@ void EditorWindow::showMessage(const QString& text) {
         QMessageBox::warning(this, windowTitle(), text);
 }
 
-int EditorWindow::projectId() const {
-    return m_projectId().toInt();
+ProjectId EditorWindow::projectId() const {
+    return m_project();
 }
 
 int EditorWindow::currentRow() const {

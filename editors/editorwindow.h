@@ -2,6 +2,7 @@
 
 #include "graphchange.h"
 #include "gridcolumn.h"
+#include "projectid.h"
 
 #include <QDialog>
 #include <QList>
@@ -25,13 +26,13 @@ class EditorWindow : public QDialog {
     Q_OBJECT
 
 public:
-    // The current project id, "1" or "2", asked for at each LoadData.
-    using ProjectId = std::function<QString()>;
+    // The current project, asked for at each LoadData.
+    using ProjectSource = std::function<ProjectId()>;
     // Shows a message to the user, owned by the given window.
     using Messenger = std::function<void(QWidget* owner, const QString& text)>;
 
-    EditorWindow(Database& db, ProjectId projectId, const QString& table, QList<GridColumn> columns,
-                 QWidget* parent = nullptr);
+    EditorWindow(Database& db, ProjectSource project, const QString& table,
+                 QList<GridColumn> columns, QWidget* parent = nullptr);
     ~EditorWindow() override;
 
     // Messages go to the message box unless another messenger is set.
@@ -63,7 +64,7 @@ protected:
     void showMessage(const QString& text);
     // Adds rows that a save stored besides the grid's own.
     void recordChange(const GraphChange& change) { m_changes.merge(change); }
-    int projectId() const;
+    ProjectId projectId() const;
     Database& database() const { return m_db; }
     int currentRow() const;
 
@@ -72,7 +73,7 @@ private:
     void cellClicked(const QModelIndex& index);
 
     Database& m_db;
-    ProjectId m_projectId;
+    ProjectSource m_project;
     Messenger m_messenger;
     EditorModel* m_model = nullptr;
     EditorGrid* DBGridEh1 = nullptr;

@@ -26,8 +26,8 @@ QList<GridColumn> pickerColumns(const TPicker::Flag& flag) {
 
 } // namespace
 
-TPicker::TPicker(Database& db, ProjectId projectId, Flag flag, QWidget* parent)
-    : EditorWindow(db, std::move(projectId), QStringLiteral("points"), pickerColumns(flag), parent),
+TPicker::TPicker(Database& db, ProjectSource project, Flag flag, QWidget* parent)
+    : EditorWindow(db, std::move(project), QStringLiteral("points"), pickerColumns(flag), parent),
       m_flag(std::move(flag)) {}
 
 void TPicker::LoadData() {

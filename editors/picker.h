@@ -17,7 +17,7 @@ public:
         int isendWidth; // width of the end flag's column, in pixels
     };
 
-    TPicker(Database& db, ProjectId projectId, Flag flag, QWidget* parent = nullptr);
+    TPicker(Database& db, ProjectSource project, Flag flag, QWidget* parent = nullptr);
 
     // Re-opens the rows and forgets the point clicked.
     void LoadData() override;

@@ -85,7 +85,7 @@ std::optional<ImportedGraph> readGraphFile(const QString& fileName,
 }
 
 bool storeImported(Database& db, const ImportedGraph& graph, const RowProgress& progress) {
-    return replaceProject(db, UserProjectId, graph.rows, progress);
+    return replaceProject(db, ProjectId::User, graph.rows, progress);
 }
 
 QString importRemarks(const ImportedGraph& graph) {
@@ -98,7 +98,7 @@ QString importRemarks(const ImportedGraph& graph) {
     return remarks.join(QStringLiteral("；"));
 }
 
-void exportProject(Database& db, int dprid, const QString& fileName) {
+void exportProject(Database& db, ProjectId dprid, const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     const ProjectRows rows = readProject(db, dprid);
     if (suffix == QLatin1String("csv"))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphbuilder.h"
+#include "projectid.h"
 
 #include <QString>
 #include <optional>
@@ -21,11 +22,9 @@ GraphFormat importFormatOf(const QString& fileName);
 std::optional<ImportedGraph> readGraphFile(const QString& fileName,
                                            const ImportProgress& progress = {});
 
-// The user's project, replaced by an import.
-inline constexpr int UserProjectId = 1;
-
-// Replaces the user project with `graph` in one transaction. Returns false, having changed
-// nothing, when `progress` cancels; throws StoreError, having changed nothing, on failure.
+// Replaces the user project (ProjectId::User) with `graph` in one transaction. Returns false,
+// having changed nothing, when `progress` cancels; throws StoreError, having changed nothing, on
+// failure.
 bool storeImported(Database& db, const ImportedGraph& graph, const RowProgress& progress = {});
 
 // What an import left out, for the final message; empty when nothing.
@@ -33,4 +32,4 @@ QString importRemarks(const ImportedGraph& graph);
 
 // Writes project `dprid` as GraphML (.graphml, .xml) or as CSV (.csv: the points file and its
 // edges file beside it), by the file's extension. Throws ExportError, StoreError.
-void exportProject(Database& db, int dprid, const QString& fileName);
+void exportProject(Database& db, ProjectId dprid, const QString& fileName);

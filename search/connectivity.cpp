@@ -7,11 +7,11 @@
 
 #include <utility>
 
-bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, const QString& dprid,
+bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, ProjectId dprid,
                     const QString& beginCode, const QString& endCode, SearchProgress* progress) {
     Transaction transaction(db, OnError::KeepWhatRan);
     clearIslink(fill);
-    fillIslink(fill, dprid.toInt());
+    fillIslink(fill, dprid);
     const bool endTouched = islinkNames(walk, endCode);
 
     FloodFrom(db, beginCode, beginCode, progress);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "projectid.h"
 #include "searchprogress.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ class DataSet;
 // Runs as one command transaction, committed also when an error or the user (through
 // `progress`, told of every point the flood reaches) ends it. Throws StoreError or
 // SearchCancelled.
-bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, const QString& dprid,
+bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, ProjectId dprid,
                     const QString& beginCode, const QString& endCode,
                     SearchProgress* progress = nullptr);
 

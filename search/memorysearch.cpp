@@ -27,24 +27,22 @@ QString algorithmCaption(SearchAlgorithm algorithm) {
     return QString();
 }
 
-MemorySearch::MemorySearch(Database& db, const QString& dprid, SearchAlgorithm algorithm)
+MemorySearch::MemorySearch(Database& db, ProjectId dprid, SearchAlgorithm algorithm)
     : SearchEnds(db, dprid), m_algorithm(algorithm) {}
 
-MemorySearch::Outcome MemorySearch::run(bool handEntered) {
+MemorySearch::Outcome MemorySearch::run(LengthMode mode) {
     {
         // The rules are checked on the rows that are read: one transaction.
         Transaction transaction(m_db, OnError::KeepWhatRan);
-        if (handEntered) {
-            m_lengthColumn = QStringLiteral("length");
-        } else {
-            m_lengthColumn = QStringLiteral("lengthCal");
+        m_mode = mode;
+        if (mode == LengthMode::Computed) {
             DataSet walk(m_db);
             DataSet update(m_db);
             UpdateLengthCal(walk, update, m_dprid);
         }
         refuseMissingEnds(m_db, m_dprid, m_beginCode, m_endCode);
-        refuseLengthsNotInt32(m_db, m_dprid, m_lengthColumn);
-        m_graph = readProjectGraph(m_db, m_dprid, m_lengthColumn);
+        refuseLengthsNotInt32(m_db, m_dprid, m_mode);
+        m_graph = readProjectGraph(m_db, m_dprid, m_mode);
         transaction.commit();
     }
     const int source = m_graph.indexOf(m_beginCode);

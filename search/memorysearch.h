@@ -24,7 +24,7 @@ inline constexpr int JohnsonPointLimit = 3000;
 //
 // The phases are called in this order:
 //   findBegin(), findEnd()   the start and end point of the project, as the wave finds them
-//   run(handEntered)         reads the graph (lengths recomputed first in the computed mode),
+//   run(mode)                reads the graph (lengths recomputed first in the computed mode),
 //                            refusing as the wave does (searchrules.h), and runs the algorithm
 //   writeRoute()             after Found: the end point's route and closing row in `path`
 // It changes nothing else in the store: `status`, `lengthDy` and `islink` stay as they are. No
@@ -38,11 +38,11 @@ public:
         Refused,      // refusal() says why: a negative length, or a project too large
     };
 
-    MemorySearch(Database& db, const QString& dprid, SearchAlgorithm algorithm);
+    MemorySearch(Database& db, ProjectId dprid, SearchAlgorithm algorithm);
 
-    Outcome run(bool handEntered);
-    // "length" or "lengthCal", as chosen by run().
-    const QString& lengthColumn() const { return m_lengthColumn; }
+    Outcome run(LengthMode mode);
+    // The lengths run() searched with.
+    LengthMode lengthMode() const { return m_mode; }
     const QString& refusal() const { return m_refusal; }
 
     const ProjectGraph& graph() const { return m_graph; }
@@ -68,7 +68,7 @@ private:
     Outcome notReached();
 
     const SearchAlgorithm m_algorithm;
-    QString m_lengthColumn;
+    LengthMode m_mode = LengthMode::HandEntered;
     QString m_refusal;
     ProjectGraph m_graph;
     std::optional<DistanceMatrix> m_matrix;

@@ -28,8 +28,8 @@ void ProjectGraph::addEdge(int a, int b, qint64 length, const QString& ecode) {
     }
 }
 
-ProjectGraph readProjectGraph(Database& db, const QString& dprid, const QString& lengthColumn) {
-    const GraphRows rows = readGraphRows(db, dprid.toInt(), lengthColumn);
+ProjectGraph readProjectGraph(Database& db, ProjectId dprid, LengthMode mode) {
+    const GraphRows rows = readGraphRows(db, dprid, mode);
     ProjectGraph graph;
     // The store's edges name points by their place in the rows read; a code that comes again
     // is the first one's point in the graph.
@@ -43,11 +43,11 @@ ProjectGraph readProjectGraph(Database& db, const QString& dprid, const QString&
     return graph;
 }
 
-bool reachableOverConnectedEdges(Database& db, const QString& dprid, const QString& from,
+bool reachableOverConnectedEdges(Database& db, ProjectId dprid, const QString& from,
                                  const QString& to) {
     if (from == to)
         return true;
-    const EdgeEnds ends = readConnectedEdgeEnds(db, dprid.toInt(), from, to);
+    const EdgeEnds ends = readConnectedEdgeEnds(db, dprid, from, to);
     if (ends.from < 0 || ends.to < 0)
         return false;
     boost::disjoint_sets_with_storage<> parts(ends.pointCount);

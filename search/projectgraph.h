@@ -1,5 +1,8 @@
 #pragma once
 
+#include "lengthmode.h"
+#include "projectid.h"
+
 #include <QHash>
 #include <QPoint>
 #include <QString>
@@ -43,12 +46,12 @@ private:
     QHash<quint64, int> m_pairs; // (smaller, larger) point index -> edge index
 };
 
-// Reads the project `dprid` with lengths from `lengthColumn` ("length" or "lengthCal"; the
-// computed lengths must have been brought up to date before). Edges naming a point the project
+// Reads the project `dprid` with the lengths of `mode` (the computed lengths must have been
+// brought up to date before). Edges naming a point the project
 // lacks are left out. Throws StoreError.
-ProjectGraph readProjectGraph(Database& db, const QString& dprid, const QString& lengthColumn);
+ProjectGraph readProjectGraph(Database& db, ProjectId dprid, LengthMode mode);
 
 // Whether `to` can be reached from `from` over the project's connected edges, whatever their
 // lengths, NULL among them. Throws StoreError.
-bool reachableOverConnectedEdges(Database& db, const QString& dprid, const QString& from,
+bool reachableOverConnectedEdges(Database& db, ProjectId dprid, const QString& from,
                                  const QString& to);

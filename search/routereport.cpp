@@ -16,9 +16,8 @@ void RouteReport::mark(RouteMarker& marker) const {
         marker.markEdge(ecode);
 }
 
-RouteReport ReadRoute(DataSet& query, const QString& dprid, const QString& endCode,
-                      const QString& lengthColumn) {
-    const std::vector<RouteRow> rows = readRouteRows(query, dprid.toInt(), endCode, lengthColumn);
+RouteReport ReadRoute(DataSet& query, ProjectId dprid, const QString& endCode, LengthMode mode) {
+    const std::vector<RouteRow> rows = readRouteRows(query, dprid, endCode, mode);
     RouteReport report;
     for (size_t i = 0; i < rows.size(); ++i) {
         report.points << rows[i].subpcode;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "lengthmode.h"
+#include "projectid.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -27,9 +30,7 @@ struct RouteReport {
     void mark(RouteMarker& marker) const;
 };
 
-// Reads the route of `endCode` from `path` in the order written, each edge with its length in
-// `lengthColumn` ("length" or "lengthCal") of the project `dprid`. The last row is the closing
-// row: it adds the end point's code and nothing else, even where an edge happens to bear its
-// code. Throws StoreError.
-RouteReport ReadRoute(DataSet& query, const QString& dprid, const QString& endCode,
-                      const QString& lengthColumn);
+// Reads the route of `endCode` from `path` in the order written, each edge with its length of
+// `mode` in the project `dprid`. The last row is the closing row: it adds the end point's code and
+// nothing else, even where an edge happens to bear its code. Throws StoreError.
+RouteReport ReadRoute(DataSet& query, ProjectId dprid, const QString& endCode, LengthMode mode);

@@ -4,8 +4,8 @@
 
 namespace {
 
-bool firstFlagged(Database& db, PointFlag flag, const QString& dprid, QString& code) {
-    std::optional<QString> found = firstFlaggedPoint(db, dprid.toInt(), flag);
+bool firstFlagged(Database& db, PointFlag flag, ProjectId dprid, QString& code) {
+    std::optional<QString> found = firstFlaggedPoint(db, dprid, flag);
     if (!found)
         return false;
     code = std::move(*found);
@@ -14,7 +14,7 @@ bool firstFlagged(Database& db, PointFlag flag, const QString& dprid, QString& c
 
 } // namespace
 
-SearchEnds::SearchEnds(Database& db, const QString& dprid) : m_db(db), m_dprid(dprid) {}
+SearchEnds::SearchEnds(Database& db, ProjectId dprid) : m_db(db), m_dprid(dprid) {}
 
 bool SearchEnds::findBegin() {
     return firstFlagged(m_db, PointFlag::Begin, m_dprid, m_beginCode);

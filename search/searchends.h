@@ -1,5 +1,7 @@
 #pragma once
 
+#include "projectid.h"
+
 #include <QString>
 
 class Database;
@@ -8,7 +10,7 @@ class Database;
 // store's order (by id) flagged as start, and likewise as end.
 class SearchEnds {
 public:
-    SearchEnds(Database& db, const QString& dprid);
+    SearchEnds(Database& db, ProjectId dprid);
 
     // The first point of the project flagged as start; false when there is none. Throws
     // StoreError.
@@ -20,7 +22,7 @@ public:
 
 protected:
     Database& m_db;
-    const QString m_dprid;
+    const ProjectId m_dprid;
     QString m_beginCode;
     QString m_endCode;
 };

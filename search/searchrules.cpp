@@ -3,18 +3,17 @@
 #include "commanderror.h"
 #include "searchchecks.h"
 
-void refuseLengthsNotInt32(Database& db, const QString& dprid, const QString& lengthColumn) {
-    if (const std::optional<EdgeLength> bad = firstLengthNotInt32(db, dprid.toInt(), lengthColumn))
+void refuseLengthsNotInt32(Database& db, ProjectId dprid, LengthMode mode) {
+    if (const std::optional<EdgeLength> bad = firstLengthNotInt32(db, dprid, mode))
         throw CommandError(
             QStringLiteral("边“%1”的边长“%2”不是 32 位整数，不能求最短路。请在边编辑窗口中改正。")
                 .arg(bad->ecode, bad->length));
 }
 
-void refuseMissingEnds(Database& db, const QString& dprid, const QString& beginCode,
+void refuseMissingEnds(Database& db, ProjectId dprid, const QString& beginCode,
                        const QString& endCode) {
-    const int project = dprid.toInt();
-    const bool begin = hasPoint(db, project, beginCode);
-    const bool end = hasPoint(db, project, endCode);
+    const bool begin = hasPoint(db, dprid, beginCode);
+    const bool end = hasPoint(db, dprid, endCode);
     if (begin && end)
         return;
     const QString gone = begin ? QStringLiteral("终点%1").arg(endCode)
@@ -32,8 +31,8 @@ QString negativeLengthText(const QString& ecode, const QString& length) {
         .arg(ecode, length);
 }
 
-QString waveNegativeLengthNote(Database& db, const QString& dprid, const QString& lengthColumn) {
-    const std::optional<EdgeLength> negative = firstNegativeLength(db, dprid.toInt(), lengthColumn);
+QString waveNegativeLengthNote(Database& db, ProjectId dprid, LengthMode mode) {
+    const std::optional<EdgeLength> negative = firstNegativeLength(db, dprid, mode);
     if (!negative)
         return QString();
     return QStringLiteral("\n\r") + negativeLengthText(negative->ecode, negative->length);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "lengthmode.h"
+#include "projectid.h"
+
 #include <QString>
 
 class Database;
@@ -8,13 +11,13 @@ class Database;
 // algorithms alike, each refusing with the same message. Each throws CommandError with that
 // message, or StoreError when the store fails.
 
-// Refuses when a connected edge's length in `lengthColumn` is set but is not a 32-bit integer:
+// Refuses when a connected edge's length of `mode` is set but is not a 32-bit integer:
 // summed as a number it would give a wrong route that reads as right.
-void refuseLengthsNotInt32(Database& db, const QString& dprid, const QString& lengthColumn);
+void refuseLengthsNotInt32(Database& db, ProjectId dprid, LengthMode mode);
 
 // Refuses when the project no longer holds the start point `beginCode` or the end point
 // `endCode` (another program may have deleted them since they were found).
-void refuseMissingEnds(Database& db, const QString& dprid, const QString& beginCode,
+void refuseMissingEnds(Database& db, ProjectId dprid, const QString& beginCode,
                        const QString& endCode);
 
 // What a negative length means in this undirected graph, naming the edge: walked back and forth
@@ -22,5 +25,5 @@ void refuseMissingEnds(Database& db, const QString& dprid, const QString& beginC
 QString negativeLengthText(const QString& ecode, const QString& length);
 
 // After the wave's report: a line break and negativeLengthText() for the first connected edge of
-// negative length in `lengthColumn`; empty when there is none.
-QString waveNegativeLengthNote(Database& db, const QString& dprid, const QString& lengthColumn);
+// negative length of `mode`; empty when there is none.
+QString waveNegativeLengthNote(Database& db, ProjectId dprid, LengthMode mode);

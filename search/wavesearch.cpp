@@ -5,9 +5,8 @@
 #include "searchrules.h"
 #include "transaction.h"
 
-WaveSearch::WaveSearch(Database& db, const QString& dprid)
-    : SearchEnds(db, dprid), m_project(dprid.toInt()), m_general(db), m_fill(db), m_walk(db),
-      m_statements(db, m_project) {}
+WaveSearch::WaveSearch(Database& db, ProjectId dprid)
+    : SearchEnds(db, dprid), m_general(db), m_fill(db), m_walk(db), m_statements(db, dprid) {}
 
 bool WaveSearch::checkConnected() {
     Transaction transaction(m_db, OnError::KeepWhatRan);
@@ -18,17 +17,14 @@ bool WaveSearch::checkConnected() {
     return connected;
 }
 
-void WaveSearch::reset(bool handEntered) {
+void WaveSearch::reset(LengthMode mode) {
     refuseMissingEnds(m_db, m_dprid, m_beginCode, m_endCode);
     m_statements.resetStatus();
-    if (handEntered) {
-        m_lengthColumn = QStringLiteral("length");
-    } else {
-        m_lengthColumn = QStringLiteral("lengthCal");
+    m_mode = mode;
+    if (mode == LengthMode::Computed)
         UpdateLengthCal(m_walk, m_fill, m_dprid);
-    }
-    refuseLengthsNotInt32(m_db, m_dprid, m_lengthColumn);
-    m_statements.copyLengths(m_lengthColumn);
+    refuseLengthsNotInt32(m_db, m_dprid, m_mode);
+    m_statements.copyLengths(m_mode);
     m_statements.clearPath();
     m_iterations = 0;
     m_reached = 0;
@@ -149,12 +145,12 @@ WaveSearch::Step WaveSearch::run() {
     return m_step;
 }
 
-std::optional<RouteReport> WaveSearch::findRoute(bool handEntered) {
+std::optional<RouteReport> WaveSearch::findRoute(LengthMode mode) {
     Transaction transaction(m_db, OnError::KeepWhatRan);
-    reset(handEntered);
+    reset(mode);
     std::optional<RouteReport> report;
     if (run() == Step::Arrived)
-        report = ReadRoute(m_general, m_dprid, m_endCode, m_lengthColumn);
+        report = ReadRoute(m_general, m_dprid, m_endCode, m_mode);
     transaction.commit();
     return report;
 }

@@ -32,7 +32,7 @@ class Database;
 // The phases are called in this order, each needing the ones before it:
 //   findBegin(), findEnd()   the start and end point of the project
 //   checkConnected()         whether the end can be reached at all; empties `islink`
-//   reset(handEntered)       clears the search columns, chooses, checks and copies the lengths
+//   reset(mode)              clears the search columns, chooses, checks and copies the lengths
 //   start()                  the start point is reached, its edges join the frontier
 //   processNextWave()        one iteration, repeated while it answers Running
 //   settleFrontier()         the frontier's edges get their remaining lengths
@@ -47,9 +47,9 @@ public:
         Stuck,   // no frontier edge has a length: the end point cannot be reached
     };
 
-    // Works on the project `dprid` ("1" or "2") through query objects and statements of its own,
+    // Works on the project `dprid` through query objects and statements of its own,
     // each kept prepared for the life of the search.
-    WaveSearch(Database& db, const QString& dprid);
+    WaveSearch(Database& db, ProjectId dprid);
     WaveSearch(const WaveSearch&) = delete;
     WaveSearch& operator=(const WaveSearch&) = delete;
 
@@ -62,13 +62,13 @@ public:
     bool checkConnected();
 
     // Refuses when the start or end point found is no longer in the project (CommandError), then
-    // resets `status` of every point and edge, chooses the length column (`length` when
-    // `handEntered`, else `lengthCal`, recomputed first), refuses a connected edge of the project
+    // resets `status` of every point and edge, takes the lengths of `mode` (the computed ones
+    // recomputed first), refuses a connected edge of the project
     // whose length is not a 32-bit integer (CommandError naming the edge), copies the column into
     // every edge's `lengthDy` and empties `path`.
-    void reset(bool handEntered);
-    // "length" or "lengthCal", as chosen by reset().
-    const QString& lengthColumn() const { return m_lengthColumn; }
+    void reset(LengthMode mode);
+    // The lengths reset() chose.
+    LengthMode lengthMode() const { return m_mode; }
 
     // Marks the start point reached and puts its edges on the frontier. When the start point is
     // the end point the search has arrived at once.
@@ -96,7 +96,7 @@ public:
 
     // reset(), run() and the end point's route read back, as one transaction committed also when
     // an error or the user ends it. Nothing when the end point cannot be reached.
-    std::optional<RouteReport> findRoute(bool handEntered);
+    std::optional<RouteReport> findRoute(LengthMode mode);
 
     int iterations() const { return m_iterations; }
     // Points reached so far, the start point included.
@@ -107,8 +107,7 @@ private:
     void updateIncidentEdges(const QString& code);
     void reportProgress();
 
-    const int m_project;
-    QString m_lengthColumn;
+    LengthMode m_mode = LengthMode::HandEntered;
     SearchProgress* m_progress = nullptr;
     int m_iterations = 0;
     qint64 m_reached = 0;

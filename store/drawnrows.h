@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QString>
+#include "lengthmode.h"
+#include "projectid.h"
 
 class DataSet;
 
 // The drawing's reads, opened on `query` as snapshots: the points of project `dprid` (pcode,
 // pname, px, py, isbegin, isend), and its connected edges (ecode, pcode1, pcode2 and the length
-// column `lengthColumn`, "length" or "lengthCal", under its own name). Throw StoreError.
-void openDrawnPoints(DataSet& query, int dprid);
-void openDrawnEdges(DataSet& query, int dprid, const QString& lengthColumn);
+// column of `mode`, under its own name). Throw StoreError.
+void openDrawnPoints(DataSet& query, ProjectId dprid);
+void openDrawnEdges(DataSet& query, ProjectId dprid, LengthMode mode);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int UserProject = 1;
+constexpr int UserProject = ProjectId::User.value();
 
 bool hasRows(Database& db, const QString& sql) {
     DataSet query(db);
@@ -102,10 +102,10 @@ bool generateCandidateEdges(Database& db, const GenerationProgress& progress) {
     return true;
 }
 
-void clearProject(Database& db, int dprid) {
+void clearProject(Database& db, ProjectId dprid) {
     // Points and edges go together: a failure half-way must not leave edges without points.
     Transaction transaction(db);
-    db.exec(QStringLiteral("delete from points where dprid=?"), {dprid});
-    db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid});
+    db.exec(QStringLiteral("delete from points where dprid=?"), {dprid.value()});
+    db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
     transaction.commit();
 }

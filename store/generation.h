@@ -1,5 +1,7 @@
 #pragma once
 
+#include "projectid.h"
+
 #include <QtGlobal>
 #include <functional>
 
@@ -19,7 +21,7 @@ inline constexpr qint64 ProgressStep = 2000;
 
 // Deletes every point and edge of project `dprid`, in one transaction. Throws StoreError, having
 // deleted nothing.
-void clearProject(Database& db, int dprid);
+void clearProject(Database& db, ProjectId dprid);
 
 // True when the user project (dprid 1) has at least one point, or one edge.
 bool userProjectHasPoints(Database& db);

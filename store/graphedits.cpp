@@ -23,13 +23,13 @@ EdgeRow edgeOf(const DataSet& query) {
             query.value(QStringLiteral("lengthCal"))};
 }
 
-PointRow existingPoint(Database& db, int project, const QString& code) {
+PointRow existingPoint(Database& db, ProjectId project, const QString& code) {
     if (std::optional<PointRow> point = findPoint(db, project, code))
         return *point;
     throw CommandError(QStringLiteral("质点“%1”已不存在。").arg(code));
 }
 
-EdgeRow existingEdge(Database& db, int project, const QString& ecode) {
+EdgeRow existingEdge(Database& db, ProjectId project, const QString& ecode) {
     if (std::optional<EdgeRow> edge = findEdge(db, project, ecode))
         return *edge;
     throw CommandError(QStringLiteral("边“%1”已不存在。").arg(ecode));
@@ -51,61 +51,63 @@ int distanceBetween(const PointRow& a, const PointRow& b) {
 
 } // namespace
 
-std::optional<PointRow> findPoint(Database& db, int project, const QString& code) {
+std::optional<PointRow> findPoint(Database& db, ProjectId project, const QString& code) {
     DataSet query(db);
-    query.open(QStringLiteral("select * from points where dprid=? and Pcode=?"), {project, code});
+    query.open(QStringLiteral("select * from points where dprid=? and Pcode=?"),
+               {project.value(), code});
     if (query.eof())
         return std::nullopt;
     return pointOf(query);
 }
 
-std::optional<EdgeRow> findEdge(Database& db, int project, const QString& ecode) {
+std::optional<EdgeRow> findEdge(Database& db, ProjectId project, const QString& ecode) {
     DataSet query(db);
-    query.open(QStringLiteral("select * from edges where dprid=? and Ecode=?"), {project, ecode});
+    query.open(QStringLiteral("select * from edges where dprid=? and Ecode=?"),
+               {project.value(), ecode});
     if (query.eof())
         return std::nullopt;
     return edgeOf(query);
 }
 
-std::optional<EdgeRow> findEdgeBetween(Database& db, int project, const QString& a,
+std::optional<EdgeRow> findEdgeBetween(Database& db, ProjectId project, const QString& a,
                                        const QString& b) {
     DataSet query(db);
     query.open(QStringLiteral("select * from edges where dprid=? and ((Pcode1=? and Pcode2=?)"
                               " or (Pcode1=? and Pcode2=?)) order by id"),
-               {project, a, b, b, a});
+               {project.value(), a, b, b, a});
     if (query.eof())
         return std::nullopt;
     return edgeOf(query);
 }
 
-QStringList connectedEdgesOf(Database& db, int project, const QString& code) {
+QStringList connectedEdgesOf(Database& db, ProjectId project, const QString& code) {
     DataSet query(db);
     query.open(QStringLiteral("select Ecode from edges where dprid=? and Relation=TRUE and Pcode1=?"
                               " union select Ecode from edges where dprid=? and Relation=TRUE"
                               " and Pcode2=?"),
-               {project, code, project, code});
+               {project.value(), code, project.value(), code});
     QStringList codes;
     for (query.first(); !query.eof(); query.next())
         codes << query.text(QStringLiteral("Ecode"));
     return codes;
 }
 
-QString nextPointCode(Database& db, int project) {
+QString nextPointCode(Database& db, ProjectId project) {
     DataSet query(db);
     query.open(QStringLiteral("select max(cast(substr(Pcode, 2) as integer)) as last from points"
                               " where dprid=? and Pcode like 'P%' and substr(Pcode, 2) <> ''"
                               " and substr(Pcode, 2) not glob '*[^0-9]*'"),
-               {project});
+               {project.value()});
     return pointCode(query.integer64(QStringLiteral("last")) + 1);
 }
 
-NewPoint addPoint(Database& db, int project, int x, int y) {
+NewPoint addPoint(Database& db, ProjectId project, int x, int y) {
     Transaction transaction(db);
     ChangeRecorder recorder(db);
     DataSet query(db);
     query.open(QStringLiteral("select (select count(*) from points where dprid=?) as points,"
                               " (select count(*) from edges where dprid=?) as edges"),
-               {project, project});
+               {project.value(), project.value()});
     const qint64 points = query.integer64(QStringLiteral("points"));
     const bool everyPair = query.integer64(QStringLiteral("edges")) == points * (points - 1) / 2;
 
@@ -113,7 +115,7 @@ NewPoint addPoint(Database& db, int project, int x, int y) {
     query.close();
     query.execute(QStringLiteral("insert into points (dprid, Pcode, Pname, Px, Py)"
                                  " values (?, ?, ?, ?, ?)"),
-                  {project, code, code, x, y});
+                  {project.value(), code, code, x, y});
     const qint64 id = existingPoint(db, project, code).id;
     recorder.inserted(GraphTable::Points, id);
 
@@ -122,9 +124,9 @@ NewPoint addPoint(Database& db, int project, int x, int y) {
             QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1, Pname2,"
                            " Relation) select ?, coalesce(Pcode, '') || ?, Pcode, ?, Pname, ?, ?"
                            " from points where dprid=? and id<>? order by id"),
-            {project, code, code, code, false, project, id});
+            {project.value(), code, code, code, false, project.value(), id});
         query.open(QStringLiteral("select id from edges where dprid=? and Pcode2=? order by id"),
-                   {project, code});
+                   {project.value(), code});
         for (query.first(); !query.eof(); query.next())
             recorder.inserted(GraphTable::Edges, query.integer64(QStringLiteral("id")));
     }
@@ -133,15 +135,15 @@ NewPoint addPoint(Database& db, int project, int x, int y) {
     return result;
 }
 
-GraphChange movePoint(Database& db, int project, const QString& code, int x, int y,
-                      bool computeLengths) {
+GraphChange movePoint(Database& db, ProjectId project, const QString& code, int x, int y,
+                      LengthMode mode) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {
         PointRow point = existingPoint(db, project, code);
         recorder.watch(GraphTable::Points, point.id);
         db.exec(QStringLiteral("update points set Px=?, Py=? where id=?"), {x, y, point.id});
         point.x = x;
         point.y = y;
-        if (computeLengths) {
+        if (mode == LengthMode::Computed) {
             for (const QString& ecode : connectedEdgesOf(db, project, code)) {
                 const EdgeRow edge = existingEdge(db, project, ecode);
                 const QString other = edge.code1 == code ? edge.code2 : edge.code1;
@@ -155,8 +157,8 @@ GraphChange movePoint(Database& db, int project, const QString& code, int x, int
     });
 }
 
-GraphChange connectPoints(Database& db, int project, const QString& a, const QString& b,
-                          const std::optional<int>& length, bool computeLengths) {
+GraphChange connectPoints(Database& db, ProjectId project, const QString& a, const QString& b,
+                          const std::optional<int>& length, LengthMode mode) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {
         PointRow first = existingPoint(db, project, a);
         PointRow second = existingPoint(db, project, b);
@@ -174,23 +176,23 @@ GraphChange connectPoints(Database& db, int project, const QString& a, const QSt
             DataSet insert(db);
             insert.execute(QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1,"
                                           " Pname2, Relation) values (?, ?, ?, ?, ?, ?, TRUE)"),
-                           {project, edgeCode(first.code, second.code), first.code, second.code,
-                            first.name, second.name});
+                           {project.value(), edgeCode(first.code, second.code), first.code,
+                            second.code, first.name, second.name});
             insert.open(QStringLiteral("select max(id) as id from edges where dprid=? and Pcode1=?"
                                        " and Pcode2=?"),
-                        {project, first.code, second.code});
+                        {project.value(), first.code, second.code});
             id = insert.integer64(QStringLiteral("id"));
             recorder.inserted(GraphTable::Edges, id);
         }
         if (length)
             db.exec(QStringLiteral("update edges set length=? where id=?"), {*length, id});
-        if (computeLengths)
+        if (mode == LengthMode::Computed)
             db.exec(QStringLiteral("update edges set lengthCal=? where id=?"),
                     {distanceBetween(first, second), id});
     });
 }
 
-GraphChange disconnectEdge(Database& db, int project, const QString& ecode) {
+GraphChange disconnectEdge(Database& db, ProjectId project, const QString& ecode) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {
         const EdgeRow edge = existingEdge(db, project, ecode);
         recorder.watch(GraphTable::Edges, edge.id);
@@ -198,7 +200,7 @@ GraphChange disconnectEdge(Database& db, int project, const QString& ecode) {
     });
 }
 
-GraphChange setEdgeLength(Database& db, int project, const QString& ecode, int length) {
+GraphChange setEdgeLength(Database& db, ProjectId project, const QString& ecode, int length) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {
         const EdgeRow edge = existingEdge(db, project, ecode);
         recorder.watch(GraphTable::Edges, edge.id);
@@ -206,26 +208,26 @@ GraphChange setEdgeLength(Database& db, int project, const QString& ecode, int l
     });
 }
 
-GraphChange setEndFlag(Database& db, int project, const QString& code, EndFlag flag) {
+GraphChange setEndFlag(Database& db, ProjectId project, const QString& code, EndFlag flag) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {
         existingPoint(db, project, code);
         moveEndFlag(db, project, code, flag, recorder);
     });
 }
 
-void moveEndFlag(Database& db, int project, const QString& code, EndFlag flag,
+void moveEndFlag(Database& db, ProjectId project, const QString& code, EndFlag flag,
                  ChangeRecorder& recorder) {
     const bool begin = flag == EndFlag::Begin;
     recorder.watchWhere(GraphTable::Points,
                         begin ? QStringLiteral("dprid=? and (isbegin=TRUE or Pcode=?)")
                               : QStringLiteral("dprid=? and (isend=TRUE or Pcode=?)"),
-                        {project, code});
+                        {project.value(), code});
     db.exec(begin ? QStringLiteral("update points set isbegin=FALSE where dprid=? and isbegin=TRUE")
                   : QStringLiteral("update points set isend=FALSE where dprid=? and isend=TRUE"),
-            {project});
+            {project.value()});
     db.exec(begin ? QStringLiteral("update points set isbegin=TRUE where dprid=? and Pcode=?")
                   : QStringLiteral("update points set isend=TRUE where dprid=? and Pcode=?"),
-            {project, code});
+            {project.value(), code});
 }
 
 GraphChange updateRow(Database& db, GraphTable table, qint64 id, const QStringList& fields,
@@ -247,7 +249,7 @@ GraphChange updateRow(Database& db, GraphTable table, qint64 id, const QStringLi
     });
 }
 
-GraphChange editPoint(Database& db, int project, const QString& code, const QString& name,
+GraphChange editPoint(Database& db, ProjectId project, const QString& code, const QString& name,
                       const QString& memo) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {
         const PointRow point = existingPoint(db, project, code);
@@ -257,16 +259,18 @@ GraphChange editPoint(Database& db, int project, const QString& code, const QStr
     });
 }
 
-GraphChange deletePoint(Database& db, int project, const QString& code) {
+GraphChange deletePoint(Database& db, ProjectId project, const QString& code) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {
         const PointRow point = existingPoint(db, project, code);
         recorder.watch(GraphTable::Points, point.id);
         recorder.watchWhere(GraphTable::Edges, QStringLiteral("dprid=? and Pcode1=?"),
-                            {project, code});
+                            {project.value(), code});
         recorder.watchWhere(GraphTable::Edges, QStringLiteral("dprid=? and Pcode2=?"),
-                            {project, code});
-        db.exec(QStringLiteral("delete from edges where dprid=? and Pcode1=?"), {project, code});
-        db.exec(QStringLiteral("delete from edges where dprid=? and Pcode2=?"), {project, code});
+                            {project.value(), code});
+        db.exec(QStringLiteral("delete from edges where dprid=? and Pcode1=?"),
+                {project.value(), code});
+        db.exec(QStringLiteral("delete from edges where dprid=? and Pcode2=?"),
+                {project.value(), code});
         db.exec(QStringLiteral("delete from points where id=?"), {point.id});
     });
 }

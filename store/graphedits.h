@@ -1,6 +1,8 @@
 #pragma once
 
 #include "graphchange.h"
+#include "lengthmode.h"
+#include "projectid.h"
 
 #include <QString>
 #include <QVariant>
@@ -38,17 +40,17 @@ struct EdgeRow {
 
 enum class EndFlag { Begin, End };
 
-std::optional<PointRow> findPoint(Database& db, int project, const QString& code);
-std::optional<EdgeRow> findEdge(Database& db, int project, const QString& ecode);
+std::optional<PointRow> findPoint(Database& db, ProjectId project, const QString& code);
+std::optional<EdgeRow> findEdge(Database& db, ProjectId project, const QString& ecode);
 // The edge row of the pair, whichever of the two is named first.
-std::optional<EdgeRow> findEdgeBetween(Database& db, int project, const QString& a,
+std::optional<EdgeRow> findEdgeBetween(Database& db, ProjectId project, const QString& a,
                                        const QString& b);
 // The codes of the connected edges that end at the point.
-QStringList connectedEdgesOf(Database& db, int project, const QString& code);
+QStringList connectedEdgesOf(Database& db, ProjectId project, const QString& code);
 
 // The code a new point of the project gets: "P" and one more than the largest number among the
 // project's codes.
-QString nextPointCode(Database& db, int project);
+QString nextPointCode(Database& db, ProjectId project);
 
 struct NewPoint {
     QString code;
@@ -57,28 +59,28 @@ struct NewPoint {
 // A new point at (x, y), named after its code. When the project holds an edge row for every pair
 // of its points, as generated projects do, the new point gets an unconnected row to every other
 // point: the other point first (it has the smaller id), in the order of their ids.
-NewPoint addPoint(Database& db, int project, int x, int y);
+NewPoint addPoint(Database& db, ProjectId project, int x, int y);
 
-// Moves the point; with `computeLengths` its connected edges' `lengthCal` follow.
-GraphChange movePoint(Database& db, int project, const QString& code, int x, int y,
-                      bool computeLengths);
+// Moves the point; in the computed mode its connected edges' `lengthCal` follow.
+GraphChange movePoint(Database& db, ProjectId project, const QString& code, int x, int y,
+                      LengthMode mode);
 
 // Connects the pair: its edge row gets `Relation` true (and `length`, when given); a pair
-// without a row gets one, coded by the point with the smaller id first. With `computeLengths`
-// its `lengthCal` is written too.
-GraphChange connectPoints(Database& db, int project, const QString& a, const QString& b,
-                          const std::optional<int>& length, bool computeLengths);
-GraphChange disconnectEdge(Database& db, int project, const QString& ecode);
-GraphChange setEdgeLength(Database& db, int project, const QString& ecode, int length);
+// without a row gets one, coded by the point with the smaller id first. In the computed mode its
+// `lengthCal` is written too.
+GraphChange connectPoints(Database& db, ProjectId project, const QString& a, const QString& b,
+                          const std::optional<int>& length, LengthMode mode);
+GraphChange disconnectEdge(Database& db, ProjectId project, const QString& ecode);
+GraphChange setEdgeLength(Database& db, ProjectId project, const QString& ecode, int length);
 
 // Moves the start or end flag to the point, as the pickers do: every other point of the
 // project loses it.
-GraphChange setEndFlag(Database& db, int project, const QString& code, EndFlag flag);
+GraphChange setEndFlag(Database& db, ProjectId project, const QString& code, EndFlag flag);
 
 // The one way a flag moves, for the drawing and the pickers alike: every point of the project
 // that bears it loses it, then the point `code` gets it; the rows it changes are recorded. Runs in
 // the caller's transaction.
-void moveEndFlag(Database& db, int project, const QString& code, EndFlag flag,
+void moveEndFlag(Database& db, ProjectId project, const QString& code, EndFlag flag,
                  ChangeRecorder& recorder);
 
 // The columns `fields` of the row `id` of `table` take `values`, as an editor grid saves a row.
@@ -87,8 +89,8 @@ GraphChange updateRow(Database& db, GraphTable table, qint64 id, const QStringLi
                       const QVariantList& values);
 
 // The point's name and note; both at most 50 characters, cut there.
-GraphChange editPoint(Database& db, int project, const QString& code, const QString& name,
+GraphChange editPoint(Database& db, ProjectId project, const QString& code, const QString& name,
                       const QString& memo);
 
 // The point and every edge row that names it.
-GraphChange deletePoint(Database& db, int project, const QString& code);
+GraphChange deletePoint(Database& db, ProjectId project, const QString& code);

@@ -1,6 +1,5 @@
 #include "graphread.h"
 
-#include "commanderror.h"
 #include "enginehandle.h"
 #include "storeerror.h"
 
@@ -61,9 +60,7 @@ int find(const QHash<QByteArray, int>& byCode, QByteArrayView code) {
 
 } // namespace
 
-GraphRows readGraphRows(Database& db, int dprid, const QString& lengthColumn) {
-    if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
-        throw CommandError(QStringLiteral("未知的边长列：%1").arg(lengthColumn));
+GraphRows readGraphRows(Database& db, ProjectId dprid, LengthMode mode) {
     GraphRows rows;
 
     // In id order, by a scan of the table: the unary plus keeps the engine off the partial
@@ -72,7 +69,7 @@ GraphRows readGraphRows(Database& db, int dprid, const QString& lengthColumn) {
     RawStatement points(db,
                         QStringLiteral("select Pcode, Px, Py from points where +dprid=?"
                                        " order by id"),
-                        {dprid});
+                        {dprid.value()});
     QHash<QByteArray, int> byCode; // the codes as stored, for the edges' look-ups (see find())
     byCode.reserve(4096);
     while (points.next()) {
@@ -85,13 +82,12 @@ GraphRows readGraphRows(Database& db, int dprid, const QString& lengthColumn) {
             {QString::fromUtf8(code), int(points.integer(1)), int(points.integer(2))});
     }
 
-    // The column name comes from the fixed pair checked above, never from input.
     RawStatement edges(db,
                        QStringLiteral("select Ecode, Pcode1, Pcode2, %1 from edges"
                                       " where +dprid=? and Relation=TRUE and %1 is not null"
                                       " order by id")
-                           .arg(lengthColumn),
-                       {dprid});
+                           .arg(lengthColumn(mode)),
+                       {dprid.value()});
     while (edges.next()) {
         const int first = find(byCode, edges.bytes(1));
         const int second = find(byCode, edges.bytes(2));
@@ -102,11 +98,12 @@ GraphRows readGraphRows(Database& db, int dprid, const QString& lengthColumn) {
     return rows;
 }
 
-EdgeEnds readConnectedEdgeEnds(Database& db, int dprid, const QString& from, const QString& to) {
+EdgeEnds readConnectedEdgeEnds(Database& db, ProjectId dprid, const QString& from,
+                               const QString& to) {
     RawStatement edges(db,
                        QStringLiteral("select Pcode1, Pcode2 from edges where +dprid=? and"
                                       " Relation=TRUE"),
-                       {dprid});
+                       {dprid.value()});
     QHash<QByteArray, int> index;
     EdgeEnds ends;
     auto numberOf = [&index](QByteArrayView code) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "lengthmode.h"
+#include "projectid.h"
+
 #include <QString>
 #include <utility>
 #include <vector>
@@ -32,10 +35,10 @@ struct GraphRows {
     std::vector<GraphEdge> edges;   // in id order
 };
 
-// The points of project `dprid` and its connected edges whose length in `lengthColumn` ("length"
-// or "lengthCal"; any other is refused with CommandError) is not NULL, both in id order. An edge
+// The points of project `dprid` and its connected edges whose length of `mode` is not NULL, both
+// in id order. An edge
 // naming a code that no point of the project bears is left out.
-GraphRows readGraphRows(Database& db, int dprid, const QString& lengthColumn);
+GraphRows readGraphRows(Database& db, ProjectId dprid, LengthMode mode);
 
 // The ends of a project's connected edges, whatever their lengths, as numbers: the codes are
 // numbered 0, 1, ... as they first appear.
@@ -48,4 +51,5 @@ struct EdgeEnds {
 
 // The connected edges of project `dprid`, NULL lengths among them, and the numbers of the two
 // codes `from` and `to`.
-EdgeEnds readConnectedEdgeEnds(Database& db, int dprid, const QString& from, const QString& to);
+EdgeEnds readConnectedEdgeEnds(Database& db, ProjectId dprid, const QString& from,
+                               const QString& to);

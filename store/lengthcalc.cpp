@@ -15,8 +15,8 @@ int truncatedDistance(int x1, int y1, int x2, int y2) {
     return static_cast<int>(std::min(std::trunc(std::sqrt(squares)), double(INT_MAX)));
 }
 
-void UpdateLengthCal(DataSet& walk, DataSet& update, const QString& dprid) {
-    const int project = dprid.toInt();
+void UpdateLengthCal(DataSet& walk, DataSet& update, ProjectId dprid) {
+    const int project = dprid.value();
     Transaction transaction(walk.database(), OnError::KeepWhatRan);
     walk.close();
     walk.open(QStringLiteral("select e.ecode, e.lengthcal,"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include "projectid.h"
 
 class DataSet;
 
@@ -11,7 +11,7 @@ class DataSet;
 // recomputed. A missing point or an empty coordinate counts as 0. The updates are one command
 // transaction, committed also when an error ends them (a part of the caller's, when one is open).
 // Throws StoreError.
-void UpdateLengthCal(DataSet& walk, DataSet& update, const QString& dprid);
+void UpdateLengthCal(DataSet& walk, DataSet& update, ProjectId dprid);
 
 // The truncated distance between (x1, y1) and (x2, y2): squares exact, sum and root in floating
 // point, cut toward zero.

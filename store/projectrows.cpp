@@ -14,29 +14,29 @@ constexpr qint64 ProgressStep = 2000;
 // Runs of the replacement when another program's readers win the log's locks each time.
 constexpr int ReplaceAttempts = 5;
 
-qint64 countOf(Database& db, const QString& sql, int dprid) {
+qint64 countOf(Database& db, const QString& sql, ProjectId dprid) {
     QSqlQuery query = db.prepared(sql);
-    Database::run(query, {dprid});
+    Database::run(query, {dprid.value()});
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
 } // namespace
 
-ProjectCounts countProject(Database& db, int dprid) {
+ProjectCounts countProject(Database& db, ProjectId dprid) {
     return {countOf(db, QStringLiteral("select count(*) from points where dprid=?"), dprid),
             countOf(db,
                     QStringLiteral("select count(*) from edges where dprid=? and Relation=TRUE"),
                     dprid)};
 }
 
-ProjectRows readProject(Database& db, int dprid) {
+ProjectRows readProject(Database& db, ProjectId dprid) {
     ProjectRows rows;
     QHash<QString, int> indexOf;
     {
         QSqlQuery query =
             db.prepared(QStringLiteral("select Pcode, Pname, memo, Px, Py, isbegin,"
                                        " isend from points where dprid=? order by id"));
-        Database::run(query, {dprid});
+        Database::run(query, {dprid.value()});
         while (query.next()) {
             PointRow point{query.value(0).toString(), query.value(1).toString(),
                            query.value(2).toString(), query.value(3).toInt(),
@@ -49,7 +49,7 @@ ProjectRows readProject(Database& db, int dprid) {
     QSqlQuery query =
         db.prepared(QStringLiteral("select Pcode1, Pcode2, length, lengthCal, memo from edges"
                                    " where dprid=? and Relation=TRUE order by id"));
-    Database::run(query, {dprid});
+    Database::run(query, {dprid.value()});
     while (query.next()) {
         const int a = indexOf.value(query.value(0).toString(), -1);
         const int b = indexOf.value(query.value(1).toString(), -1);
@@ -66,10 +66,11 @@ ProjectRows readProject(Database& db, int dprid) {
 
 namespace {
 
-bool replaceOnce(Database& db, int dprid, const ProjectRows& rows, const RowProgress& progress) {
+bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
+                 const RowProgress& progress) {
     Transaction transaction(db);
-    db.exec(QStringLiteral("delete from points where dprid=?"), {dprid});
-    db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid});
+    db.exec(QStringLiteral("delete from points where dprid=?"), {dprid.value()});
+    db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
 
     const qint64 total = static_cast<qint64>(rows.points.size() + rows.edges.size());
     qint64 done = 0;
@@ -90,8 +91,9 @@ bool replaceOnce(Database& db, int dprid, const ProjectRows& rows, const RowProg
     for (const PointRow& point : rows.points) {
         codes.push_back(pointCode(static_cast<int>(codes.size()) + 1));
         names.push_back(fitTextColumn(point.name));
-        Database::run(insertPoint, {dprid, codes.back(), names.back(), fitTextColumn(point.memo),
-                                    point.x, point.y, point.isBegin, point.isEnd});
+        Database::run(insertPoint,
+                      {dprid.value(), codes.back(), names.back(), fitTextColumn(point.memo),
+                       point.x, point.y, point.isBegin, point.isEnd});
         if (!step())
             return false;
     }
@@ -108,8 +110,8 @@ bool replaceOnce(Database& db, int dprid, const ProjectRows& rows, const RowProg
         const auto a = static_cast<size_t>(edge.first);
         const auto b = static_cast<size_t>(edge.second);
         Database::run(insertEdge,
-                      {dprid, edgeCode(codes[a], codes[b]), codes[a], codes[b], names[a], names[b],
-                       true, edge.length, edge.lengthCal, fitTextColumn(edge.memo)});
+                      {dprid.value(), edgeCode(codes[a], codes[b]), codes[a], codes[b], names[a],
+                       names[b], true, edge.length, edge.lengthCal, fitTextColumn(edge.memo)});
         if (!step())
             return false;
     }
@@ -125,7 +127,8 @@ bool replaceOnce(Database& db, int dprid, const ProjectRows& rows, const RowProg
 // the engine retries for a while without waiting for other programs; readers coming and going
 // may win that race each time, and the engine then gives up (SQLITE_PROTOCOL). Nothing has been
 // stored then, so the whole replacement runs again.
-bool replaceProject(Database& db, int dprid, const ProjectRows& rows, const RowProgress& progress) {
+bool replaceProject(Database& db, ProjectId dprid, const ProjectRows& rows,
+                    const RowProgress& progress) {
     for (int attempt = 1;; ++attempt) {
         try {
             return replaceOnce(db, dprid, rows, progress);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coderules.h"
+#include "projectid.h"
 
 #include <QString>
 #include <QVariant>
@@ -44,11 +45,11 @@ struct ProjectCounts {
 };
 
 // How many points and connected edges project `dprid` has. Throws StoreError.
-ProjectCounts countProject(Database& db, int dprid);
+ProjectCounts countProject(Database& db, ProjectId dprid);
 
 // The points of project `dprid` and its connected edges, both in id order. An edge naming a code
 // that no point of the project bears is left out. Throws StoreError.
-ProjectRows readProject(Database& db, int dprid);
+ProjectRows readProject(Database& db, ProjectId dprid);
 
 // Told how many rows of how many are stored; returns false when the user cancels.
 using RowProgress = std::function<bool(qint64 done, qint64 total)>;
@@ -58,5 +59,5 @@ using RowProgress = std::function<bool(qint64 done, qint64 total)>;
 // both points copied. Only the given (connected) edges are stored. Names and notes are cut to the
 // column width. Returns false, having changed nothing, when `progress` cancels; throws StoreError,
 // having changed nothing, when the store fails.
-bool replaceProject(Database& db, int dprid, const ProjectRows& rows,
+bool replaceProject(Database& db, ProjectId dprid, const ProjectRows& rows,
                     const RowProgress& progress = {});

@@ -1,36 +1,32 @@
 #include "routerows.h"
 
-#include "commanderror.h"
 #include "database.h"
 #include "dataset.h"
 
 #include <QVariantList>
 #include <algorithm>
 
-std::optional<QString> firstFlaggedPoint(Database& db, int dprid, PointFlag flag) {
+std::optional<QString> firstFlaggedPoint(Database& db, ProjectId dprid, PointFlag flag) {
     DataSet query(db);
     // The flag's name comes from the fixed pair isbegin / isend, never from input.
     query.open(
         QStringLiteral("select pcode from points where %1=TRUE and dprid=? order by id"
                        " limit 1")
             .arg(flag == PointFlag::Begin ? QStringLiteral("isbegin") : QStringLiteral("isend")),
-        {dprid});
+        {dprid.value()});
     if (query.recordCount() == 0)
         return std::nullopt;
     query.first();
     return query.text(QStringLiteral("pcode"));
 }
 
-std::vector<RouteRow> readRouteRows(DataSet& query, int dprid, const QString& endCode,
-                                    const QString& lengthColumn) {
-    if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
-        throw CommandError(QStringLiteral("未知的边长列：%1").arg(lengthColumn));
+std::vector<RouteRow> readRouteRows(DataSet& query, ProjectId dprid, const QString& endCode,
+                                    LengthMode mode) {
     query.close();
-    // The column name comes from the fixed pair checked above, never from input.
-    query.open(QStringLiteral("select p.*,(select e.") + lengthColumn +
+    query.open(QStringLiteral("select p.*,(select e.") + lengthColumn(mode) +
                    QStringLiteral("  from edges as e where e.ecode=p.ecode and dprid=?) as len"
                                   " from path as p where pcode=? order by id"),
-               {dprid, endCode});
+               {dprid.value(), endCode});
     std::vector<RouteRow> rows;
     rows.reserve(size_t(query.recordCount()));
     for (query.first(); !query.eof(); query.next())

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "lengthmode.h"
+#include "projectid.h"
+
 #include <QString>
 #include <optional>
 #include <vector>
@@ -14,7 +17,7 @@ enum class PointFlag { Begin, End };
 
 // The code of the first point of project `dprid` (by id) flagged as start (`isbegin`) or end
 // (`isend`); nothing when no point is.
-std::optional<QString> firstFlaggedPoint(Database& db, int dprid, PointFlag flag);
+std::optional<QString> firstFlaggedPoint(Database& db, ProjectId dprid, PointFlag flag);
 
 // One row of a route in `path`, with its edge's length.
 struct RouteRow {
@@ -23,11 +26,10 @@ struct RouteRow {
     qint64 length = 0; // the edge's length in the column asked for; missing or NULL reads 0
 };
 
-// The `path` rows of `endCode` in the order written, each with the length in `lengthColumn`
-// ("length" or "lengthCal"; any other is refused with CommandError) of the edge of project
-// `dprid` it names. Read on the query object `query`, which is left open on them.
-std::vector<RouteRow> readRouteRows(DataSet& query, int dprid, const QString& endCode,
-                                    const QString& lengthColumn);
+// The `path` rows of `endCode` in the order written, each with the length of `mode` of the edge
+// of project `dprid` it names. Read on the query object `query`, which is left open on them.
+std::vector<RouteRow> readRouteRows(DataSet& query, ProjectId dprid, const QString& endCode,
+                                    LengthMode mode);
 
 // One route row to write: the point reached and the edge it was reached by.
 struct PathRow {

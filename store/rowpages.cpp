@@ -11,7 +11,7 @@ RowPages::RowPages(Database& db, QString table, QStringList columns, int pageSiz
 
 RowPages::~RowPages() = default;
 
-std::vector<QVariantList> RowPages::next(int project, qint64 afterId) {
+std::vector<QVariantList> RowPages::next(ProjectId project, qint64 afterId) {
     if (!m_query) {
         auto query = std::make_unique<QSqlQuery>(m_db.connection());
         query->setForwardOnly(true);
@@ -23,7 +23,7 @@ std::vector<QVariantList> RowPages::next(int project, qint64 afterId) {
             throw StoreError(query->lastError());
         m_query = std::move(query);
     }
-    m_query->bindValue(0, project);
+    m_query->bindValue(0, project.value());
     m_query->bindValue(1, afterId);
     if (!m_query->exec())
         throw StoreError(m_query->lastError());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "projectid.h"
+
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -22,7 +24,7 @@ public:
 
     // The next page of project `project`: at most pageSize rows whose id is above `afterId`.
     // Throws StoreError.
-    std::vector<QVariantList> next(int project, qint64 afterId);
+    std::vector<QVariantList> next(ProjectId project, qint64 afterId);
 
 private:
     Database& m_db;

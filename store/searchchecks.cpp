@@ -1,19 +1,13 @@
 #include "searchchecks.h"
 
-#include "commanderror.h"
 #include "dataset.h"
 
 namespace {
 
-void checkColumn(const QString& lengthColumn) {
-    if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
-        throw CommandError(QStringLiteral("未知的边长列：%1").arg(lengthColumn));
-}
-
 // The first row's edge and length of a query selecting (ecode, len).
-std::optional<EdgeLength> firstEdge(Database& db, const QString& sql, int dprid) {
+std::optional<EdgeLength> firstEdge(Database& db, const QString& sql, ProjectId dprid) {
     DataSet query(db);
-    query.open(sql, {dprid});
+    query.open(sql, {dprid.value()});
     if (query.recordCount() == 0)
         return std::nullopt;
     query.first();
@@ -22,32 +16,27 @@ std::optional<EdgeLength> firstEdge(Database& db, const QString& sql, int dprid)
 
 } // namespace
 
-std::optional<EdgeLength> firstLengthNotInt32(Database& db, int dprid,
-                                              const QString& lengthColumn) {
-    checkColumn(lengthColumn);
-    // The column name comes from the fixed pair checked above, never from input.
+std::optional<EdgeLength> firstLengthNotInt32(Database& db, ProjectId dprid, LengthMode mode) {
     return firstEdge(db,
                      QStringLiteral("select ecode, %1 as len from edges where dprid=?"
                                     " and Relation=TRUE and %1 is not null and"
                                     " (typeof(%1)<>'integer' or %1<-2147483648 or %1>2147483647)"
                                     " order by id limit 1")
-                         .arg(lengthColumn),
+                         .arg(lengthColumn(mode)),
                      dprid);
 }
 
-std::optional<EdgeLength> firstNegativeLength(Database& db, int dprid,
-                                              const QString& lengthColumn) {
-    checkColumn(lengthColumn);
+std::optional<EdgeLength> firstNegativeLength(Database& db, ProjectId dprid, LengthMode mode) {
     return firstEdge(db,
                      QStringLiteral("select ecode, %1 as len from edges where dprid=?"
                                     " and Relation=TRUE and %1<0 order by id limit 1")
-                         .arg(lengthColumn),
+                         .arg(lengthColumn(mode)),
                      dprid);
 }
 
-bool hasPoint(Database& db, int dprid, const QString& pcode) {
+bool hasPoint(Database& db, ProjectId dprid, const QString& pcode) {
     DataSet query(db);
     query.open(QStringLiteral("select count(*) as n from points where dprid=? and pcode=?"),
-               {dprid, pcode});
+               {dprid.value(), pcode});
     return query.integer64(QStringLiteral("n")) > 0;
 }

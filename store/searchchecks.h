@@ -1,5 +1,8 @@
 #pragma once
 
+#include "lengthmode.h"
+#include "projectid.h"
+
 #include <QString>
 #include <optional>
 
@@ -7,8 +10,7 @@ class Database;
 
 // What every search asks of a project before it runs: whether its lengths can be summed, whether
 // a negative one makes every route shorter without end, whether its start and end are still
-// there. `lengthColumn` is "length" or "lengthCal"; any other name is refused (CommandError).
-// Each throws StoreError when the store fails.
+// there. Each throws StoreError when the store fails.
 
 // A connected edge and the value of its length column, as stored (text stays text).
 struct EdgeLength {
@@ -18,10 +20,10 @@ struct EdgeLength {
 
 // The first connected edge of project `dprid` (by id) whose length is set but is not an integer
 // between -2^31 and 2^31 - 1: text, a fraction, or a larger number written by another program.
-std::optional<EdgeLength> firstLengthNotInt32(Database& db, int dprid, const QString& lengthColumn);
+std::optional<EdgeLength> firstLengthNotInt32(Database& db, ProjectId dprid, LengthMode mode);
 
 // The first connected edge of project `dprid` (by id) whose length is negative.
-std::optional<EdgeLength> firstNegativeLength(Database& db, int dprid, const QString& lengthColumn);
+std::optional<EdgeLength> firstNegativeLength(Database& db, ProjectId dprid, LengthMode mode);
 
 // Whether project `dprid` has a point with the code `pcode`.
-bool hasPoint(Database& db, int dprid, const QString& pcode);
+bool hasPoint(Database& db, ProjectId dprid, const QString& pcode);

@@ -1,6 +1,5 @@
 #include "wavestatements.h"
 
-#include "commanderror.h"
 #include "database.h"
 
 #include <QSqlQuery>
@@ -69,11 +68,11 @@ void clearIslink(DataSet& query) {
     query.execute(QStringLiteral("delete from islink "));
 }
 
-void fillIslink(DataSet& query, int dprid) {
+void fillIslink(DataSet& query, ProjectId dprid) {
     // One statement copies the connected edges; the rows are the ones a row-by-row append made.
     query.execute(QStringLiteral("insert into islink (pa,pb) select pcode1,pcode2 from edges"
                                  " where Relation=TRUE and dprid=? order by id"),
-                  {dprid});
+                  {dprid.value()});
 }
 
 bool islinkNames(DataSet& query, const QString& pcode) {
@@ -86,7 +85,7 @@ void floodIslink(Database& db, const QString& beginCode, const QString& code) {
     collapse.execute(Flood, {code, beginCode, beginCode});
 }
 
-WaveStatements::WaveStatements(Database& db, int dprid)
+WaveStatements::WaveStatements(Database& db, ProjectId dprid)
     : m_db(db), m_project(dprid), m_once(db), m_arrivals(db) {}
 
 void WaveStatements::resetStatus() {
@@ -94,12 +93,9 @@ void WaveStatements::resetStatus() {
     m_once.execute(QStringLiteral("update points set status=0 where status is distinct from 0"));
 }
 
-void WaveStatements::copyLengths(const QString& lengthColumn) {
-    if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
-        throw CommandError(QStringLiteral("未知的边长列：%1").arg(lengthColumn));
-    // The column name comes from the fixed pair checked above, never from input.
+void WaveStatements::copyLengths(LengthMode mode) {
     m_once.execute(QStringLiteral("update edges set lengthDy=%1 where lengthDy is distinct from %1")
-                       .arg(lengthColumn));
+                       .arg(lengthColumn(mode)));
 }
 
 void WaveStatements::clearPath() {
@@ -107,7 +103,7 @@ void WaveStatements::clearPath() {
 }
 
 WaveArrivals WaveStatements::nearestArrivals() {
-    m_arrivals.open(Arrivals, {m_project, m_project});
+    m_arrivals.open(Arrivals, {m_project.value(), m_project.value()});
     WaveArrivals arrivals;
     if (m_arrivals.recordCount() == 0)
         return arrivals;
@@ -122,15 +118,16 @@ WaveArrivals WaveStatements::nearestArrivals() {
 }
 
 bool WaveStatements::reach(const QString& pcode) {
-    QSqlQuery& query = m_reach.run(m_db, Reach, {m_project, pcode});
+    QSqlQuery& query = m_reach.run(m_db, Reach, {m_project.value(), pcode});
     const bool reached = query.numRowsAffected() > 0;
     query.finish();
     return reached;
 }
 
 void WaveStatements::passIncidentEdges(const QString& pcode, qint64 clock) {
-    m_incidentFirst.run(m_db, IncidentFirst, {clock, clock, m_project, pcode}).finish();
-    m_incidentSecond.run(m_db, IncidentSecond, {clock, clock, m_project, pcode, pcode}).finish();
+    m_incidentFirst.run(m_db, IncidentFirst, {clock, clock, m_project.value(), pcode}).finish();
+    m_incidentSecond.run(m_db, IncidentSecond, {clock, clock, m_project.value(), pcode, pcode})
+        .finish();
 }
 
 void WaveStatements::leaveFrontier(qint64 id, qint64 clock) {
@@ -138,7 +135,7 @@ void WaveStatements::leaveFrontier(qint64 id, qint64 clock) {
 }
 
 void WaveStatements::settleFrontier(qint64 clock) {
-    m_once.execute(Settle, {clock, m_project});
+    m_once.execute(Settle, {clock, m_project.value()});
 }
 
 void WaveStatements::addPathRow(const QString& pcode, const QString& subpcode,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dataset.h"
+#include "lengthmode.h"
+#include "projectid.h"
 
 #include <QString>
 #include <vector>
@@ -19,7 +21,7 @@ void clearIslink(DataSet& query);
 
 // Copies the ends of every connected edge of project `dprid` into `islink`, one row each in the
 // edges' id order, on `query`.
-void fillIslink(DataSet& query, int dprid);
+void fillIslink(DataSet& query, ProjectId dprid);
 
 // Whether a row of `islink` names `pcode` at either end. `query` is left open on those rows.
 bool islinkNames(DataSet& query, const QString& pcode);
@@ -49,16 +51,16 @@ struct WaveArrivals {
 class WaveStatements {
 public:
     // Works on project `dprid`'s edges; the statements are prepared on first use.
-    WaveStatements(Database& db, int dprid);
+    WaveStatements(Database& db, ProjectId dprid);
     WaveStatements(const WaveStatements&) = delete;
     WaveStatements& operator=(const WaveStatements&) = delete;
 
     // `status` 0 on every point and edge of both projects; rows that already hold it are not
     // rewritten, which spares a large project's unconnected edges a write on every search.
     void resetStatus();
-    // Copies `lengthColumn` ("length" or "lengthCal"; any other is refused with CommandError)
-    // into `lengthDy` of every edge of both projects, again leaving equal rows alone.
-    void copyLengths(const QString& lengthColumn);
+    // Copies the lengths of `mode` into `lengthDy` of every edge of both projects, again leaving
+    // equal rows alone.
+    void copyLengths(LengthMode mode);
     // Empties `path`.
     void clearPath();
 
@@ -87,7 +89,7 @@ public:
 
 private:
     Database& m_db;
-    const int m_project;
+    const ProjectId m_project;
     DataSet m_once; // the statements that run once a search
     DataSet m_arrivals;
     PreparedStatement m_reach;

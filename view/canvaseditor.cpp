@@ -41,8 +41,8 @@ CanvasEditor::CanvasEditor(Database& db, TopologyDrawing& drawing, CanvasPrompts
 
 CanvasEditor::~CanvasEditor() = default;
 
-int CanvasEditor::project() const {
-    return m_context.project().toInt();
+ProjectId CanvasEditor::project() const {
+    return m_context.project();
 }
 
 QPoint CanvasEditor::pixelAt(const QPointF& scenePos) {
@@ -53,7 +53,7 @@ QPoint CanvasEditor::pixelAt(const QPointF& scenePos) {
 }
 
 QString CanvasEditor::lengthText(const EdgeRow& edge) const {
-    const QVariant& value = m_context.handEntered() ? edge.length : edge.lengthCal;
+    const QVariant& value = lengthMode() == LengthMode::HandEntered ? edge.length : edge.lengthCal;
     return value.isNull() ? QString() : value.toString();
 }
 
@@ -85,7 +85,7 @@ void CanvasEditor::syncChange(const GraphChange& change, QStringList points, QSt
 }
 
 void CanvasEditor::sync(const QStringList& pointCodes, const QStringList& edgeCodes) {
-    const int p = project();
+    const ProjectId p = project();
     const bool labels = m_context.labelsVisible();
     QStringList lines = edgeCodes;
     for (const QString& code : pointCodes) {
@@ -125,7 +125,7 @@ void CanvasEditor::dragPoint(const QString& code, const QPointF& scenePos) {
     const QPoint at = pixelAt(scenePos);
     if (!m_drawing.placePoint(code, at.x(), at.y()))
         return;
-    const bool computed = !m_context.handEntered();
+    const bool computed = lengthMode() == LengthMode::Computed;
     const bool labels = m_context.labelsVisible();
     for (LineItem* line : m_drawing.linesAt(code)) {
         const QStringList ends = TopologyDrawing::endsOf(line->name());
@@ -148,16 +148,15 @@ bool CanvasEditor::movePoint(const QString& code, const QPointF& scenePos) {
     QStringList lines;
     for (const LineItem* line : m_drawing.linesAt(code))
         lines << line->name();
-    return run(QStringLiteral("移动质点 %1").arg(code), {code}, lines, [&] {
-        return ::movePoint(m_db, project(), code, at.x(), at.y(), !m_context.handEntered());
-    });
+    return run(QStringLiteral("移动质点 %1").arg(code), {code}, lines,
+               [&] { return ::movePoint(m_db, project(), code, at.x(), at.y(), lengthMode()); });
 }
 
 bool CanvasEditor::connectPoints(const QString& a, const QString& b) {
     if (a.compare(b, Qt::CaseInsensitive) == 0)
         return false;
     return guarded(m_prompts, m_owner, [&] {
-        const int p = project();
+        const ProjectId p = project();
         const std::optional<PointRow> first = findPoint(m_db, p, a);
         const std::optional<PointRow> second = findPoint(m_db, p, b);
         if (!first || !second)
@@ -166,8 +165,8 @@ bool CanvasEditor::connectPoints(const QString& a, const QString& b) {
         if (edge && edge->connected)
             return false;
         std::optional<int> length;
-        const bool handEntered = m_context.handEntered();
-        if (handEntered) {
+        const LengthMode mode = lengthMode();
+        if (mode == LengthMode::HandEntered) {
             // A length the pair's row already holds is offered, else the straight-line distance.
             const int offered = edge && !edge->length.isNull()
                                     ? edge->length.toInt()
@@ -179,7 +178,7 @@ bool CanvasEditor::connectPoints(const QString& a, const QString& b) {
                 return false;
         }
         return run(QStringLiteral("连接 %1 与 %2").arg(a, b), {}, {},
-                   [&] { return ::connectPoints(m_db, p, a, b, length, !handEntered); });
+                   [&] { return ::connectPoints(m_db, p, a, b, length, mode); });
     });
 }
 
@@ -215,7 +214,7 @@ bool CanvasEditor::deletePoint(const QString& code) {
 
 bool CanvasEditor::changeLength(const QString& ecode) {
     return guarded(m_prompts, m_owner, [&] {
-        const int p = project();
+        const ProjectId p = project();
         const std::optional<EdgeRow> edge = findEdge(m_db, p, ecode);
         if (!edge)
             return false;

@@ -2,6 +2,8 @@
 
 #include "graphchange.h"
 #include "graphedits.h"
+#include "lengthmode.h"
+#include "projectid.h"
 
 #include <QObject>
 #include <QPoint>
@@ -24,8 +26,8 @@ class CanvasEditor final : public QObject {
 public:
     // What the editor asks of the main window at the moment of an edit.
     struct Context {
-        std::function<QString()> project;    // "1" or "2"
-        std::function<bool()> handEntered;   // the hand-entered length mode
+        std::function<ProjectId()> project;  // the project shown
+        std::function<LengthMode()> lengths; // which lengths the edges show and take
         std::function<bool()> labelsVisible; // whether new labels are shown
     };
 
@@ -37,7 +39,7 @@ public:
     QUndoStack* undoStack() const { return m_undo; }
     QWidget* owner() const { return m_owner; }
     CanvasPrompts& prompts() const { return m_prompts; }
-    bool handEntered() const { return m_context.handEntered(); }
+    LengthMode lengthMode() const { return m_context.lengths(); }
 
     // Each returns whether the edit was made. Questions go to the prompts first; an answer of
     // cancel makes no edit.
@@ -83,7 +85,7 @@ signals:
     void edited();
 
 private:
-    int project() const;
+    ProjectId project() const;
     bool run(const QString& text, const QStringList& points, const QStringList& edges,
              const std::function<GraphChange()>& edit);
     QString lengthText(const EdgeRow& edge) const;

@@ -101,10 +101,7 @@ void TopologyDrawing::clear() {
     fitSceneRect();
 }
 
-void TopologyDrawing::draw(DataSet& query, const QString& dprid, const QString& lengthColumn) {
-    if (lengthColumn != QLatin1String("length") && lengthColumn != QLatin1String("lengthCal"))
-        throw CommandError(QStringLiteral("未知的边长列“%1”。").arg(lengthColumn));
-    const int project = dprid.toInt();
+void TopologyDrawing::draw(DataSet& query, ProjectId dprid, LengthMode mode) {
     // The scroll range and the repaint follow whatever was drawn, also when a row ends the
     // drawing early.
     struct EndOnExit {
@@ -116,8 +113,8 @@ void TopologyDrawing::draw(DataSet& query, const QString& dprid, const QString& 
     } end{this};
     m_lineIndexValid = false;
     m_bulk = true;
-    const PointPlaces places = drawPoints(query, project);
-    drawEdges(query, project, lengthColumn, places);
+    const PointPlaces places = drawPoints(query, dprid);
+    drawEdges(query, dprid, mode, places);
 }
 
 void TopologyDrawing::endBulkChange(bool placesChanged) {
@@ -131,7 +128,7 @@ void TopologyDrawing::endBulkChange(bool placesChanged) {
     m_layer->update();
 }
 
-TopologyDrawing::PointPlaces TopologyDrawing::drawPoints(DataSet& query, int project) {
+TopologyDrawing::PointPlaces TopologyDrawing::drawPoints(DataSet& query, ProjectId project) {
     openDrawnPoints(query, project);
     const QString pname = QStringLiteral("pname");
     const QString px = QStringLiteral("px");
@@ -165,12 +162,13 @@ TopologyDrawing::PointPlaces TopologyDrawing::drawPoints(DataSet& query, int pro
     return places;
 }
 
-void TopologyDrawing::drawEdges(DataSet& query, int project, const QString& lengthColumn,
+void TopologyDrawing::drawEdges(DataSet& query, ProjectId project, LengthMode mode,
                                 const PointPlaces& places) {
     // Each end's coordinates are those of the project's point with that code, or 0 when there is
     // none: what a look-up per end in the store gives, taken from the points just drawn (four
     // look-ups per edge in the statement took most of a city's refresh).
-    openDrawnEdges(query, project, lengthColumn);
+    openDrawnEdges(query, project, mode);
+    const QString length = lengthColumn(mode);
     const QString pcode1 = QStringLiteral("pcode1");
     const QString pcode2 = QStringLiteral("pcode2");
     const QString ecode = QStringLiteral("ecode");
@@ -190,7 +188,7 @@ void TopologyDrawing::drawEdges(DataSet& query, int project, const QString& leng
         line->setLineWidth(2);
         line->setArrowLength(0);
         line->setLineSlope(LineItem::slopeBetween(x1, y1, x2, y2));
-        line->setHint(query.text(lengthColumn));
+        line->setHint(query.text(length));
         line->setName(query.text(ecode));
         const QRect bounds = LineItem::boundsBetween(x1, y1, x2, y2);
         line->setBounds(bounds);

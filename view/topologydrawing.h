@@ -2,7 +2,9 @@
 
 #include "drawingindex.h"
 #include "drawingitems.h"
+#include "lengthmode.h"
 #include "nameregistry.h"
+#include "projectid.h"
 
 #include <QFont>
 #include <QHash>
@@ -52,10 +54,10 @@ public:
     void clear();
 
     // Draws the points and then the connected edges of project `dprid`, reading through `query`.
-    // `lengthColumn` is "length" or "lengthCal", the column whose value each edge shows.
+    // Each edge shows its length of `mode`.
     // Throws StoreError for a failing statement, CommandError for an item name that is invalid or
     // taken; the items made up to then stay.
-    void draw(DataSet& query, const QString& dprid, const QString& lengthColumn);
+    void draw(DataSet& query, ProjectId dprid, LengthMode mode);
 
     // Shows or hides every label named "M...".
     void setLabelsVisible(bool visible);
@@ -116,9 +118,8 @@ private:
 
     // Each drawn point's place by its code.
     using PointPlaces = std::unordered_map<QString, QPoint>;
-    PointPlaces drawPoints(DataSet& query, int project);
-    void drawEdges(DataSet& query, int project, const QString& lengthColumn,
-                   const PointPlaces& places);
+    PointPlaces drawPoints(DataSet& query, ProjectId project);
+    void drawEdges(DataSet& query, ProjectId project, LengthMode mode, const PointPlaces& places);
     void addItem(std::unique_ptr<DrawnItem> item, const QString& name);
     void addLabel(const QString& text, const QString& name, int left, int top);
     void growTo(const QRectF& rect);

@@ -318,10 +318,11 @@ void TopologyView::contextMenuEvent(QContextMenuEvent* event) {
     if (const QString line = lineAt(event->pos()); !line.isEmpty()) {
         select(line);
         // In the computed mode the length follows from the coordinates.
+        const bool handEntered = m_editor.lengthMode() == LengthMode::HandEntered;
         const int chosen = prompts.chooseMenu(
-            this, {{QStringLiteral("修改边长…"), m_editor.handEntered()}, {QStringLiteral("断开")}},
+            this, {{QStringLiteral("修改边长…"), handEntered}, {QStringLiteral("断开")}},
             event->globalPos());
-        if (chosen == 0 && m_editor.handEntered())
+        if (chosen == 0 && handEntered)
             m_editor.changeLength(line);
         else if (chosen == 1)
             m_editor.disconnect(line);

@@ -104,11 +104,11 @@ struct Project {
         if (points > 0)
             generatePoints(db, points);
     }
-    EditorWindow::ProjectId id = [this] { return current; };
+    EditorWindow::ProjectSource id = [this] { return current; };
     EditorWindow::Messenger messenger = [this](QWidget*, const QString& text) { messages << text; };
     TempWorkDir dir;
     Database db;
-    QString current = QStringLiteral("1");
+    ProjectId current = ProjectId::User;
     QStringList messages;
 };
 

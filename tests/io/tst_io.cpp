@@ -136,7 +136,7 @@ struct Fixture {
     Database db;
 
     Fixture() { db.open(); }
-    ProjectRows user() { return readProject(db, UserProjectId); }
+    ProjectRows user() { return readProject(db, ProjectId::User); }
     // Reads and stores a file as the window's import does.
     ImportedGraph import(const QString& name) {
         ImportedGraph graph = *readGraphFile(dir.file(name));
@@ -209,9 +209,9 @@ void TestIo::roundTrip() {
     QFETCH(int, points);
     Fixture f;
     const ProjectRows original = points == 0 ? smallProject() : generatedProject(points);
-    QVERIFY(replaceProject(f.db, UserProjectId, original));
-    exportProject(f.db, UserProjectId, f.dir.file(fileName));
-    QVERIFY(replaceProject(f.db, UserProjectId, smallProject())); // something else meanwhile
+    QVERIFY(replaceProject(f.db, ProjectId::User, original));
+    exportProject(f.db, ProjectId::User, f.dir.file(fileName));
+    QVERIFY(replaceProject(f.db, ProjectId::User, smallProject())); // something else meanwhile
     f.db.exec(QStringLiteral("delete from points where dprid=1 and Pcode='P4'"));
 
     const ImportedGraph graph = f.import(fileName);
@@ -232,7 +232,7 @@ void TestIo::roundTrip() {
              original.points[static_cast<size_t>(last.second)].name);
     QVERIFY(edges.boolean(QStringLiteral("Relation")));
     // The demonstration project is not touched.
-    QCOMPARE(countProject(f.db, 2).points, 12);
+    QCOMPARE(countProject(f.db, ProjectId::Demonstration).points, 12);
 }
 
 void TestIo::graphMlKeys_data() {
@@ -375,8 +375,8 @@ void TestIo::importCancelledWhileReading() {
     TempWorkDir dir;
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
-    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
-    const ProjectRows before = readProject(form.ADOConnection1, UserProjectId);
+    QVERIFY(replaceProject(form.ADOConnection1, ProjectId::User, smallProject()));
+    const ProjectRows before = readProject(form.ADOConnection1, ProjectId::User);
     writeFile(dir.file(QStringLiteral("g.graphml")), networkxFile);
     dialogs.fileNames = {dir.file(QStringLiteral("g.graphml"))};
     // The first time the progress window lets events through, the user cancels.
@@ -387,7 +387,7 @@ void TestIo::importCancelledWhileReading() {
     trigger(form, "Import1");
     QCOMPARE(dialogs.questions.size(), 0);
     QCOMPARE(dialogs.messages, QStringList{QStringLiteral("导入已取消，用户项目没有改变。")});
-    compareProjects(readProject(form.ADOConnection1, UserProjectId), before);
+    compareProjects(readProject(form.ADOConnection1, ProjectId::User), before);
 }
 
 void TestIo::csvQuotingAndByteOrderMark_data() {
@@ -533,7 +533,7 @@ void TestIo::badFiles() {
     QFETCH(QString, where);
     QFETCH(QString, cause);
     Fixture f;
-    QVERIFY(replaceProject(f.db, UserProjectId, smallProject()));
+    QVERIFY(replaceProject(f.db, ProjectId::User, smallProject()));
     const ProjectRows before = f.user();
     writeFile(f.dir.file(fileName), content);
     if (!edges.isNull())
@@ -601,7 +601,7 @@ void TestIo::roadNetwork() {
 
 void TestIo::cancelledImportChangesNothing() {
     Fixture f;
-    QVERIFY(replaceProject(f.db, UserProjectId, smallProject()));
+    QVERIFY(replaceProject(f.db, ProjectId::User, smallProject()));
     const ProjectRows before = f.user();
     ImportedGraph graph;
     graph.rows = generatedProject(1000);
@@ -646,7 +646,7 @@ void TestIo::importThroughTheWindow() {
     TForm1 form(&dialogs);
     form.resize(600, 400);
     form.show();
-    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    QVERIFY(replaceProject(form.ADOConnection1, ProjectId::User, smallProject()));
     form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->setChecked(true);
     QCOMPARE(form.dprid(), QStringLiteral("2"));
 
@@ -701,8 +701,8 @@ void TestIo::importDeclinedChangesNothing() {
     TempWorkDir dir;
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
-    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
-    const ProjectRows before = readProject(form.ADOConnection1, UserProjectId);
+    QVERIFY(replaceProject(form.ADOConnection1, ProjectId::User, smallProject()));
+    const ProjectRows before = readProject(form.ADOConnection1, ProjectId::User);
     writeFile(dir.file(QStringLiteral("g.graphml")), networkxFile);
     writeFile(dir.file(QStringLiteral("bad.csv")), "code,x,y\na,1\n");
     dialogs.fileNames = {dir.file(QStringLiteral("g.graphml")),
@@ -714,7 +714,7 @@ void TestIo::importDeclinedChangesNothing() {
     QCOMPARE(dialogs.messages.size(), 1); // the bad file's
     QVERIFY2(dialogs.messages[0].contains(QStringLiteral("“bad.csv”，第 2 行")),
              qPrintable(dialogs.messages[0]));
-    compareProjects(readProject(form.ADOConnection1, UserProjectId), before);
+    compareProjects(readProject(form.ADOConnection1, ProjectId::User), before);
 }
 
 void TestIo::storeFilesAreRefused_data() {
@@ -739,15 +739,15 @@ void TestIo::storeFilesAreRefused() {
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
-    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
-    const ProjectRows before = readProject(form.ADOConnection1, UserProjectId);
+    QVERIFY(replaceProject(form.ADOConnection1, ProjectId::User, smallProject()));
+    const ProjectRows before = readProject(form.ADOConnection1, ProjectId::User);
     dialogs.fileNames = {dir.file(file)};
     trigger(form, command.toLatin1().constData());
     QCOMPARE(dialogs.messages.size(), 1);
     QVERIFY2(dialogs.messages[0].contains(QStringLiteral("正在使用的数据库文件")),
              qPrintable(dialogs.messages[0]));
     QVERIFY(dialogs.questions.isEmpty());
-    compareProjects(readProject(form.ADOConnection1, UserProjectId), before);
+    compareProjects(readProject(form.ADOConnection1, ProjectId::User), before);
 }
 
 // The project as GraphML and CSV, the searched drawing as PNG and SVG at its full size.
@@ -756,7 +756,7 @@ void TestIo::exportsThroughTheWindow() {
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
     form.show();
-    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    QVERIFY(replaceProject(form.ADOConnection1, ProjectId::User, smallProject()));
     // Computed lengths, which redraws; the route runs from P1 to P3 along P1P3.
     form.findChild<QRadioButton*>(QStringLiteral("RadioButton3"))->setChecked(true);
     form.findChild<QPushButton*>(QStringLiteral("Button11"))->click();
@@ -801,7 +801,7 @@ void TestIo::pictureWithoutMarksEvenMargins() {
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
     form.show();
-    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    QVERIFY(replaceProject(form.ADOConnection1, ProjectId::User, smallProject()));
     form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
     form.view().select(QStringLiteral("P1"));
     QCOMPARE(form.view().selection(), QStringLiteral("P1"));
@@ -861,7 +861,7 @@ void TestIo::failedWriteLeavesNoFile() {
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
     form.show();
-    QVERIFY(replaceProject(form.ADOConnection1, UserProjectId, smallProject()));
+    QVERIFY(replaceProject(form.ADOConnection1, ProjectId::User, smallProject()));
     form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
     const QString target = dir.file(fileName);
     const QString edges = dir.file(QStringLiteral("out_edges.csv"));

@@ -126,6 +126,11 @@ public:
     QHash<QString, int> lines; // width; absent means the default, 2
 };
 
+// The length mode the radio buttons give when the hand-entered one is checked, or not.
+LengthMode lengthModeOf(bool handEntered) {
+    return handEntered ? LengthMode::HandEntered : LengthMode::Computed;
+}
+
 // Runs the whole command on the engine alone, as the window does, for one project.
 struct EngineRun {
     bool connected = false;
@@ -133,7 +138,7 @@ struct EngineRun {
     RouteReport report;
 };
 
-EngineRun runEngine(Database& db, bool handEntered, const QString& dprid = QStringLiteral("1")) {
+EngineRun runEngine(Database& db, bool handEntered, ProjectId dprid = ProjectId::User) {
     EngineRun run;
     WaveSearch search(db, dprid);
     if (!search.findBegin() || !search.findEnd())
@@ -141,11 +146,11 @@ EngineRun runEngine(Database& db, bool handEntered, const QString& dprid = QStri
     run.connected = search.checkConnected();
     if (!run.connected)
         return run;
-    search.reset(handEntered);
+    search.reset(lengthModeOf(handEntered));
     run.step = search.run();
     if (run.step == WaveSearch::Step::Arrived) {
         DataSet query(db);
-        run.report = ReadRoute(query, dprid, search.endCode(), search.lengthColumn());
+        run.report = ReadRoute(query, dprid, search.endCode(), search.lengthMode());
     }
     return run;
 }
@@ -266,7 +271,7 @@ protected:
         try {
             Database db(m_fileName);
             DataSet fill(db), walk(db);
-            connected = CheckConnected(db, fill, walk, QStringLiteral("1"), m_begin, m_end);
+            connected = CheckConnected(db, fill, walk, ProjectId::User, m_begin, m_end);
         } catch (const std::exception& e) {
             failure = QString::fromUtf8(e.what());
         }
@@ -441,18 +446,18 @@ struct MemoryRun {
 };
 
 MemoryRun runMemory(Database& db, SearchAlgorithm algorithm, bool handEntered,
-                    const QString& dprid = QStringLiteral("1")) {
+                    ProjectId dprid = ProjectId::User) {
     MemoryRun run;
     MemorySearch search(db, dprid, algorithm);
     if (!search.findBegin() || !search.findEnd())
         qFatal("no start or end");
-    run.outcome = search.run(handEntered);
+    run.outcome = search.run(lengthModeOf(handEntered));
     run.refusal = search.refusal();
     run.settled = search.settled();
     if (run.outcome == MemorySearch::Outcome::Found) {
         search.writeRoute();
         DataSet query(db);
-        run.report = ReadRoute(query, dprid, search.endCode(), search.lengthColumn());
+        run.report = ReadRoute(query, dprid, search.endCode(), search.lengthMode());
     }
     return run;
 }
@@ -574,7 +579,7 @@ void TestSearch::connectivity() {
     addEdges(db, edges);
     DataSet fill(db), walk(db);
     const QString b = QStringLiteral("P%1").arg(begin), e = QStringLiteral("P%1").arg(end);
-    QCOMPARE(CheckConnected(db, fill, walk, QStringLiteral("1"), b, e), connected);
+    QCOMPARE(CheckConnected(db, fill, walk, ProjectId::User, b, e), connected);
 
     // islink holds the project's connected edges only; every row the start reaches reads the
     // start code at both ends.
@@ -949,7 +954,7 @@ void TestSearch::computedLengthMode() {
     QCOMPARE(dialogs.messages.last(), QStringLiteral("总长度：661\n\rP1--P4--P7--P10"));
 
     // The same search on the engine, checked against the truncated distances.
-    const EngineRun run = runEngine(db, false, QStringLiteral("2"));
+    const EngineRun run = runEngine(db, false, ProjectId::Demonstration);
     QCOMPARE(dialogs.messages.last(), run.report.message());
     DataSet lengths(db);
     qint64 sum = 0;
@@ -1218,12 +1223,12 @@ void TestSearch::endsGoneBeforeTheSearch() {
         clearProject(db);
         addPoints(db, 3, 1, 3);
         addEdges(db, QStringLiteral("P1P2:4 P2P3:5"));
-        MemorySearch search(db, QStringLiteral("1"), algorithm);
+        MemorySearch search(db, ProjectId::User, algorithm);
         QVERIFY(search.findBegin() && search.findEnd());
         deleteFrom(db);
         QString refusal;
         try {
-            search.run(true);
+            search.run(LengthMode::HandEntered);
         } catch (const CommandError& error) {
             refusal = error.message();
         }
@@ -1311,7 +1316,7 @@ void TestSearch::cancelKeepsEarlierEffects() {
                 addEdge(db, QStringLiteral("P%1").arg(i), QStringLiteral("P%1").arg(i + 1), 1);
             transaction.commit();
         }
-        WaveSearch search(db, QStringLiteral("1"));
+        WaveSearch search(db, ProjectId::User);
         QVERIFY(search.findBegin() && search.findEnd());
         StoppingProgress stop(phase == SearchProgress::Phase::Connectivity ? 1 : 3);
         QString message;
@@ -1322,7 +1327,7 @@ void TestSearch::cancelKeepsEarlierEffects() {
             } else {
                 QVERIFY(search.checkConnected());
                 search.setProgress(&stop);
-                search.findRoute(true);
+                search.findRoute(LengthMode::HandEntered);
             }
         } catch (const SearchCancelled& error) {
             message = error.message();
@@ -1360,7 +1365,7 @@ void TestSearch::commandInsideTransactionJoinsIt() {
     {
         Transaction transaction(db);
         DataSet walk(db), update(db);
-        UpdateLengthCal(walk, update, QStringLiteral("1"));
+        UpdateLengthCal(walk, update, ProjectId::User);
         QCOMPARE(count(db, QStringLiteral(
                                "select count(*) as n from edges where dprid=1 and lengthCal=10")),
                  2);
@@ -1369,7 +1374,7 @@ void TestSearch::commandInsideTransactionJoinsIt() {
         count(db, QStringLiteral("select count(*) as n from edges where dprid=1 and lengthCal=10")),
         0);
     DataSet walk(db), update(db);
-    UpdateLengthCal(walk, update, QStringLiteral("1"));
+    UpdateLengthCal(walk, update, ProjectId::User);
     QCOMPARE(
         count(db, QStringLiteral("select count(*) as n from edges where dprid=1 and lengthCal=10")),
         2);
@@ -1414,9 +1419,10 @@ void TestSearch::routeReadBeforeMessages() {
             other.exec(QStringLiteral("update points set memo='seen'"));
         } else if (text == QLatin1String("OK")) {
             other.exec(QStringLiteral("update points set isbegin=(pcode='P4') where dprid=1"));
-            WaveSearch search(other, QStringLiteral("1"));
+            WaveSearch search(other, ProjectId::User);
             if (search.findBegin() && search.findEnd() && search.checkConnected())
-                otherMessage = search.findRoute(true).value_or(RouteReport{}).message();
+                otherMessage =
+                    search.findRoute(LengthMode::HandEntered).value_or(RouteReport{}).message();
         }
     };
     QElapsedTimer clock;
@@ -1481,7 +1487,7 @@ void TestSearch::graphReader() {
     addPoints(db, 4, 1, 4);
     addPoint(db, QStringLiteral("P2"), 500, 500); // a second P2: the first one counts
     addEdges(db, QStringLiteral("P1P2:9 P2P3:4 P1P2:5 P2P1:7 !P3P4:1 P3P4 2:P1P4:1 P1P9:1 P4P4:3"));
-    const ProjectGraph g = readProjectGraph(db, QStringLiteral("1"), QStringLiteral("length"));
+    const ProjectGraph g = readProjectGraph(db, ProjectId::User, LengthMode::HandEntered);
     QCOMPARE(g.codes, (QStringList{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("P3"),
                                    QStringLiteral("P4")}));
     QCOMPARE(g.places[1], QPoint(20, 0));
@@ -1491,7 +1497,7 @@ void TestSearch::graphReader() {
     QCOMPARE(edges, (QStringList{QStringLiteral("P1P2:5"), QStringLiteral("P2P3:4"),
                                  QStringLiteral("P4P4:3")}));
     // In the computed mode the column is lengthCal, filled by the recompute only.
-    QVERIFY(readProjectGraph(db, QStringLiteral("1"), QStringLiteral("lengthCal")).edges.empty());
+    QVERIFY(readProjectGraph(db, ProjectId::User, LengthMode::Computed).edges.empty());
 }
 
 void TestSearch::aStarSettlesLess() {
@@ -1586,8 +1592,7 @@ void TestSearch::allPairsMatchDijkstra() {
     for (int round = 0; round < 30; ++round) {
         RefGraph g = randomGraph(rng);
         storeGraph(db, g);
-        const ProjectGraph graph =
-            readProjectGraph(db, QStringLiteral("1"), QStringLiteral("length"));
+        const ProjectGraph graph = readProjectGraph(db, ProjectId::User, LengthMode::HandEntered);
         const std::optional<DistanceMatrix> floyd = floydDistances(graph);
         const std::optional<DistanceMatrix> johnson = johnsonDistances(graph);
         QVERIFY(floyd && johnson);

@@ -441,7 +441,7 @@ void TestStore::readersDoNotFailReplacement() {
     constexpr int Refusals = 250; // the engine gives up after about 100
     locks.refuse(Refusals);
     try {
-        QVERIFY(replaceProject(db, 1, rows));
+        QVERIFY(replaceProject(db, ProjectId::User, rows));
     } catch (const StoreError& error) {
         stop = true;
         reader->wait();
@@ -451,7 +451,7 @@ void TestStore::readersDoNotFailReplacement() {
     stop = true;
     reader->wait();
     QCOMPARE(locks.refused(), Refusals);
-    QCOMPARE(countProject(db, 1).points, qint64(Side * Side));
+    QCOMPARE(countProject(db, ProjectId::User).points, qint64(Side * Side));
     QVERIFY2(seen.contains(Side * Side), "the reader never read the new project");
     QVERIFY(seen.size() <= 2 && (seen.size() == 1 || seen.contains(0)));
 }
@@ -479,17 +479,17 @@ void TestStore::cancelledReplacementChangesNothing() {
             rows.edges.push_back({i, i + 1, 7, 7, {}});
         return rows;
     };
-    QVERIFY(replaceProject(db, 1, grid(100, QStringLiteral("old %1"))));
+    QVERIFY(replaceProject(db, ProjectId::User, grid(100, QStringLiteral("old %1"))));
     const ProjectRows next = grid(140, QStringLiteral("new %1"));
     const auto cancel = [cancelAt](qint64 done, qint64) { return done < cancelAt; };
-    QVERIFY(!replaceProject(db, 1, next, cancel));
-    QCOMPARE(countProject(db, 1).points, qint64(100 * 100));
-    QCOMPARE(countProject(db, 1).connectedEdges, qint64(100 * 100 - 1));
+    QVERIFY(!replaceProject(db, ProjectId::User, next, cancel));
+    QCOMPARE(countProject(db, ProjectId::User).points, qint64(100 * 100));
+    QCOMPARE(countProject(db, ProjectId::User).connectedEdges, qint64(100 * 100 - 1));
     DataSet check(db);
     check.open(QStringLiteral("PRAGMA integrity_check"));
     QCOMPARE(check.text(QStringLiteral("integrity_check")), QStringLiteral("ok"));
-    QVERIFY(replaceProject(db, 1, next));
-    QCOMPARE(countProject(db, 1).points, qint64(140 * 140));
+    QVERIFY(replaceProject(db, ProjectId::User, next));
+    QCOMPARE(countProject(db, ProjectId::User).points, qint64(140 * 140));
 }
 
 void TestStore::largeCommandLeavesNoLargeLog() {

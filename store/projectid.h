@@ -1,0 +1,22 @@
+#pragma once
+
+// The project a point or edge row belongs to: the value of its `dprid` column. The store holds
+// two, the user's own project and the demonstration project shipped with the program.
+class ProjectId {
+public:
+    constexpr explicit ProjectId(int value) : m_value(value) {}
+
+    // The number stored in `dprid`.
+    constexpr int value() const { return m_value; }
+
+    friend constexpr bool operator==(ProjectId, ProjectId) = default;
+
+    static const ProjectId User;
+    static const ProjectId Demonstration;
+
+private:
+    int m_value;
+};
+
+inline constexpr ProjectId ProjectId::User{1};
+inline constexpr ProjectId ProjectId::Demonstration{2};
