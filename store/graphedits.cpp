@@ -9,28 +9,28 @@
 
 namespace {
 
-PointRow pointOf(const DataSet& query) {
+StoredPoint pointOf(const DataSet& query) {
     return {query.integer64(QStringLiteral("id")),    query.text(QStringLiteral("Pcode")),
             query.text(QStringLiteral("Pname")),      query.text(QStringLiteral("memo")),
             query.integer(QStringLiteral("Px")),      query.integer(QStringLiteral("Py")),
             query.boolean(QStringLiteral("isbegin")), query.boolean(QStringLiteral("isend"))};
 }
 
-EdgeRow edgeOf(const DataSet& query) {
+StoredEdge edgeOf(const DataSet& query) {
     return {query.integer64(QStringLiteral("id")),     query.text(QStringLiteral("Ecode")),
             query.text(QStringLiteral("Pcode1")),      query.text(QStringLiteral("Pcode2")),
             query.boolean(QStringLiteral("Relation")), query.value(QStringLiteral("length")),
             query.value(QStringLiteral("lengthCal"))};
 }
 
-PointRow existingPoint(Database& db, ProjectId project, const QString& code) {
-    if (std::optional<PointRow> point = findPoint(db, project, code))
+StoredPoint existingPoint(Database& db, ProjectId project, const QString& code) {
+    if (std::optional<StoredPoint> point = findPoint(db, project, code))
         return *point;
     throw CommandError(QStringLiteral("质点“%1”已不存在。").arg(code));
 }
 
-EdgeRow existingEdge(Database& db, ProjectId project, const QString& ecode) {
-    if (std::optional<EdgeRow> edge = findEdge(db, project, ecode))
+StoredEdge existingEdge(Database& db, ProjectId project, const QString& ecode) {
+    if (std::optional<StoredEdge> edge = findEdge(db, project, ecode))
         return *edge;
     throw CommandError(QStringLiteral("边“%1”已不存在。").arg(ecode));
 }
@@ -45,13 +45,13 @@ template <typename Edit> GraphChange recordedEdit(Database& db, Edit edit) {
     return change;
 }
 
-int distanceBetween(const PointRow& a, const PointRow& b) {
+int distanceBetween(const StoredPoint& a, const StoredPoint& b) {
     return truncatedDistance(a.x, a.y, b.x, b.y);
 }
 
 } // namespace
 
-std::optional<PointRow> findPoint(Database& db, ProjectId project, const QString& code) {
+std::optional<StoredPoint> findPoint(Database& db, ProjectId project, const QString& code) {
     DataSet query(db);
     query.open(QStringLiteral("select * from points where dprid=? and Pcode=?"),
                {project.value(), code});
@@ -60,7 +60,7 @@ std::optional<PointRow> findPoint(Database& db, ProjectId project, const QString
     return pointOf(query);
 }
 
-std::optional<EdgeRow> findEdge(Database& db, ProjectId project, const QString& ecode) {
+std::optional<StoredEdge> findEdge(Database& db, ProjectId project, const QString& ecode) {
     DataSet query(db);
     query.open(QStringLiteral("select * from edges where dprid=? and Ecode=?"),
                {project.value(), ecode});
@@ -69,8 +69,8 @@ std::optional<EdgeRow> findEdge(Database& db, ProjectId project, const QString& 
     return edgeOf(query);
 }
 
-std::optional<EdgeRow> findEdgeBetween(Database& db, ProjectId project, const QString& a,
-                                       const QString& b) {
+std::optional<StoredEdge> findEdgeBetween(Database& db, ProjectId project, const QString& a,
+                                          const QString& b) {
     DataSet query(db);
     query.open(QStringLiteral("select * from edges where dprid=? and ((Pcode1=? and Pcode2=?)"
                               " or (Pcode1=? and Pcode2=?)) order by id"),
@@ -138,17 +138,17 @@ NewPoint addPoint(Database& db, ProjectId project, int x, int y) {
 GraphChange movePoint(Database& db, ProjectId project, const QString& code, int x, int y,
                       LengthMode mode) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {
-        PointRow point = existingPoint(db, project, code);
+        StoredPoint point = existingPoint(db, project, code);
         recorder.watch(GraphTable::Points, point.id);
         db.exec(QStringLiteral("update points set Px=?, Py=? where id=?"), {x, y, point.id});
         point.x = x;
         point.y = y;
         if (mode == LengthMode::Computed) {
             for (const QString& ecode : connectedEdgesOf(db, project, code)) {
-                const EdgeRow edge = existingEdge(db, project, ecode);
+                const StoredEdge edge = existingEdge(db, project, ecode);
                 const QString other = edge.code1 == code ? edge.code2 : edge.code1;
-                const std::optional<PointRow> far = findPoint(db, project, other);
-                const int length = distanceBetween(point, far.value_or(PointRow{}));
+                const std::optional<StoredPoint> far = findPoint(db, project, other);
+                const int length = distanceBetween(point, far.value_or(StoredPoint{}));
                 recorder.watch(GraphTable::Edges, edge.id);
                 db.exec(QStringLiteral("update edges set lengthCal=? where id=?"),
                         {length, edge.id});
@@ -160,15 +160,15 @@ GraphChange movePoint(Database& db, ProjectId project, const QString& code, int 
 GraphChange connectPoints(Database& db, ProjectId project, const QString& a, const QString& b,
                           const std::optional<int>& length, LengthMode mode) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {
-        PointRow first = existingPoint(db, project, a);
-        PointRow second = existingPoint(db, project, b);
+        StoredPoint first = existingPoint(db, project, a);
+        StoredPoint second = existingPoint(db, project, b);
         if (first.id == second.id)
             throw CommandError(QStringLiteral("质点不能与自身相连。"));
         if (second.id < first.id)
             std::swap(first, second);
 
         qint64 id = 0;
-        if (const std::optional<EdgeRow> edge = findEdgeBetween(db, project, a, b)) {
+        if (const std::optional<StoredEdge> edge = findEdgeBetween(db, project, a, b)) {
             id = edge->id;
             recorder.watch(GraphTable::Edges, id);
             db.exec(QStringLiteral("update edges set Relation=TRUE where id=?"), {id});
@@ -194,7 +194,7 @@ GraphChange connectPoints(Database& db, ProjectId project, const QString& a, con
 
 GraphChange disconnectEdge(Database& db, ProjectId project, const QString& ecode) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {
-        const EdgeRow edge = existingEdge(db, project, ecode);
+        const StoredEdge edge = existingEdge(db, project, ecode);
         recorder.watch(GraphTable::Edges, edge.id);
         db.exec(QStringLiteral("update edges set Relation=FALSE where id=?"), {edge.id});
     });
@@ -202,7 +202,7 @@ GraphChange disconnectEdge(Database& db, ProjectId project, const QString& ecode
 
 GraphChange setEdgeLength(Database& db, ProjectId project, const QString& ecode, int length) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {
-        const EdgeRow edge = existingEdge(db, project, ecode);
+        const StoredEdge edge = existingEdge(db, project, ecode);
         recorder.watch(GraphTable::Edges, edge.id);
         db.exec(QStringLiteral("update edges set length=? where id=?"), {length, edge.id});
     });
@@ -252,7 +252,7 @@ GraphChange updateRow(Database& db, GraphTable table, qint64 id, const QStringLi
 GraphChange editPoint(Database& db, ProjectId project, const QString& code, const QString& name,
                       const QString& memo) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {
-        const PointRow point = existingPoint(db, project, code);
+        const StoredPoint point = existingPoint(db, project, code);
         recorder.watch(GraphTable::Points, point.id);
         db.exec(QStringLiteral("update points set Pname=?, memo=? where id=?"),
                 {fitTextColumn(name), fitTextColumn(memo), point.id});
@@ -261,7 +261,7 @@ GraphChange editPoint(Database& db, ProjectId project, const QString& code, cons
 
 GraphChange deletePoint(Database& db, ProjectId project, const QString& code) {
     return recordedEdit(db, [&](ChangeRecorder& recorder) {
-        const PointRow point = existingPoint(db, project, code);
+        const StoredPoint point = existingPoint(db, project, code);
         recorder.watch(GraphTable::Points, point.id);
         recorder.watchWhere(GraphTable::Edges, QStringLiteral("dprid=? and Pcode1=?"),
                             {project.value(), code});

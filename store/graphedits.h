@@ -15,8 +15,8 @@ class Database;
 // StoreError, having changed nothing, when the store refuses it, and CommandError when the point
 // or edge it names is not there.
 
-// A point of a project as the drawing needs it.
-struct PointRow {
+// A point of a project as stored, with its id, as the drawing and its edits need it.
+struct StoredPoint {
     qint64 id = 0;
     QString code;
     QString name;
@@ -27,8 +27,8 @@ struct PointRow {
     bool isEnd = false;
 };
 
-// An edge row of a project.
-struct EdgeRow {
+// An edge row of a project as stored, with its id.
+struct StoredEdge {
     qint64 id = 0;
     QString code;
     QString code1;
@@ -40,11 +40,11 @@ struct EdgeRow {
 
 enum class EndFlag { Begin, End };
 
-std::optional<PointRow> findPoint(Database& db, ProjectId project, const QString& code);
-std::optional<EdgeRow> findEdge(Database& db, ProjectId project, const QString& ecode);
+std::optional<StoredPoint> findPoint(Database& db, ProjectId project, const QString& code);
+std::optional<StoredEdge> findEdge(Database& db, ProjectId project, const QString& ecode);
 // The edge row of the pair, whichever of the two is named first.
-std::optional<EdgeRow> findEdgeBetween(Database& db, ProjectId project, const QString& a,
-                                       const QString& b);
+std::optional<StoredEdge> findEdgeBetween(Database& db, ProjectId project, const QString& a,
+                                          const QString& b);
 // The codes of the connected edges that end at the point.
 QStringList connectedEdgesOf(Database& db, ProjectId project, const QString& code);
 

@@ -26,7 +26,7 @@ bool guarded(CanvasPrompts& prompts, QWidget* owner, const std::function<bool()>
     return false;
 }
 
-QPoint positionOf(const std::optional<PointRow>& point) {
+QPoint positionOf(const std::optional<StoredPoint>& point) {
     return point ? QPoint(point->x, point->y) : QPoint(0, 0);
 }
 
@@ -52,7 +52,7 @@ QPoint CanvasEditor::pixelAt(const QPointF& scenePos) {
     return {pixel(scenePos.x()), pixel(scenePos.y())};
 }
 
-QString CanvasEditor::lengthText(const EdgeRow& edge) const {
+QString CanvasEditor::lengthText(const StoredEdge& edge) const {
     const QVariant& value = lengthMode() == LengthMode::HandEntered ? edge.length : edge.lengthCal;
     return value.isNull() ? QString() : value.toString();
 }
@@ -89,7 +89,7 @@ void CanvasEditor::sync(const QStringList& pointCodes, const QStringList& edgeCo
     const bool labels = m_context.labelsVisible();
     QStringList lines = edgeCodes;
     for (const QString& code : pointCodes) {
-        if (const std::optional<PointRow> point = findPoint(m_db, p, code))
+        if (const std::optional<StoredPoint> point = findPoint(m_db, p, code))
             m_drawing.setPoint(point->code, point->name, point->x, point->y, point->isBegin,
                                point->isEnd, labels);
         else
@@ -99,7 +99,7 @@ void CanvasEditor::sync(const QStringList& pointCodes, const QStringList& edgeCo
     }
     lines.removeDuplicates();
     for (const QString& ecode : lines) {
-        const std::optional<EdgeRow> edge = findEdge(m_db, p, ecode);
+        const std::optional<StoredEdge> edge = findEdge(m_db, p, ecode);
         if (!edge || !edge->connected) {
             m_drawing.removeEdge(ecode);
             continue;
@@ -157,11 +157,11 @@ bool CanvasEditor::connectPoints(const QString& a, const QString& b) {
         return false;
     return guarded(m_prompts, m_owner, [&] {
         const ProjectId p = project();
-        const std::optional<PointRow> first = findPoint(m_db, p, a);
-        const std::optional<PointRow> second = findPoint(m_db, p, b);
+        const std::optional<StoredPoint> first = findPoint(m_db, p, a);
+        const std::optional<StoredPoint> second = findPoint(m_db, p, b);
         if (!first || !second)
             return false;
-        const std::optional<EdgeRow> edge = findEdgeBetween(m_db, p, a, b);
+        const std::optional<StoredEdge> edge = findEdgeBetween(m_db, p, a, b);
         if (edge && edge->connected)
             return false;
         std::optional<int> length;
@@ -190,7 +190,7 @@ bool CanvasEditor::setFlag(const QString& code, EndFlag flag) {
 
 bool CanvasEditor::editPoint(const QString& code) {
     return guarded(m_prompts, m_owner, [&] {
-        const std::optional<PointRow> point = findPoint(m_db, project(), code);
+        const std::optional<StoredPoint> point = findPoint(m_db, project(), code);
         if (!point)
             return false;
         const std::optional<PointText> text = m_prompts.editPointText(
@@ -215,7 +215,7 @@ bool CanvasEditor::deletePoint(const QString& code) {
 bool CanvasEditor::changeLength(const QString& ecode) {
     return guarded(m_prompts, m_owner, [&] {
         const ProjectId p = project();
-        const std::optional<EdgeRow> edge = findEdge(m_db, p, ecode);
+        const std::optional<StoredEdge> edge = findEdge(m_db, p, ecode);
         if (!edge)
             return false;
         int value = edge->length.toInt();

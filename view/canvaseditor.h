@@ -88,7 +88,7 @@ private:
     ProjectId project() const;
     bool run(const QString& text, const QStringList& points, const QStringList& edges,
              const std::function<GraphChange()>& edit);
-    QString lengthText(const EdgeRow& edge) const;
+    QString lengthText(const StoredEdge& edge) const;
     void syncChange(const GraphChange& change, QStringList points, QStringList edges);
 
     Database& m_db;
