@@ -4,6 +4,7 @@
 #include "importerror.h"
 #include "lengthcalc.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -13,11 +14,21 @@ quint64 pairKey(int a, int b) {
     return (quint64(quint32(a)) << 32) | quint32(b);
 }
 
-// An edge without a length counts as longer than any with one.
-bool shorter(const QVariant& candidate, const QVariant& kept) {
-    if (candidate.isNull())
+// An edge without a length (NaN) counts as longer than any with one.
+bool shorter(double candidate, double kept) {
+    if (std::isnan(candidate))
         return false;
-    return kept.isNull() || candidate.toInt() < kept.toInt();
+    return std::isnan(kept) || candidate < kept;
+}
+
+QVariant rounded(const QVariant& value) {
+    return value.isNull() ? QVariant() : QVariant(static_cast<int>(std::round(value.toDouble())));
+}
+
+// Whether `length` times `factor` lands within 0.5 % of a whole number (exactly on it for 0).
+bool closeEnough(double length, double factor) {
+    const double scaled = length * factor;
+    return std::abs(std::round(scaled) - scaled) <= 0.005 * scaled;
 }
 
 int pixel(double value, const QString& fileName, const QString& where) {
@@ -54,29 +65,47 @@ int GraphBuilder::addPoint(PointRow point, std::optional<double> x, std::optiona
 }
 
 void GraphBuilder::addEdge(int a, int b, const QVariant& length, const QVariant& lengthCal,
-                           const QString& memo, const QString& where) {
+                           const QString& memo, const QString& where, bool directed) {
     if (a < 0 || b < 0 || a >= pointCount() || b >= pointCount())
         throw ImportError(m_fileName, where, QStringLiteral("边的质点不存在。"));
+    if (directed)
+        ++m_graph.directedEdges;
     if (a == b) {
         ++m_graph.selfLoops;
         return;
     }
-    if (a > b)
+    const bool forward = a < b;
+    if (!forward)
         std::swap(a, b);
+    const double fileLength = length.isNull() ? std::nan("") : length.toDouble() / m_fileFactor;
+    const quint64 key = pairKey(a, b);
+    if (directed) {
+        const auto oneWay = m_oneWay.find(key);
+        if (oneWay == m_oneWay.end())
+            m_oneWay.insert(key, {forward, fileLength, false});
+        else if (oneWay->forward != forward && !oneWay->counted &&
+                 !(oneWay->length == fileLength ||
+                   (std::isnan(oneWay->length) && std::isnan(fileLength)))) {
+            oneWay->counted = true;
+            ++m_graph.differingTwoWayPairs;
+        }
+    }
     auto& edges = m_graph.rows.edges;
-    const auto found = m_edgeOf.constFind(pairKey(a, b));
+    auto& lengths = m_graph.fileLengths;
+    const auto found = m_edgeOf.constFind(key);
     if (found != m_edgeOf.constEnd()) {
         ++m_graph.duplicatePairs;
-        EdgeRow& kept = edges[static_cast<size_t>(*found)];
-        if (shorter(length, kept.length)) {
-            kept.length = length;
-            kept.lengthCal = lengthCal;
-            kept.memo = memo;
+        const auto at = static_cast<size_t>(*found);
+        if (shorter(fileLength, lengths[at])) {
+            lengths[at] = fileLength;
+            edges[at].lengthCal = rounded(lengthCal);
+            edges[at].memo = memo;
         }
         return;
     }
-    m_edgeOf.insert(pairKey(a, b), static_cast<int>(edges.size()));
-    edges.push_back({a, b, length, lengthCal, memo});
+    m_edgeOf.insert(key, static_cast<int>(edges.size()));
+    edges.push_back({a, b, QVariant(), rounded(lengthCal), memo});
+    lengths.push_back(fileLength);
 }
 
 ImportedGraph GraphBuilder::finish(const ImportProgress& progress) {
@@ -84,6 +113,8 @@ ImportedGraph GraphBuilder::finish(const ImportProgress& progress) {
     if (points.empty())
         throw ImportError(m_fileName, QString(), QStringLiteral("文件中没有质点。"));
     m_edgeOf = {}; // no longer needed; its memory serves the store
+    m_oneWay = {};
+    applyLengthFactor(m_graph, m_fileFactor, m_fileName);
     if (m_placed == 0) {
         std::vector<std::pair<int, int>> pairs;
         pairs.reserve(m_graph.rows.edges.size());
@@ -118,6 +149,56 @@ ImportedGraph GraphBuilder::finish(const ImportProgress& progress) {
     return std::move(m_graph);
 }
 
+bool hasFractionalLengths(const ImportedGraph& graph) {
+    return std::ranges::any_of(graph.fileLengths, [](double length) {
+        return !std::isnan(length) && length != std::floor(length);
+    });
+}
+
+QList<int> lengthFactors() {
+    QList<int> factors;
+    for (int factor = 1; factor <= 1'000'000'000; factor *= 10)
+        factors << factor;
+    return factors;
+}
+
+int suggestedLengthFactor(const ImportedGraph& graph) {
+    double longest = 0;
+    for (const double length : graph.fileLengths)
+        if (!std::isnan(length))
+            longest = std::max(longest, length);
+    int fitting = 1;
+    for (const int factor : lengthFactors()) {
+        if (std::round(longest * factor) > INT_MAX)
+            break;
+        fitting = factor;
+        if (std::ranges::all_of(graph.fileLengths, [factor](double length) {
+                return std::isnan(length) || closeEnough(length, factor);
+            }))
+            return factor;
+    }
+    return fitting;
+}
+
+void applyLengthFactor(ImportedGraph& graph, int factor, const QString& fileName) {
+    for (const double length : graph.fileLengths)
+        if (!std::isnan(length) && std::round(length * factor) > INT_MAX)
+            throw ImportError(fileName, QString(),
+                              QStringLiteral("边长 %1 乘以 %2 后超出了整数范围（最大 %3），"
+                                             "请选一个较小的倍数。")
+                                  .arg(length)
+                                  .arg(factor)
+                                  .arg(INT_MAX));
+    auto& edges = graph.rows.edges;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const double length = graph.fileLengths[i];
+        edges[i].length = std::isnan(length)
+                              ? QVariant()
+                              : QVariant(static_cast<int>(std::round(length * factor)));
+    }
+    graph.lengthFactor = factor;
+}
+
 void reportReading(const ImportProgress& progress, qint64 done, qint64 total) {
     if (progress && !progress(ImportStage::Reading, done, total))
         throw ImportCancelled();
@@ -135,7 +216,7 @@ QVariant parseLength(const QString& text, const QString& fileName, const QString
         throw ImportError(fileName, where, QStringLiteral("边长 %1 是负数。").arg(trimmed));
     if (std::round(value) > INT_MAX)
         throw ImportError(fileName, where, QStringLiteral("边长 %1 太大。").arg(trimmed));
-    return static_cast<int>(std::round(value));
+    return value;
 }
 
 std::optional<double> parseCoordinate(const QString& text, const QString& fileName,

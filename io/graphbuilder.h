@@ -3,6 +3,7 @@
 #include "projectrows.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -13,7 +14,25 @@ struct ImportedGraph {
     ProjectRows rows;
     int duplicatePairs = 0; // further edges between the same two points; the shortest was kept
     int selfLoops = 0;      // edges from a point to itself, left out
+    int directedEdges = 0;  // edges the file gave one way only; they are stored usable both ways
+    int differingTwoWayPairs = 0; // pairs given both ways with different lengths (the shorter kept)
+
+    // The lengths as the file means them, one per edge of `rows` (NaN where the edge has none).
+    // The stored length of an edge is its file length times `lengthFactor`, rounded.
+    std::vector<double> fileLengths;
+    int lengthFactor = 1;
 };
+
+// True when some length of `graph` is not a whole number: storing it as it stands would round it.
+bool hasFractionalLengths(const ImportedGraph& graph);
+// The unit factors offered for the lengths: 1, 10, 100, ... 10^9.
+QList<int> lengthFactors();
+// The smallest factor of lengthFactors() that keeps every stored length within 0.5 % of the file
+// length times that factor; the largest one the lengths still fit at when none does.
+int suggestedLengthFactor(const ImportedGraph& graph);
+// Stores `graph`'s lengths as its file lengths times `factor`, rounded. Throws ImportError naming
+// `fileName` when a length would not fit a 32-bit integer, leaving `graph` as it was.
+void applyLengthFactor(ImportedGraph& graph, int factor, const QString& fileName);
 
 // What a long import is doing: reading the file (done and total in bytes or characters) or
 // laying out a graph without coordinates (in rounds).
@@ -45,9 +64,14 @@ public:
     // Coordinates may be missing (nullopt). Throws ImportError for coordinates out of range.
     int addPoint(PointRow point, std::optional<double> x, std::optional<double> y,
                  const QString& where);
-    // Points are given by index. A negative length is an error.
+    // Points are given by index. A negative length is an error. `length` is the file's value,
+    // which may be fractional; a `directed` edge leads from `a` to `b` only in the file.
     void addEdge(int a, int b, const QVariant& length, const QVariant& lengthCal,
-                 const QString& memo, const QString& where);
+                 const QString& memo, const QString& where, bool directed = false);
+
+    // The factor the file's lengths were written with (our own export writes it): the file
+    // lengths are its values divided by it.
+    void setFileLengthFactor(int factor) { m_fileFactor = factor; }
 
     int pointCount() const { return static_cast<int>(m_graph.rows.points.size()); }
 
@@ -62,10 +86,18 @@ private:
     QString m_firstUnplacedWhere; // of the first point without, when there is one
     bool m_anyUnplaced = false;
     QHash<quint64, int> m_edgeOf; // (a << 32 | b) -> index in rows.edges
+    int m_fileFactor = 1;
+    // The first directed edge of each pair: whether it leads from the smaller index, its length.
+    struct OneWay {
+        bool forward = true;
+        double length = 0;
+        bool counted = false;
+    };
+    QHash<quint64, OneWay> m_oneWay;
 };
 
-// Parses a length: a number of at least 0, rounded to whole units; null for empty text.
-// Throws ImportError naming `where` when the text is not such a number.
+// Parses a length: a number of at least 0 that fits a 32-bit integer once rounded, as a double;
+// null for empty text. Throws ImportError naming `where` when the text is not such a number.
 QVariant parseLength(const QString& text, const QString& fileName, const QString& where);
 // Parses a coordinate; nullopt for empty text. Throws ImportError when it is not a number.
 std::optional<double> parseCoordinate(const QString& text, const QString& fileName,

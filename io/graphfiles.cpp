@@ -95,16 +95,24 @@ QString importRemarks(const ImportedGraph& graph) {
                        .arg(graph.duplicatePairs);
     if (graph.selfLoops > 0)
         remarks << QStringLiteral("%1 条自环边（两端是同一质点）被略去").arg(graph.selfLoops);
+    if (graph.directedEdges > 0)
+        remarks << QStringLiteral("%1 条边在文件中是单向的，导入后两个方向都可走")
+                       .arg(graph.directedEdges);
+    if (graph.differingTwoWayPairs > 0)
+        remarks << QStringLiteral("%1 对质点之间两个方向的边长不同，只保留了较短的一个")
+                       .arg(graph.differingTwoWayPairs);
+    if (graph.lengthFactor != 1)
+        remarks << QStringLiteral("边长按文件中的值 ×%1 存储").arg(graph.lengthFactor);
     return remarks.join(QStringLiteral("；"));
 }
 
-void exportProject(Database& db, ProjectId dprid, const QString& fileName) {
+void exportProject(Database& db, ProjectId dprid, const QString& fileName, int lengthFactor) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     const ProjectRows rows = readProject(db, dprid);
     if (suffix == QLatin1String("csv"))
         writeCsv(rows, fileName);
     else if (suffix == QLatin1String("graphml") || suffix == QLatin1String("xml"))
-        writeGraphMl(rows, fileName);
+        writeGraphMl(rows, fileName, lengthFactor);
     else
         throw ExportError(QStringLiteral("无法导出到“%1”：只能导出为 GraphML（.graphml）或 CSV"
                                          "（.csv）文件。")

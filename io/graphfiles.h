@@ -27,9 +27,10 @@ std::optional<ImportedGraph> readGraphFile(const QString& fileName,
 // failure.
 bool storeImported(Database& db, const ImportedGraph& graph, const RowProgress& progress = {});
 
-// What an import left out, for the final message; empty when nothing.
+// What an import left out or changed, for the final message; empty when nothing.
 QString importRemarks(const ImportedGraph& graph);
 
 // Writes project `dprid` as GraphML (.graphml, .xml) or as CSV (.csv: the points file and its
-// edges file beside it), by the file's extension. Throws ExportError, StoreError.
-void exportProject(Database& db, ProjectId dprid, const QString& fileName);
+// edges file beside it), by the file's extension; GraphML tells the factor its lengths were
+// stored with. Throws ExportError, StoreError.
+void exportProject(Database& db, ProjectId dprid, const QString& fileName, int lengthFactor = 1);

@@ -13,7 +13,20 @@
 namespace {
 
 // What a data key stands for.
-enum class Field { Other, X, Y, Name, Label, Note, Begin, End, Length, LengthCal, YedGraphics };
+enum class Field {
+    Other,
+    X,
+    Y,
+    Name,
+    Label,
+    Note,
+    Begin,
+    End,
+    Length,
+    LengthCal,
+    LengthFactor,
+    YedGraphics
+};
 
 struct Key {
     Field field = Field::Other;
@@ -24,6 +37,8 @@ Field fieldOf(const QString& forWhat, const QString& attrName, const QString& yf
     if (yfilesType == QLatin1String("nodegraphics"))
         return Field::YedGraphics;
     const QString name = attrName.toLower();
+    if (forWhat == QLatin1String("graph"))
+        return name == QLatin1String("lengthfactor") ? Field::LengthFactor : Field::Other;
     if (forWhat == QLatin1String("edge")) {
         if (name == QLatin1String("length") || name == QLatin1String("weight") ||
             name == QLatin1String("len") || name == QLatin1String("distance"))
@@ -87,6 +102,11 @@ public:
                 readNode();
             else if (name == QLatin1String("edge"))
                 readEdge();
+            else if (name == QLatin1String("graph"))
+                m_directedByDefault = m_xml.attributes().value(QLatin1String("edgedefault")) ==
+                                      QLatin1String("directed");
+            else if (name == QLatin1String("data"))
+                readGraphData();
         }
         if (m_xml.hasError())
             fail(QStringLiteral("XML 格式错误：%1。").arg(m_xml.errorString()));
@@ -103,7 +123,8 @@ public:
                                   QStringLiteral("边所指的节点“%1”不存在。")
                                       .arg(a < 0 ? edge.source : edge.target));
             // Both ends exist and the lengths were checked: the builder has nothing to name.
-            m_builder.addEdge(a, b, edge.length, edge.lengthCal, edge.note, QString());
+            m_builder.addEdge(a, b, edge.length, edge.lengthCal, edge.note, QString(),
+                              edge.directed);
         }
         m_edges = {};
         m_nodes = {};
@@ -118,6 +139,7 @@ private:
         QVariant lengthCal;
         QString note;
         qint64 line = 0;
+        bool directed = false;
     };
 
     // How often reading reports, in elements.
@@ -151,7 +173,26 @@ private:
             else
                 m_xml.skipCurrentElement();
         }
-        (forWhat == QLatin1String("edge") ? m_edgeKeys : m_nodeKeys).insert(id, key);
+        if (forWhat == QLatin1String("graph"))
+            m_graphKeys.insert(id, key);
+        else
+            (forWhat == QLatin1String("edge") ? m_edgeKeys : m_nodeKeys).insert(id, key);
+    }
+
+    // A data element of the graph itself: the factor our own export wrote the lengths with.
+    void readGraphData() {
+        const Key key =
+            m_graphKeys.value(m_xml.attributes().value(QLatin1String("key")).toString());
+        if (key.field != Field::LengthFactor) {
+            m_xml.skipCurrentElement();
+            return;
+        }
+        const QString text = m_xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        bool ok = false;
+        const int factor = text.trimmed().toInt(&ok);
+        if (!ok || !lengthFactors().contains(factor))
+            fail(QStringLiteral("边长倍数“%1”不是 1、10、100……中的一个。").arg(text.trimmed()));
+        m_builder.setFileLengthFactor(factor);
     }
 
     // The values of a node's or edge's data children, defaults filled in.
@@ -221,6 +262,8 @@ private:
         const QMap<Field, QString> values = readData(m_nodeKeys, &yedLabel, &yedCentre);
         PointRow point;
         point.name = values.value(Field::Name, values.value(Field::Label, yedLabel));
+        if (point.name.isEmpty())
+            point.name = id; // the codes are P1..Pn; the file's id stays as the name
         point.memo = values.value(Field::Note);
         point.isBegin = truthOf(values.value(Field::Begin));
         point.isEnd = truthOf(values.value(Field::End));
@@ -239,6 +282,8 @@ private:
         edge.source = attributes.value(QLatin1String("source")).toString();
         edge.target = attributes.value(QLatin1String("target")).toString();
         edge.line = m_xml.lineNumber();
+        const auto directed = attributes.value(QLatin1String("directed"));
+        edge.directed = directed.isEmpty() ? m_directedByDefault : truthOf(directed.toString());
         if (edge.source.isEmpty() || edge.target.isEmpty())
             fail(QStringLiteral("边缺少 source 或 target。"));
         const QMap<Field, QString> values = readData(m_edgeKeys, nullptr, nullptr);
@@ -256,6 +301,8 @@ private:
     GraphBuilder m_builder{m_fileName};
     QHash<QString, Key> m_nodeKeys;
     QHash<QString, Key> m_edgeKeys;
+    QHash<QString, Key> m_graphKeys;
+    bool m_directedByDefault = false;
     QHash<QString, int> m_nodes;
     std::vector<PendingEdge> m_edges;
 };
@@ -292,7 +339,7 @@ ImportedGraph readGraphMl(const QString& fileName, const ImportProgress& progres
     return readGraphMl(file, fileName, progress);
 }
 
-void writeGraphMl(const ProjectRows& rows, QIODevice& device) {
+void writeGraphMl(const ProjectRows& rows, QIODevice& device, int lengthFactor) {
     QXmlStreamWriter xml(&device);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
@@ -308,9 +355,13 @@ void writeGraphMl(const ProjectRows& rows, QIODevice& device) {
     writeKey(xml, "length", "edge", "length", "int");
     writeKey(xml, "lengthCal", "edge", "lengthCal", "int");
     writeKey(xml, "enote", "edge", "note", "string");
+    if (lengthFactor != 1)
+        writeKey(xml, "lengthFactor", "graph", "lengthFactor", "int");
     xml.writeStartElement(QStringLiteral("graph"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("G"));
     xml.writeAttribute(QStringLiteral("edgedefault"), QStringLiteral("undirected"));
+    if (lengthFactor != 1)
+        writeData(xml, "lengthFactor", QString::number(lengthFactor));
     const auto flag = [](bool value) {
         return value ? QStringLiteral("true") : QStringLiteral("false");
     };
@@ -346,11 +397,11 @@ void writeGraphMl(const ProjectRows& rows, QIODevice& device) {
     xml.writeEndDocument();
 }
 
-void writeGraphMl(const ProjectRows& rows, const QString& fileName) {
+void writeGraphMl(const ProjectRows& rows, const QString& fileName, int lengthFactor) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
-    writeGraphMl(rows, file);
+    writeGraphMl(rows, file, lengthFactor);
     // The flush tells of a write the disk took only in part, which a commit alone misses.
     if (!file.flush() || !file.commit())
         throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));

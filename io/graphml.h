@@ -10,7 +10,9 @@ class QIODevice;
 // its name from a key "name" or "label" or a yEd node label; its note from "note", "memo" or
 // "description"; the flags from "isbegin" and "isend". An edge's length comes from "length",
 // "weight", "len" or "distance", its computed length from "lengthCal". Nodes keep the file's
-// order and become P1..Pn.
+// order and become P1..Pn; a node without a name is named by its id. An edge is directed by its
+// "directed" attribute or else by the graph's "edgedefault". A graph key "lengthFactor" (our own
+// export's) tells what the lengths were multiplied by.
 
 // Reads `fileName`, telling `progress` how far it has come. Throws ImportError naming the line and
 // element at fault, ImportCancelled when `progress` cancels.
@@ -19,6 +21,7 @@ ImportedGraph readGraphMl(QIODevice& device, const QString& fileName,
                           const ImportProgress& progress = {});
 
 // Writes a project: every point with code (the node id), name, note, coordinates and flags, every
-// connected edge with both lengths and its note. Throws ExportError.
-void writeGraphMl(const ProjectRows& rows, const QString& fileName);
-void writeGraphMl(const ProjectRows& rows, QIODevice& device);
+// connected edge with both lengths and its note; the factor the lengths were stored with, when it
+// is not 1. Throws ExportError.
+void writeGraphMl(const ProjectRows& rows, const QString& fileName, int lengthFactor = 1);
+void writeGraphMl(const ProjectRows& rows, QIODevice& device, int lengthFactor = 1);
