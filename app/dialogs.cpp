@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -153,6 +154,18 @@ bool QtDialogs::confirm(QWidget* owner, const QString& text) {
     box.setDefaultButton(QMessageBox::Cancel);
     fitTitle(box, owner);
     return box.exec() == QMessageBox::Ok;
+}
+
+std::optional<int> QtDialogs::confirmWithFactor(QWidget* owner, const QString& text,
+                                                const QList<int>& factors, int preset) {
+    QDialog dialog(owner);
+    auto* field = new QComboBox(&dialog);
+    for (const int factor : factors)
+        field->addItem(QStringLiteral("×%1").arg(factor), factor);
+    field->setCurrentIndex(std::max(0, static_cast<int>(factors.indexOf(preset))));
+    if (!askInto(dialog, owner, titleOf(owner), text, field))
+        return std::nullopt;
+    return field->currentData().toInt();
 }
 
 std::optional<int> QtDialogs::inputInteger(QWidget* owner, const QString& caption,

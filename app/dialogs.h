@@ -2,6 +2,7 @@
 
 #include "canvasprompts.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -17,6 +18,10 @@ public:
                                              const QString& prompt) = 0;
     // Hands an existing document to the desktop's viewer for its kind.
     virtual void openDocument(const QString& path) = 0;
+    // A confirmation that also asks for a factor among `factors` (shown as ×1, ×10, ...),
+    // `preset` chosen at first; the chosen factor, nothing when the user cancels.
+    virtual std::optional<int> confirmWithFactor(QWidget* owner, const QString& text,
+                                                 const QList<int>& factors, int preset) = 0;
     // The file to read or write, chosen in the file dialog; empty when the user cancels. `filter`
     // lists the kinds of file as "名称 (*.a *.b);;...". A file to write gets the extension of the
     // chosen kind when it has none.
@@ -41,6 +46,8 @@ public:
     int chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,
                    const QPoint& globalPos) override;
     void openDocument(const QString& path) override;
+    std::optional<int> confirmWithFactor(QWidget* owner, const QString& text,
+                                         const QList<int>& factors, int preset) override;
     QString openFileName(QWidget* owner, const QString& caption, const QString& filter) override;
     QString saveFileName(QWidget* owner, const QString& caption, const QString& filter) override;
 };

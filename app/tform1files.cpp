@@ -61,7 +61,7 @@ void TForm1::Import1Click() {
         m_dialogs->message(this, cancelled);
         return;
     }
-    const ImportedGraph& graph = *read;
+    ImportedGraph& graph = *read;
     const ProjectCounts now = countProject(ADOConnection1, ProjectId::User);
     const QString question =
         QStringLiteral("将以“%1”中的 %2 个质点、%3 条边替换用户项目现有的 %4 个质点、%5 条边。"
@@ -71,8 +71,20 @@ void TForm1::Import1Click() {
             .arg(graph.rows.edges.size())
             .arg(now.points)
             .arg(now.connectedEdges);
-    if (!m_dialogs->confirm(this, question))
+    if (hasFractionalLengths(graph)) {
+        const int preset = suggestedLengthFactor(graph);
+        const std::optional<int> factor = m_dialogs->confirmWithFactor(
+            this,
+            question + QStringLiteral("\n\n文件中有的边长不是整数，而边长按整数存储。"
+                                      "请选择边长的倍数：存储的边长是文件中的值乘以这个倍数"
+                                      "再四舍五入（预选的倍数使每条边长的误差不超过 0.5%）。"),
+            lengthFactors(), preset);
+        if (!factor)
+            return;
+        applyLengthFactor(graph, *factor, fileName);
+    } else if (!m_dialogs->confirm(this, question)) {
         return;
+    }
     {
         GenerationProgressDialog progress(this, QStringLiteral("正在导入……"));
         if (!storeImported(ADOConnection1, graph, progress.callback())) {
@@ -80,6 +92,7 @@ void TForm1::Import1Click() {
             return;
         }
     }
+    m_userLengthFactor = graph.lengthFactor;
     // The user project is shown; checking its button redraws it.
     if (project() != ProjectId::User)
         RadioButton2->setChecked(true);
@@ -104,7 +117,8 @@ void TForm1::Export1Click() {
     if (fileName.isEmpty())
         return;
     refuseStoreFile(ADOConnection1, fileName);
-    exportProject(ADOConnection1, project(), fileName);
+    exportProject(ADOConnection1, project(), fileName,
+                  project() == ProjectId::User ? m_userLengthFactor : 1);
     const ProjectCounts counts = countProject(ADOConnection1, project());
     QString files = shortName(fileName);
     if (QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)

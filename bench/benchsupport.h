@@ -26,6 +26,10 @@ public:
     }
     int chooseMenu(QWidget*, const QList<MenuEntry>&, const QPoint&) override { return -1; }
     void openDocument(const QString&) override {}
+    std::optional<int> confirmWithFactor(QWidget*, const QString&, const QList<int>&,
+                                         int preset) override {
+        return preset;
+    }
     QString openFileName(QWidget*, const QString&, const QString&) override { return nextFile(); }
     QString saveFileName(QWidget*, const QString&, const QString&) override { return nextFile(); }
 

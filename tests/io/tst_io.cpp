@@ -32,6 +32,11 @@ class TestIo : public QObject {
     Q_OBJECT
 
 private slots:
+    void filesFromOtherTools_data();
+    void filesFromOtherTools();
+    void lengthFactorBounds();
+    void lengthFactorRoundTrip();
+    void lengthFactorThroughTheWindow();
     void roundTrip_data();
     void roundTrip();
     void graphMlKeys_data();
@@ -194,6 +199,182 @@ const QByteArray yedFile = R"(<?xml version="1.0" encoding="UTF-8" standalone="n
 </graphml>)";
 
 } // namespace
+
+namespace {
+
+// networkx, weights in kilometres, integer ids, no coordinates: three 0.4 km stretches against
+// one of 0.6 km.
+const QByteArray kilometresFile = R"(<?xml version='1.0' encoding='utf-8'?>
+<graphml xmlns="http://graphml.graphdrawing.org/xmlns">
+  <key id="d0" for="edge" attr.name="weight" attr.type="double"/>
+  <graph edgedefault="undirected">
+    <node id="0"/><node id="1"/><node id="2"/><node id="3"/>
+    <edge source="0" target="1"><data key="d0">0.4</data></edge>
+    <edge source="1" target="2"><data key="d0">0.4</data></edge>
+    <edge source="2" target="3"><data key="d0">0.4</data></edge>
+    <edge source="0" target="3"><data key="d0">0.6</data></edge>
+  </graph>
+</graphml>)";
+
+// networkx, a directed graph with string ids: one pair both ways with different lengths, one
+// with the same, one edge undirected by its own attribute.
+const QByteArray directedFile = R"(<?xml version='1.0' encoding='utf-8'?>
+<graphml xmlns="http://graphml.graphdrawing.org/xmlns">
+  <key id="d0" for="edge" attr.name="weight" attr.type="long"/>
+  <graph edgedefault="directed">
+    <node id="New York"/><node id="北京 站"/><node id="Lyon"/>
+    <edge source="New York" target="北京 站"><data key="d0">9</data></edge>
+    <edge source="北京 站" target="New York"><data key="d0">7</data></edge>
+    <edge source="北京 站" target="Lyon"><data key="d0">3</data></edge>
+    <edge source="Lyon" target="北京 站"><data key="d0">3</data></edge>
+    <edge source="Lyon" target="New York" directed="false"><data key="d0">5</data></edge>
+  </graph>
+</graphml>)";
+
+QList<int> storedLengths(const ProjectRows& rows) {
+    QList<int> lengths;
+    for (const EdgeRow& edge : rows.edges)
+        lengths << (edge.length.isNull() ? -1 : edge.length.toInt());
+    return lengths;
+}
+
+// "a|b|c" as a list, for the rows of a table.
+QStringList texts(const char* joined) {
+    return QString::fromUtf8(joined).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+}
+
+QStringList names(const ProjectRows& rows) {
+    QStringList result;
+    for (const PointRow& point : rows.points)
+        result << point.name;
+    return result;
+}
+
+} // namespace
+
+// Files as other tools write them, stored at the factor offered: lengths keep their meaning,
+// ids become names, one-way edges are told.
+void TestIo::filesFromOtherTools_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<QList<int>>("lengths");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("directed");
+    QTest::addColumn<int>("differing");
+    QTest::addColumn<QStringList>("remarks");
+
+    QTest::newRow("networkx kilometres") << kilometresFile << 10 << QList<int>{4, 4, 4, 6}
+                                         << texts("0|1|2|3") << 0 << 0 << texts("×10");
+    QByteArray mixed = kilometresFile;
+    mixed.replace(">0.6<", ">0.123<").replace(">0.4<", ">2<");
+    QTest::newRow("a thousandth") << mixed << 1000 << QList<int>{2000, 2000, 2000, 123}
+                                  << texts("0|1|2|3") << 0 << 0 << texts("×1000");
+    QTest::newRow("networkx directed, string ids")
+        << directedFile << 1 << QList<int>{7, 3, 5} << texts("New York|北京 站|Lyon") << 4 << 1
+        << texts("4 条边在文件中是单向的|1 对质点之间两个方向的边长不同|2 条重复的边");
+    QTest::newRow("igraph") << igraphFile << 1 << QList<int>{13, 7} << texts("Alpha|n1|n2") << 0
+                            << 0 << QStringList();
+}
+
+void TestIo::filesFromOtherTools() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, factor);
+    QFETCH(QList<int>, lengths);
+    Fixture f;
+    writeFile(f.dir.file(QStringLiteral("g.graphml")), content);
+    ImportedGraph graph = *readGraphFile(f.dir.file(QStringLiteral("g.graphml")));
+    QCOMPARE(hasFractionalLengths(graph), factor != 1);
+    QCOMPARE(suggestedLengthFactor(graph), factor);
+    applyLengthFactor(graph, suggestedLengthFactor(graph), QStringLiteral("g.graphml"));
+    QVERIFY(storeImported(f.db, graph));
+    const ProjectRows rows = f.user();
+    QCOMPARE(storedLengths(rows), lengths);
+    QTEST(names(rows), "names");
+    QCOMPARE(rows.points.back().code, pointCode(static_cast<int>(rows.points.size())));
+    QTEST(graph.directedEdges, "directed");
+    QTEST(graph.differingTwoWayPairs, "differing");
+    QFETCH(QStringList, remarks);
+    const QString told = importRemarks(graph);
+    for (const QString& remark : remarks)
+        QVERIFY2(told.contains(remark), qPrintable(told));
+    if (remarks.isEmpty())
+        QVERIFY2(told.isEmpty(), qPrintable(told));
+}
+
+// Long lengths limit the factor: the one offered still fits 32 bits, a larger one is refused and
+// leaves the lengths as they were.
+void TestIo::lengthFactorBounds() {
+    Fixture f;
+    QByteArray content = kilometresFile;
+    content.replace(">0.6<", ">3000000.5<").replace(">0.4<", ">0.001<");
+    writeFile(f.dir.file(QStringLiteral("g.graphml")), content);
+    ImportedGraph graph = *readGraphFile(f.dir.file(QStringLiteral("g.graphml")));
+    QCOMPARE(suggestedLengthFactor(graph), 100);
+    try {
+        applyLengthFactor(graph, 1000, QStringLiteral("g.graphml"));
+        QFAIL("a length past 32 bits was stored");
+    } catch (const ImportError& error) {
+        QVERIFY2(error.message().contains(QStringLiteral("超出了整数范围")),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(graph.lengthFactor, 1);
+    QCOMPARE(storedLengths(graph.rows), (QList<int>{0, 0, 0, 3000001}));
+}
+
+// Exported with its factor, a file comes back with the same stored lengths, the same factor and
+// the same names.
+void TestIo::lengthFactorRoundTrip() {
+    Fixture f;
+    writeFile(f.dir.file(QStringLiteral("km.graphml")), kilometresFile);
+    ImportedGraph graph = *readGraphFile(f.dir.file(QStringLiteral("km.graphml")));
+    applyLengthFactor(graph, 100, QStringLiteral("km.graphml"));
+    QVERIFY(storeImported(f.db, graph));
+    const ProjectRows before = f.user();
+    exportProject(f.db, ProjectId::User, f.dir.file(QStringLiteral("out.graphml")), 100);
+    ImportedGraph back = *readGraphFile(f.dir.file(QStringLiteral("out.graphml")));
+    QCOMPARE(back.lengthFactor, 100);
+    QCOMPARE(back.fileLengths, graph.fileLengths);
+    QVERIFY(storeImported(f.db, back));
+    compareProjects(f.user(), before);
+    QCOMPARE(storedLengths(before), (QList<int>{40, 40, 40, 60}));
+}
+
+// The window asks for the factor only when some length is fractional, stores at the factor
+// chosen, tells it, and exports it; cancelling changes nothing.
+void TestIo::lengthFactorThroughTheWindow() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    QVERIFY(replaceProject(form.ADOConnection1, ProjectId::User, smallProject()));
+    const ProjectRows before = readProject(form.ADOConnection1, ProjectId::User);
+    writeFile(dir.file(QStringLiteral("km.graphml")), kilometresFile);
+    writeFile(dir.file(QStringLiteral("whole.graphml")), igraphFile);
+
+    dialogs.fileNames = {dir.file(QStringLiteral("km.graphml"))};
+    dialogs.factors = {std::nullopt};
+    trigger(form, "Import1");
+    compareProjects(readProject(form.ADOConnection1, ProjectId::User), before);
+
+    dialogs.fileNames = {dir.file(QStringLiteral("whole.graphml")),
+                         dir.file(QStringLiteral("km.graphml")),
+                         dir.file(QStringLiteral("out.graphml"))};
+    dialogs.factors = {1000};
+    trigger(form, "Import1");
+    QCOMPARE(dialogs.presetFactors, (QList<int>{10})); // the whole lengths were not asked about
+    trigger(form, "Import1");
+    QCOMPARE(dialogs.presetFactors, (QList<int>{10, 10}));
+    QVERIFY2(dialogs.questions.last().contains(QStringLiteral("不是整数")),
+             qPrintable(dialogs.questions.last()));
+    QCOMPARE(storedLengths(readProject(form.ADOConnection1, ProjectId::User)),
+             (QList<int>{400, 400, 400, 600}));
+    QVERIFY2(dialogs.messages.last().contains(QStringLiteral("×1000")),
+             qPrintable(dialogs.messages.last()));
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->setChecked(true);
+    trigger(form, "Export1");
+    const ImportedGraph back = *readGraphFile(dir.file(QStringLiteral("out.graphml")));
+    QCOMPARE(back.lengthFactor, 1000);
+    QCOMPARE(storedLengths(back.rows), (QList<int>{400, 400, 400, 600}));
+}
 
 void TestIo::roundTrip_data() {
     QTest::addColumn<QString>("fileName");

@@ -39,6 +39,19 @@ bool ScriptedDialogs::confirm(QWidget*, const QString& text) {
     return answer;
 }
 
+std::optional<int> ScriptedDialogs::confirmWithFactor(QWidget* owner, const QString& text,
+                                                      const QList<int>& offered, int preset) {
+    presetFactors << preset;
+    if (factors.empty())
+        return confirm(owner, text) ? std::optional<int>(preset) : std::nullopt;
+    questions << text;
+    const std::optional<int> answer = factors.front();
+    factors.pop_front();
+    if (answer && !offered.contains(*answer))
+        qFatal("factor %d is not offered", *answer);
+    return answer;
+}
+
 std::optional<int> ScriptedDialogs::inputInteger(QWidget*, const QString& caption,
                                                  const QString& prompt, int value) {
     inputCaptions << caption;

@@ -40,6 +40,8 @@ public:
     int chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,
                    const QPoint& globalPos) override;
     void openDocument(const QString& path) override;
+    std::optional<int> confirmWithFactor(QWidget* owner, const QString& text,
+                                         const QList<int>& factors, int preset) override;
     QString openFileName(QWidget* owner, const QString& caption, const QString& filter) override;
     QString saveFileName(QWidget* owner, const QString& caption, const QString& filter) override;
 
@@ -55,6 +57,9 @@ public:
     std::deque<std::optional<int>> integers;
     std::deque<std::optional<PointText>> pointTexts;
     std::deque<QString> menuChoices;
+    // Factors chosen with a confirmation, in order; none left: the confirmations' answer, yes
+    // taking the preset factor. Those questions are recorded in `questions` too.
+    std::deque<std::optional<int>> factors;
 
     QStringList messages;
     // Runs while each message shows, after it is recorded.
@@ -64,5 +69,6 @@ public:
     QStringList openedDocuments;
     QStringList questions;    // confirmations asked
     QList<int> offeredValues; // values the number inputs offered
+    QList<int> presetFactors; // the factors the confirmations with a factor offered first
     QList<QStringList> menus; // the entries of each menu shown
 };

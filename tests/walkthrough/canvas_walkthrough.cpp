@@ -41,6 +41,10 @@ public:
                                            const PointText& current) override {
         return script.editPointText(owner, caption, current);
     }
+    std::optional<int> confirmWithFactor(QWidget* owner, const QString& text,
+                                         const QList<int>& factors, int preset) override {
+        return script.confirmWithFactor(owner, text, factors, preset);
+    }
     int chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,
                    const QPoint& globalPos) override {
         if (onMenu) {
