@@ -55,6 +55,7 @@ int GraphBuilder::addPoint(PointRow point, std::optional<double> x, std::optiona
         point.y = pixel(*y, m_fileName, where);
     }
     m_graph.rows.points.push_back(std::move(point));
+    m_places.emplace_back(placed ? QPointF(*x, *y) : QPointF());
     if (placed) {
         ++m_placed;
     } else if (!m_anyUnplaced) {
@@ -108,6 +109,31 @@ void GraphBuilder::addEdge(int a, int b, const QVariant& length, const QVariant&
     lengths.push_back(fileLength);
 }
 
+void GraphBuilder::fitSmallExtent() {
+    constexpr double Width = 800;
+    constexpr double Height = 550;
+    constexpr double Margin = 20;
+    double left = m_places[0].x(), right = left, top = m_places[0].y(), bottom = top;
+    for (const QPointF& place : m_places) {
+        left = std::min(left, place.x());
+        right = std::max(right, place.x());
+        top = std::min(top, place.y());
+        bottom = std::max(bottom, place.y());
+    }
+    const double spanX = right - left;
+    const double spanY = bottom - top;
+    if (std::max(spanX, spanY) >= SmallCoordinateExtent || (spanX == 0 && spanY == 0))
+        return;
+    const double scale = std::min(spanX > 0 ? (Width - 2 * Margin) / spanX : HUGE_VAL,
+                                  spanY > 0 ? (Height - 2 * Margin) / spanY : HUGE_VAL);
+    auto& points = m_graph.rows.points;
+    for (size_t i = 0; i < points.size(); ++i) {
+        points[i].x = static_cast<int>(std::lround(Margin + (m_places[i].x() - left) * scale));
+        points[i].y = static_cast<int>(std::lround(Margin + (m_places[i].y() - top) * scale));
+    }
+    m_graph.coordinateScale = scale;
+}
+
 ImportedGraph GraphBuilder::finish(const ImportProgress& progress) {
     auto& points = m_graph.rows.points;
     if (points.empty())
@@ -135,7 +161,10 @@ ImportedGraph GraphBuilder::finish(const ImportProgress& progress) {
     } else if (m_anyUnplaced) {
         throw ImportError(m_fileName, m_firstUnplacedWhere,
                           QStringLiteral("质点没有坐标（其他质点有坐标）。"));
+    } else if (m_fitSmallExtent) {
+        fitSmallExtent();
     }
+    m_places = {};
     for (size_t i = 0; i < points.size(); ++i)
         if (points[i].name.isEmpty())
             points[i].name = pointCode(static_cast<int>(i) + 1);

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -21,6 +22,8 @@ struct ImportedGraph {
     // The stored length of an edge is its file length times `lengthFactor`, rounded.
     std::vector<double> fileLengths;
     int lengthFactor = 1;
+    // What the file's coordinates were multiplied by to fill the canvas (1: kept as they were).
+    double coordinateScale = 1;
 };
 
 // True when some length of `graph` is not a whole number: storing it as it stands would round it.
@@ -47,6 +50,9 @@ struct ImportCancelled {};
 // Tells `progress` how far reading has come. Throws ImportCancelled when it cancels.
 void reportReading(const ImportProgress& progress, qint64 done, qint64 total);
 
+// Coordinates spanning less than this either way are scaled to the canvas.
+inline constexpr double SmallCoordinateExtent = 100;
+
 // Collects the points and edges that a reader finds and checks them against the store's rules.
 //
 // Points keep the order in which they are added; each edge is stored with its smaller index
@@ -54,8 +60,10 @@ void reportReading(const ImportProgress& progress, qint64 done, qint64 total);
 // counts as the longest). Coordinates are rounded to whole pixels. When no point has coordinates,
 // the graph is laid out by force direction on a canvas of about 800 x 550 pixels (larger for a
 // large graph); when only some
-// have, the first without is an error. Edges without a computed length get the truncated distance
-// between their points.
+// have, the first without is an error. When the reader asks for it (fitSmallExtent),
+// coordinates spanning less than SmallCoordinateExtent either way (degrees, or metres of a small
+// plan) are scaled into the same canvas, keeping their proportions. Edges without a computed length
+// get the truncated distance between their points.
 class GraphBuilder {
 public:
     explicit GraphBuilder(QString fileName);
@@ -72,6 +80,8 @@ public:
     // The factor the file's lengths were written with (our own export writes it): the file
     // lengths are its values divided by it.
     void setFileLengthFactor(int factor) { m_fileFactor = factor; }
+    // Scales coordinates of a small extent to the canvas.
+    void setFitSmallExtent(bool fit) { m_fitSmallExtent = fit; }
 
     int pointCount() const { return static_cast<int>(m_graph.rows.points.size()); }
 
@@ -80,13 +90,17 @@ public:
     ImportedGraph finish(const ImportProgress& progress = {});
 
 private:
+    void fitSmallExtent();
+
     QString m_fileName;
     ImportedGraph m_graph;
     qsizetype m_placed = 0;       // points with coordinates
     QString m_firstUnplacedWhere; // of the first point without, when there is one
     bool m_anyUnplaced = false;
-    QHash<quint64, int> m_edgeOf; // (a << 32 | b) -> index in rows.edges
+    QHash<quint64, int> m_edgeOf;  // (a << 32 | b) -> index in rows.edges
+    std::vector<QPointF> m_places; // the file's coordinates of each point, before rounding
     int m_fileFactor = 1;
+    bool m_fitSmallExtent = false;
     // The first directed edge of each pair: whether it leads from the smaller index, its length.
     struct OneWay {
         bool forward = true;

@@ -101,6 +101,10 @@ QString importRemarks(const ImportedGraph& graph) {
     if (graph.differingTwoWayPairs > 0)
         remarks << QStringLiteral("%1 对质点之间两个方向的边长不同，只保留了较短的一个")
                        .arg(graph.differingTwoWayPairs);
+    if (graph.coordinateScale != 1)
+        remarks << QStringLiteral("文件中坐标的范围不足 %1，已放大 %2 倍以适合画布")
+                       .arg(SmallCoordinateExtent)
+                       .arg(graph.coordinateScale, 0, 'g', 4);
     if (graph.lengthFactor != 1)
         remarks << QStringLiteral("边长按文件中的值 ×%1 存储").arg(graph.lengthFactor);
     return remarks.join(QStringLiteral("；"));

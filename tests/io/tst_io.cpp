@@ -37,6 +37,8 @@ private slots:
     void lengthFactorBounds();
     void lengthFactorRoundTrip();
     void lengthFactorThroughTheWindow();
+    void smallCoordinateExtent_data();
+    void smallCoordinateExtent();
     void roundTrip_data();
     void roundTrip();
     void graphMlKeys_data();
@@ -374,6 +376,42 @@ void TestIo::lengthFactorThroughTheWindow() {
     const ImportedGraph back = *readGraphFile(dir.file(QStringLiteral("out.graphml")));
     QCOMPARE(back.lengthFactor, 1000);
     QCOMPARE(storedLengths(back.rows), (QList<int>{400, 400, 400, 600}));
+}
+
+// Coordinates a few units wide (degrees here) fill the canvas as a layout would; a file 100
+// units wide keeps its own.
+void TestIo::smallCoordinateExtent_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<QPoint>>("places");
+    QTest::addColumn<bool>("scaled");
+    const QByteArray degrees = R"(<?xml version='1.0' encoding='utf-8'?>
+<graphml xmlns="http://graphml.graphdrawing.org/xmlns">
+  <key id="d0" for="node" attr.name="x" attr.type="double"/>
+  <key id="d1" for="node" attr.name="y" attr.type="double"/>
+  <graph edgedefault="undirected">
+    <node id="北京"><data key="d0">116.4</data><data key="d1">39.9</data></node>
+    <node id="上海"><data key="d0">121.5</data><data key="d1">31.2</data></node>
+    <node id="广州"><data key="d0">113.3</data><data key="d1">23.1</data></node>
+    <edge source="北京" target="上海"/>
+  </graph>
+</graphml>)";
+    QTest::newRow("degrees") << degrees << QList<QPoint>{{114, 530}, {269, 266}, {20, 20}} << true;
+    QTest::newRow("100 wide") << networkxFile << QList<QPoint>{{10, 21}, {110, 20}, {10, -30}}
+                              << false;
+}
+
+void TestIo::smallCoordinateExtent() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, scaled);
+    Fixture f;
+    writeFile(f.dir.file(QStringLiteral("g.graphml")), content);
+    const ImportedGraph graph = f.import(QStringLiteral("g.graphml"));
+    QList<QPoint> places;
+    for (const PointRow& point : f.user().points)
+        places << QPoint(point.x, point.y);
+    QTEST(places, "places");
+    QVERIFY2(importRemarks(graph).contains(QStringLiteral("坐标的范围不足 100")) == scaled,
+             qPrintable(importRemarks(graph)));
 }
 
 void TestIo::roundTrip_data() {
