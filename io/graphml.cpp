@@ -77,7 +77,9 @@ bool truthOf(const QString& text) {
 class Reader {
 public:
     Reader(QIODevice& device, const QString& fileName, const ImportProgress& progress)
-        : m_device(device), m_xml(&device), m_fileName(fileName), m_progress(progress) {}
+        : m_device(device), m_xml(&device), m_fileName(fileName), m_progress(progress) {
+        m_builder.setFitSmallExtent(true);
+    }
 
     ImportedGraph read() {
         if (!m_xml.readNextStartElement())
