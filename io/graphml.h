@@ -12,7 +12,8 @@ class QIODevice;
 // "weight", "len" or "distance", its computed length from "lengthCal". Nodes keep the file's
 // order and become P1..Pn; a node without a name is named by its id. An edge is directed by its
 // "directed" attribute or else by the graph's "edgedefault". A graph key "lengthFactor" (our own
-// export's) tells what the lengths were multiplied by.
+// export's) tells what the lengths were multiplied by. Coordinates spanning less than
+// SmallCoordinateExtent (degrees, say) are scaled to the canvas.
 
 // Reads `fileName`, telling `progress` how far it has come. Throws ImportError naming the line and
 // element at fault, ImportCancelled when `progress` cancels.
