@@ -349,6 +349,7 @@ void writeGraphMl(const ProjectRows& rows, QIODevice& device, int lengthFactor) 
     xml.writeStartElement(QStringLiteral("graphml"));
     xml.writeDefaultNamespace(QStringLiteral("http://graphml.graphdrawing.org/xmlns"));
     writeKey(xml, "name", "node", "name", "string");
+    writeKey(xml, "label", "node", "label", "string"); // where networkx and Gephi look for it
     writeKey(xml, "note", "node", "note", "string");
     writeKey(xml, "x", "node", "x", "int");
     writeKey(xml, "y", "node", "y", "int");
@@ -371,6 +372,7 @@ void writeGraphMl(const ProjectRows& rows, QIODevice& device, int lengthFactor) 
         xml.writeStartElement(QStringLiteral("node"));
         xml.writeAttribute(QStringLiteral("id"), point.code);
         writeData(xml, "name", point.name);
+        writeData(xml, "label", point.name);
         if (!point.memo.isEmpty())
             writeData(xml, "note", point.memo);
         writeData(xml, "x", QString::number(point.x));

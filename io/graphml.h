@@ -21,8 +21,8 @@ ImportedGraph readGraphMl(const QString& fileName, const ImportProgress& progres
 ImportedGraph readGraphMl(QIODevice& device, const QString& fileName,
                           const ImportProgress& progress = {});
 
-// Writes a project: every point with code (the node id), name, note, coordinates and flags, every
-// connected edge with both lengths and its note; the factor the lengths were stored with, when it
-// is not 1. Throws ExportError.
+// Writes a project: every point with code (the node id), name (also as its label), note,
+// coordinates and flags, every connected edge with both lengths and its note; the factor the
+// lengths were stored with, when it is not 1. Throws ExportError.
 void writeGraphMl(const ProjectRows& rows, const QString& fileName, int lengthFactor = 1);
 void writeGraphMl(const ProjectRows& rows, QIODevice& device, int lengthFactor = 1);

@@ -335,6 +335,9 @@ void TestIo::lengthFactorRoundTrip() {
     exportProject(f.db, ProjectId::User, f.dir.file(QStringLiteral("out.graphml")), 100);
     ImportedGraph back = *readGraphFile(f.dir.file(QStringLiteral("out.graphml")));
     QCOMPARE(back.lengthFactor, 100);
+    QFile written(f.dir.file(QStringLiteral("out.graphml")));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll().contains(R"(attr.name="label")"));
     QCOMPARE(back.fileLengths, graph.fileLengths);
     QVERIFY(storeImported(f.db, back));
     compareProjects(f.user(), before);
