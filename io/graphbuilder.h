@@ -13,6 +13,7 @@ struct ImportedGraph {
     ProjectRows rows;
     int duplicatePairs = 0; // further edges between the same two points; the shortest was kept
     int selfLoops = 0;      // edges from a point to itself, left out
+    QString encoding;       // of a text file read in another encoding than UTF-8, else empty
 };
 
 // What a long import is doing: reading the file (done and total in bytes or characters) or

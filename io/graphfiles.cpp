@@ -95,6 +95,8 @@ QString importRemarks(const ImportedGraph& graph) {
                        .arg(graph.duplicatePairs);
     if (graph.selfLoops > 0)
         remarks << QStringLiteral("%1 条自环边（两端是同一质点）被略去").arg(graph.selfLoops);
+    if (!graph.encoding.isEmpty())
+        remarks << QStringLiteral("文件按 %1 编码读取").arg(graph.encoding);
     return remarks.join(QStringLiteral("；"));
 }
 
