@@ -8,28 +8,100 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
-// The text of a file, its byte-order mark dropped. Throws ImportError for a file that cannot be
-// read, is empty or is not UTF-8.
-QString readText(const QString& fileName) {
+// A file's text and the encoding it was read in.
+struct FileText {
+    QString text;
+    QString encoding;
+};
+
+// The text of a file: UTF-8 with or without a byte-order mark (dropped), else GB18030, which
+// spreadsheets on Chinese systems write (GBK is part of it). Throws ImportError for a file that
+// cannot be read, is empty or is in neither encoding.
+FileText readText(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ImportError(fileName, QString(),
                           QStringLiteral("无法打开：%1").arg(file.errorString()));
     QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+    const bool byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+    if (byteOrderMark)
         bytes.remove(0, 3);
     if (bytes.trimmed().isEmpty())
         throw ImportError(fileName, QString(), QStringLiteral("文件是空的。"));
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        throw ImportError(fileName, QString(), QStringLiteral("不是 UTF-8 编码的文本文件。"));
-    if (text.contains(QChar(0)))
+    FileText result;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    result.text = utf8(bytes);
+    if (!utf8.hasError()) {
+        result.encoding = QStringLiteral("UTF-8");
+    } else if (QStringDecoder gb18030("GB18030"); !byteOrderMark && gb18030.isValid()) {
+        result.text = gb18030(bytes);
+        if (!gb18030.hasError())
+            result.encoding = QStringLiteral("GB18030");
+    }
+    if (result.encoding.isEmpty())
+        throw ImportError(fileName, QString(),
+                          QStringLiteral("既不是 UTF-8 也不是 GB18030（GBK）编码的文本文件。"));
+    if (result.text.contains(QChar(0)))
         throw ImportError(fileName, QString(), QStringLiteral("不是 CSV 文本文件。"));
-    return text;
+    return result;
+}
+
+// The separator of the heading line (the first line with any text): of comma, semicolon and tab
+// the one found most often outside quotes, a comma when none is.
+QChar separatorOf(const QString& text) {
+    const QChar candidates[] = {QLatin1Char(','), QLatin1Char(';'), QLatin1Char('\t')};
+    int counts[] = {0, 0, 0};
+    bool quoted = false;
+    bool anything = false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (!quoted && (c == QLatin1Char('\n') || c == QLatin1Char('\r'))) {
+            if (anything)
+                break;
+            continue;
+        } else if (!quoted) {
+            for (int k = 0; k < 3; ++k)
+                if (c == candidates[k])
+                    ++counts[k];
+        }
+        anything = anything || !c.isSpace();
+    }
+    int best = 0;
+    for (int k = 1; k < 3; ++k)
+        if (counts[k] > counts[best])
+            best = k;
+    return candidates[best];
+}
+
+QString separatorName(QChar separator) {
+    if (separator == QLatin1Char(';'))
+        return QStringLiteral("分号");
+    if (separator == QLatin1Char('\t'))
+        return QStringLiteral("制表符");
+    return QStringLiteral("逗号");
+}
+
+// A name or note that a spreadsheet would take for a formula: one that starts, after any
+// apostrophes, with =, +, -, @, a tab or a carriage return.
+bool looksLikeFormula(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char('\''))
+        ++i;
+    return i < text.size() && QStringView(u"=+-@\t\r").contains(text.at(i));
+}
+
+// Written with a leading apostrophe, which spreadsheets show as text and do not keep; read
+// without it. Apostrophes the text had stay, since one more is always added.
+QString asSpreadsheetText(const QString& text) {
+    return looksLikeFormula(text) ? QLatin1Char('\'') + text : text;
+}
+QString fromSpreadsheetText(const QString& text) {
+    return text.startsWith(QLatin1Char('\'')) && looksLikeFormula(text) ? text.mid(1) : text;
 }
 
 QString lineText(int line) {
@@ -86,14 +158,13 @@ void writeText(QSaveFile& file, const QString& text) {
 } // namespace
 
 std::vector<CsvRecord> parseCsv(const QString& text, const QString& fileName,
-                                const ImportProgress& progress) {
+                                const ImportProgress& progress, QChar separator) {
     constexpr qsizetype ReportEvery = 1 << 20; // characters
     std::vector<CsvRecord> records;
     CsvRecord record;
     QString field;
     bool quoted = false;    // inside a quoted field
     bool wasQuoted = false; // the current field was quoted and has closed
-    bool anything = false;  // the current record has any content
     int line = 1;
     record.line = 1;
     const auto endField = [&] {
@@ -103,10 +174,10 @@ std::vector<CsvRecord> parseCsv(const QString& text, const QString& fileName,
     };
     const auto endRecord = [&] {
         endField();
-        if (anything)
+        if (!std::ranges::all_of(record.fields,
+                                 [](const QString& f) { return f.trimmed().isEmpty(); }))
             records.push_back(std::move(record));
         record = CsvRecord();
-        anything = false;
     };
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -129,8 +200,7 @@ std::vector<CsvRecord> parseCsv(const QString& text, const QString& fileName,
             }
             continue;
         }
-        if (c == QLatin1Char(',')) {
-            anything = true;
+        if (c == separator) {
             endField();
         } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
@@ -140,13 +210,11 @@ std::vector<CsvRecord> parseCsv(const QString& text, const QString& fileName,
             record.line = line;
         } else if (c == QLatin1Char('"') && field.isEmpty() && !wasQuoted) {
             quoted = true;
-            anything = true;
         } else if (wasQuoted) {
             throw ImportError(fileName, lineText(line),
                               QStringLiteral("引号结束后还有文字“%1”。").arg(c));
         } else {
             field += c;
-            anything = true;
         }
     }
     if (quoted)
@@ -180,52 +248,118 @@ QString csvEdgesFileFor(const QString& pointsFile) {
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("_edges.") + suffix);
 }
 
-ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress) {
-    static const QHash<QString, QString> pointHeadings = synonyms(
-        {{"code", "code"},     {"id", "code"},       {"pcode", "code"}, {"代号", "code"},
-         {"质点代号", "code"}, {"name", "name"},     {"label", "name"}, {"pname", "name"},
-         {"名称", "name"},     {"质点名称", "name"}, {"x", "x"},        {"px", "x"},
-         {"x横坐标", "x"},     {"y", "y"},           {"py", "y"},       {"y纵坐标", "y"},
-         {"note", "note"},     {"memo", "note"},     {"备注", "note"},  {"isbegin", "isbegin"},
-         {"起点", "isbegin"},  {"isend", "isend"},   {"终点", "isend"}});
-    static const QHash<QString, QString> edgeHeadings = synonyms({{"first", "first"},
-                                                                  {"source", "first"},
-                                                                  {"from", "first"},
-                                                                  {"pcode1", "first"},
-                                                                  {"质点1", "first"},
-                                                                  {"second", "second"},
-                                                                  {"target", "second"},
-                                                                  {"to", "second"},
-                                                                  {"pcode2", "second"},
-                                                                  {"质点2", "second"},
-                                                                  {"length", "length"},
-                                                                  {"weight", "length"},
-                                                                  {"边长", "length"},
-                                                                  {"lengthcal", "lengthCal"},
-                                                                  {"note", "note"},
-                                                                  {"memo", "note"},
-                                                                  {"备注", "note"}});
+namespace {
 
-    const std::vector<CsvRecord> points = parseCsv(readText(pointsFile), pointsFile, progress);
-    const Headings heads(points.front(), pointHeadings);
-    const int headLine = points.front().line;
-    for (const char* needed : {"x", "y"})
-        if (!heads.has(QLatin1String(needed)))
-            throw ImportError(pointsFile, lineText(headLine),
-                              QStringLiteral("标题行中没有“%1”列（质点文件须有 code 或 name、x、y "
-                                             "列）。")
-                                  .arg(QLatin1String(needed)));
+// A CSV file read into records, with how it was read.
+struct CsvFile {
+    QString fileName;
+    QChar separator;
+    QString encoding;
+    std::vector<CsvRecord> records; // the heading first; never empty
+
+    // "以分号分隔、按 GB18030 编码读取", for messages.
+    QString howRead() const {
+        return QStringLiteral("以%1分隔、按 %2 编码读取").arg(separatorName(separator), encoding);
+    }
+    // Reads a number: in a semicolon file a single decimal comma stands for a decimal point.
+    QString number(const QString& text) const {
+        if (separator != QLatin1Char(';') || text.count(QLatin1Char(',')) != 1 ||
+            text.contains(QLatin1Char('.')))
+            return text;
+        return QString(text).replace(QLatin1Char(','), QLatin1Char('.'));
+    }
+    // Throws ImportError for a record with more fields than the heading has, which a separator
+    // inside an unquoted field (a decimal comma in a comma file) would give.
+    void checkWidth(const CsvRecord& record) const {
+        const qsizetype width = records.front().fields.size();
+        for (qsizetype c = width; c < record.fields.size(); ++c)
+            if (!record.fields.at(c).trimmed().isEmpty())
+                throw ImportError(fileName, lineText(record.line),
+                                  QStringLiteral("这一行有 %1 个字段，标题行只有 %2 个（%3）。")
+                                      .arg(record.fields.size())
+                                      .arg(width)
+                                      .arg(howRead()));
+    }
+};
+
+CsvFile readCsvFile(const QString& fileName, const ImportProgress& progress) {
+    FileText text = readText(fileName);
+    CsvFile file{fileName, separatorOf(text.text), text.encoding, {}};
+    file.records = parseCsv(text.text, fileName, progress, file.separator);
+    if (file.records.empty()) // only separators and blank fields
+        throw ImportError(fileName, QString(), QStringLiteral("文件是空的。"));
+    return file;
+}
+
+// Whether the heading row has Chinese titles, to name a missing column the same way.
+bool chineseHeadings(const CsvRecord& heading) {
+    return std::ranges::any_of(heading.fields, [](const QString& field) {
+        return std::ranges::any_of(field, [](QChar c) { return c.unicode() >= 0x2E80; });
+    });
+}
+
+// A value given as false: an edge row so marked in the "是否有边" column is no edge.
+bool falseOf(const QString& text) {
+    const QString t = text.trimmed().toLower();
+    return t == QLatin1String("false") || t == QLatin1String("0") || t == QLatin1String("no") ||
+           t == QStringLiteral("否");
+}
+
+} // namespace
+
+ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress) {
+    static const QHash<QString, QString> pointHeadings =
+        synonyms({{"code", "code"},     {"id", "code"},
+                  {"pcode", "code"},    {"代号", "code"},
+                  {"质点代号", "code"}, {"name", "name"},
+                  {"label", "name"},    {"pname", "name"},
+                  {"名称", "name"},     {"质点名称", "name"},
+                  {"x", "x"},           {"px", "x"},
+                  {"x横坐标", "x"},     {"横坐标", "x"},
+                  {"y", "y"},           {"py", "y"},
+                  {"y纵坐标", "y"},     {"纵坐标", "y"},
+                  {"note", "note"},     {"memo", "note"},
+                  {"备注", "note"},     {"isbegin", "isbegin"},
+                  {"起点", "isbegin"},  {"是否起点", "isbegin"},
+                  {"isend", "isend"},   {"终点", "isend"},
+                  {"是否终点", "isend"}});
+    static const QHash<QString, QString> edgeHeadings =
+        synonyms({{"first", "first"},       {"source", "first"},      {"from", "first"},
+                  {"pcode1", "first"},      {"pname1", "first"},      {"质点1", "first"},
+                  {"second", "second"},     {"target", "second"},     {"to", "second"},
+                  {"pcode2", "second"},     {"pname2", "second"},     {"质点2", "second"},
+                  {"relation", "relation"}, {"是否有边", "relation"}, {"length", "length"},
+                  {"weight", "length"},     {"边长", "length"},       {"lengthcal", "lengthCal"},
+                  {"note", "note"},         {"memo", "note"},         {"备注", "note"}});
+
+    const CsvFile points = readCsvFile(pointsFile, progress);
+    const CsvRecord& pointsHeading = points.records.front();
+    const Headings heads(pointsHeading, pointHeadings);
+    const bool chinese = chineseHeadings(pointsHeading);
+    const auto missingColumn = [&](const QString& column) {
+        return ImportError(pointsFile, lineText(pointsHeading.line),
+                           QStringLiteral("标题行中没有“%1”列。%2，质点文件须有“质点代号”或“质点"
+                                          "名称”、“X横坐标”、“Y纵坐标”列（英文标题：code 或 "
+                                          "name、x、y），可有“备注”“是否起点”“是否终点”。")
+                               .arg(column, points.howRead()));
+    };
+    if (!heads.has(QStringLiteral("x")))
+        throw missingColumn(chinese ? QStringLiteral("X横坐标") : QStringLiteral("x"));
+    if (!heads.has(QStringLiteral("y")))
+        throw missingColumn(chinese ? QStringLiteral("Y纵坐标") : QStringLiteral("y"));
     const bool byCode = heads.has(QStringLiteral("code"));
     if (!byCode && !heads.has(QStringLiteral("name")))
-        throw ImportError(pointsFile, lineText(headLine),
-                          QStringLiteral("标题行中没有“code”或“name”列。"));
+        throw missingColumn(chinese ? QStringLiteral("质点代号”或“质点名称")
+                                    : QStringLiteral("code”或“name"));
     const QString keyColumn = byCode ? QStringLiteral("code") : QStringLiteral("name");
 
     GraphBuilder builder(pointsFile);
     QHash<QString, int> indexOf;
-    for (size_t r = 1; r < points.size(); ++r) {
-        const CsvRecord& record = points[r];
+    QHash<QString, int> indexOfName; // -1 for a name that more than one point has
+    for (size_t r = 1; r < points.records.size(); ++r) {
+        const CsvRecord& record = points.records[r];
         const QString where = lineText(record.line);
+        points.checkWidth(record);
         const QString key = heads.value(record, keyColumn).trimmed();
         if (key.isEmpty())
             throw ImportError(pointsFile, where,
@@ -234,38 +368,59 @@ ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress)
         if (indexOf.contains(key))
             throw ImportError(pointsFile, where, QStringLiteral("质点“%1”重复。").arg(key));
         PointRow point;
-        point.name =
-            heads.has(QStringLiteral("name")) ? heads.value(record, QStringLiteral("name")) : key;
-        point.memo = heads.value(record, QStringLiteral("note"));
+        point.name = fromSpreadsheetText(
+            heads.has(QStringLiteral("name")) ? heads.value(record, QStringLiteral("name")) : key);
+        point.memo = fromSpreadsheetText(heads.value(record, QStringLiteral("note")));
         point.isBegin = truthOf(heads.value(record, QStringLiteral("isbegin")));
         point.isEnd = truthOf(heads.value(record, QStringLiteral("isend")));
-        const auto x = parseCoordinate(heads.value(record, QStringLiteral("x")), pointsFile, where);
-        const auto y = parseCoordinate(heads.value(record, QStringLiteral("y")), pointsFile, where);
+        const auto coordinate = [&](const char* column) {
+            return parseCoordinate(points.number(heads.value(record, QLatin1String(column))),
+                                   pointsFile, where);
+        };
+        const auto x = coordinate("x");
+        const auto y = coordinate("y");
         if (!x || !y)
             throw ImportError(pointsFile, where, QStringLiteral("质点“%1”没有坐标。").arg(key));
-        indexOf.insert(key, builder.addPoint(std::move(point), x, y, where));
+        const QString name = point.name.trimmed();
+        const int index = builder.addPoint(std::move(point), x, y, where);
+        indexOf.insert(key, index);
+        indexOfName.insert(name, indexOfName.contains(name) ? -1 : index);
     }
 
     const QString edgesFile = csvEdgesFileFor(pointsFile);
+    QStringList encodings = {points.encoding};
     if (QFileInfo::exists(edgesFile)) {
-        const std::vector<CsvRecord> edges = parseCsv(readText(edgesFile), edgesFile, progress);
-        const Headings edgeHeads(edges.front(), edgeHeadings);
+        const CsvFile edges = readCsvFile(edgesFile, progress);
+        encodings << edges.encoding;
+        const CsvRecord& edgesHeading = edges.records.front();
+        const Headings edgeHeads(edgesHeading, edgeHeadings);
+        const bool chineseEdges = chineseHeadings(edgesHeading);
         for (const char* needed : {"first", "second"})
             if (!edgeHeads.has(QLatin1String(needed)))
-                throw ImportError(edgesFile, lineText(edges.front().line),
-                                  QStringLiteral("标题行中没有“%1”列（边文件须有 first、second "
-                                                 "列）。")
-                                      .arg(QLatin1String(needed)));
-        for (size_t r = 1; r < edges.size(); ++r) {
-            const CsvRecord& record = edges[r];
+                throw ImportError(
+                    edgesFile, lineText(edgesHeading.line),
+                    QStringLiteral("标题行中没有“%1”列。%2，边文件须有“质点1”、“质点2”列（英文"
+                                   "标题：first、second），可有“边长”“备注”“是否有边”。")
+                        .arg(chineseEdges ? (needed[0] == 'f' ? QStringLiteral("质点1")
+                                                              : QStringLiteral("质点2"))
+                                          : QLatin1String(needed),
+                             edges.howRead()));
+        for (size_t r = 1; r < edges.records.size(); ++r) {
+            const CsvRecord& record = edges.records[r];
             const QString where = lineText(record.line);
+            edges.checkWidth(record);
+            if (falseOf(edgeHeads.value(record, QStringLiteral("relation"))))
+                continue;
             int ends[2] = {0, 0};
             for (int k = 0; k < 2; ++k) {
                 const QString key =
                     edgeHeads
                         .value(record, k == 0 ? QStringLiteral("first") : QStringLiteral("second"))
                         .trimmed();
+                // By code when the points have codes; a name that one point alone has will do.
                 ends[k] = indexOf.value(key, -1);
+                if (ends[k] < 0 && byCode)
+                    ends[k] = indexOfName.value(key, -1);
                 if (ends[k] < 0)
                     throw ImportError(
                         edgesFile, where,
@@ -273,14 +428,20 @@ ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress)
                             ? QStringLiteral("边缺少质点。")
                             : QStringLiteral("边所指的质点“%1”在质点文件中不存在。").arg(key));
             }
-            builder.addEdge(
-                ends[0], ends[1],
-                parseLength(edgeHeads.value(record, QStringLiteral("length")), edgesFile, where),
-                parseLength(edgeHeads.value(record, QStringLiteral("lengthCal")), edgesFile, where),
-                edgeHeads.value(record, QStringLiteral("note")), where);
+            const auto length = [&](const char* column) {
+                return parseLength(edges.number(edgeHeads.value(record, QLatin1String(column))),
+                                   edgesFile, where);
+            };
+            builder.addEdge(ends[0], ends[1], length("length"), length("lengthCal"),
+                            fromSpreadsheetText(edgeHeads.value(record, QStringLiteral("note"))),
+                            where);
         }
     }
-    return builder.finish(progress);
+    ImportedGraph graph = builder.finish(progress);
+    encodings.removeAll(QStringLiteral("UTF-8"));
+    encodings.removeDuplicates();
+    graph.encoding = encodings.join(QLatin1Char('/'));
+    return graph;
 }
 
 void writeCsv(const ProjectRows& rows, const QString& pointsFile) {
@@ -294,15 +455,16 @@ void writeCsv(const ProjectRows& rows, const QString& pointsFile) {
                               QStringLiteral("y"), QStringLiteral("note"),
                               QStringLiteral("isbegin"), QStringLiteral("isend")});
     for (const PointRow& p : rows.points)
-        points += csvLine({p.code, p.name, QString::number(p.x), QString::number(p.y), p.memo,
-                           flag(p.isBegin), flag(p.isEnd)});
+        points +=
+            csvLine({p.code, asSpreadsheetText(p.name), QString::number(p.x), QString::number(p.y),
+                     asSpreadsheetText(p.memo), flag(p.isBegin), flag(p.isEnd)});
     QString edges =
         csvLine({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("length"),
                  QStringLiteral("lengthCal"), QStringLiteral("note")});
     for (const EdgeRow& e : rows.edges)
         edges += csvLine({rows.points[static_cast<size_t>(e.first)].code,
                           rows.points[static_cast<size_t>(e.second)].code, number(e.length),
-                          number(e.lengthCal), e.memo});
+                          number(e.lengthCal), asSpreadsheetText(e.memo)});
     // Both files written before either is put in place, the edges file first: a failure leaves
     // neither (or the ones there before).
     QSaveFile pointsOut(pointsFile);

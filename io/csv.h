@@ -5,20 +5,23 @@
 #include <QStringList>
 #include <vector>
 
-// CSV as RFC 4180 has it: fields separated by commas, a field in double quotes may hold commas,
-// line breaks and doubled quotes; records end in CRLF or LF. Files are UTF-8, with or without a
-// byte-order mark.
+// CSV as RFC 4180 has it, and as spreadsheets save it: fields separated by commas (or by semicolons
+// or tabs, as the heading line shows), a field in double quotes may hold separators, line breaks
+// and doubled quotes; records end in CRLF or LF. Files are UTF-8, with or without a byte-order
+// mark, or GB18030 (GBK).
 
 struct CsvRecord {
     QStringList fields;
     int line = 0; // where the record starts, from 1
 };
 
-// Splits `text` into records; a blank line is no record. Throws ImportError naming the line of an
+// Splits `text` into records; a line that is blank or holds only separators and blank fields is no
+// record. Throws ImportError naming the line of an
 // unterminated quote or of text after a closing quote; ImportCancelled when `progress` (told of
 // the characters read) cancels.
 std::vector<CsvRecord> parseCsv(const QString& text, const QString& fileName,
-                                const ImportProgress& progress = {});
+                                const ImportProgress& progress = {},
+                                QChar separator = QLatin1Char(','));
 // One record, fields quoted where they need it, ended by CRLF.
 QString csvLine(const QStringList& fields);
 

@@ -24,6 +24,7 @@ struct ImportedGraph {
     int lengthFactor = 1;
     // What the file's coordinates were multiplied by to fill the canvas (1: kept as they were).
     double coordinateScale = 1;
+    QString encoding; // of a text file read in another encoding than UTF-8, else empty
 };
 
 // True when some length of `graph` is not a whole number: storing it as it stands would round it.

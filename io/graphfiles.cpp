@@ -107,6 +107,8 @@ QString importRemarks(const ImportedGraph& graph) {
                        .arg(graph.coordinateScale, 0, 'g', 4);
     if (graph.lengthFactor != 1)
         remarks << QStringLiteral("边长按文件中的值 ×%1 存储").arg(graph.lengthFactor);
+    if (!graph.encoding.isEmpty())
+        remarks << QStringLiteral("文件按 %1 编码读取").arg(graph.encoding);
     return remarks.join(QStringLiteral("；"));
 }
 

@@ -1,5 +1,6 @@
 // Import and export of whole projects: round trips, the formats' keys, bad files, road networks,
 // cancelling.
+#include "csv.h"
 #include "database.h"
 #include "dataset.h"
 #include "drawingpicture.h"
@@ -62,6 +63,9 @@ private slots:
     void pictureWithoutMarksEvenMargins();
     void failedWriteLeavesNoFile_data();
     void failedWriteLeavesNoFile();
+    void spreadsheetCsv_data();
+    void spreadsheetCsv();
+    void csvFormulasStayText();
 };
 
 namespace {
@@ -731,8 +735,26 @@ void TestIo::badFiles_data() {
     QTest::newRow("CSV empty edges file")
         << "p.csv" << QByteArray("code,x,y\na,1,2\n") << QByteArray("\n") << "p_edges.csv"
         << "文件是空的";
-    QTest::newRow("not UTF-8") << "p.csv" << QByteArray("code,x,y\n\xB1\xB1,1,2\n") << none << ""
-                               << "不是 UTF-8";
+    QTest::newRow("neither UTF-8 nor GB18030")
+        << "p.csv" << QByteArray("code,x,y\n\xB1\xFF,1,2\n") << none << ""
+        << "既不是 UTF-8 也不是 GB18030";
+    // A refused heading tells how the file was read and which columns it needs.
+    QTest::newRow("CSV GBK semicolon without x")
+        << "p.csv"
+        << QByteArray("\xD6\xCA\xB5\xE3\xB4\xFA\xBA\xC5;Y\xD7\xDD\xD7\xF8\xB1\xEA\r\n"
+                      "\xBC\xD7;1\r\n") // 质点代号;Y纵坐标 / 甲;1
+        << none << "第 1 行"
+        << "以分号分隔、按 GB18030 编码读取，质点文件须有“质点代号”或“质点名称”、“X横坐标”、"
+           "“Y纵坐标”列";
+    QTest::newRow("CSV tab edges without second")
+        << "p.csv" << QByteArray("code\tx\ty\na\t1\t2\n") << QByteArray("first\tlength\na\t1\n")
+        << "p_edges.csv”，第 1 行"
+        << "以制表符分隔、按 UTF-8 编码读取，边文件须有“质点1”、“质点2”列";
+    QTest::newRow("CSV only separators") << "p.csv" << QByteArray(";;;\r\n;;;\r\n") << none << ""
+                                         << "文件是空的";
+    QTest::newRow("CSV decimal comma in a comma file")
+        << "p.csv" << QByteArray("code,x,y\na,1,5,2\n") << none << "第 2 行"
+        << "有 4 个字段，标题行只有 3 个";
     QTest::newRow("GeoJSON not JSON")
         << "r.geojson" << QByteArray("{\n\"type\": \"Feature\",\n]") << none << "第 3 行"
         << "JSON 格式错误";
@@ -1128,6 +1150,104 @@ void TestIo::failedWriteLeavesNoFile() {
     left.removeAll(QStringLiteral("lumbrel.mdb"));
     left.removeAll(fileName);
     QVERIFY2(left.filter(QStringLiteral("out")).isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+}
+
+// The same two points and their road as different spreadsheets save them: separator, encoding,
+// headings, decimal commas and the empty rows written at the end.
+void TestIo::spreadsheetCsv_data() {
+    QTest::addColumn<QByteArray>("points");
+    QTest::addColumn<QByteArray>("edges");
+    QTest::addColumn<QString>("encoding"); // named in the remarks, when not UTF-8
+    QTest::newRow("semicolon, GBK, the editors' headings")
+        << QByteArray(
+               "\xD6\xCA\xB5\xE3\xB4\xFA\xBA\xC5;\xD6\xCA\xB5\xE3\xC3\xFB\xB3\xC6;X\xBA\xE1"
+               "\xD7\xF8\xB1\xEA;Y\xD7\xDD\xD7\xF8\xB1\xEA;\xB1\xB8\xD7\xA2;\xCA\xC7\xB7\xF1"
+               "\xC6\xF0\xB5\xE3\r\n" // 质点代号;质点名称;X横坐标;Y纵坐标;备注;是否起点
+               "A1;\xB1\xB1\xD5\xBE;10,5;20;\xB3\xF6\xBF\xDA;\xCA\xC7\r\n" // A1;北站;10,5;20;出口;是
+               "A2;\xC4\xCF\xD5\xBE;30;40,4;;\xB7\xF1\r\n"                 // A2;南站;30;40,4;;否
+               ";;;;;\r\n\r\n")
+        << QByteArray(
+               "\xD6\xCA\xB5\xE3"
+               "1;\xD6\xCA\xB5\xE3"
+               "2;\xCA\xC7\xB7\xF1\xD3\xD0\xB1\xDF;"
+               "\xB1\xDF\xB3\xA4;\xB1\xB8\xD7\xA2\r\n" // 质点1;质点2;是否有边;边长;备注
+               "\xB1\xB1\xD5\xBE;\xC4\xCF\xD5\xBE;\xCA\xC7;12,6;\xD6\xF7\xC2\xB7\r\n" // 北站;南站;是;12,6;主路
+               "\xC4\xCF\xD5\xBE;\xB1\xB1\xD5\xBE;\xB7\xF1;;\r\n" // 南站;北站;否;; (no road)
+               ";;;;\r\n")
+        << "GB18030";
+    QTest::newRow("tab, UTF-8 with byte-order mark, the pickers' headings")
+        << QByteArray("\xEF\xBB\xBF质点代号\t质点名称\t横坐标\t纵坐标\t备注\t是否起点\n"
+                      "A1\t北站\t10.5\t20\t出口\t是\nA2\t南站\t30\t40.4\t\t否\n\t\t\t\t\t\n")
+        << QByteArray("\xEF\xBB\xBF质点1\t质点2\t边长\t备注\nA1\tA2\t12.6\t主路\n\t\t\t\n") << "";
+    QTest::newRow("comma, UTF-8, English headings")
+        << QByteArray("Pcode,Pname,Px,Py,memo,isbegin\nA1,北站,\"10.5\",20,出口,true\n"
+                      "A2,南站,30,40.4,,false\n,,,,,\n,,,,,\n")
+        << QByteArray("first,second,length,note\nA1,A2,12.6,主路\n,,,\n") << "";
+}
+
+void TestIo::spreadsheetCsv() {
+    QFETCH(QByteArray, points);
+    QFETCH(QByteArray, edges);
+    QFETCH(QString, encoding);
+    Fixture f;
+    writeFile(f.dir.file(QStringLiteral("sheet.csv")), points);
+    writeFile(f.dir.file(QStringLiteral("sheet_edges.csv")), edges);
+    ImportedGraph graph;
+    try {
+        graph = f.import(QStringLiteral("sheet.csv"));
+    } catch (const ImportError& error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QCOMPARE(graph.duplicatePairs, 0);
+    const QString remarks = importRemarks(graph);
+    QVERIFY2(encoding.isEmpty() ? remarks.isEmpty() : remarks.contains(encoding),
+             qPrintable(remarks));
+    ProjectRows expected;
+    expected.points = {
+        {QStringLiteral("P1"), QStringLiteral("北站"), QStringLiteral("出口"), 11, 20, true, false},
+        {QStringLiteral("P2"), QStringLiteral("南站"), QString(), 30, 40, false, false}};
+    expected.edges = {{0, 1, 13, 27, QStringLiteral("主路")}};
+    compareProjects(f.user(), expected);
+
+    // What was read comes back the same through an export.
+    exportProject(f.db, ProjectId::User, f.dir.file(QStringLiteral("again.csv")));
+    f.import(QStringLiteral("again.csv"));
+    compareProjects(f.user(), expected);
+}
+
+// Names and notes that a spreadsheet would take for formulas are written so that it shows them
+// as text, and read back as they were.
+void TestIo::csvFormulasStayText() {
+    Fixture f;
+    ProjectRows rows = smallProject();
+    const QStringList names = {QStringLiteral("=HYPERLINK(\"x\")"), QStringLiteral("+86 站"),
+                               QStringLiteral("-1"), QStringLiteral("@home")};
+    for (size_t i = 0; i < rows.points.size(); ++i)
+        rows.points[i].name = names.at(static_cast<qsizetype>(i));
+    rows.points[0].memo = QStringLiteral("\t=1+1");
+    rows.points[1].memo = QStringLiteral("'=kept as typed");
+    rows.points[2].memo = QStringLiteral("'s-Hertogenbosch");
+    rows.points[3].memo = QStringLiteral("\r=2");
+    rows.edges[0].memo = QStringLiteral("=A1");
+    QVERIFY(replaceProject(f.db, ProjectId::User, rows));
+    const ProjectRows stored = f.user();
+    exportProject(f.db, ProjectId::User, f.dir.file(QStringLiteral("f.csv")));
+    // The name and note columns of the points file, the note column of the edges file.
+    const std::pair<const char*, QList<int>> files[] = {{"f.csv", {1, 4}}, {"f_edges.csv", {4}}};
+    for (const auto& [name, columns] : files) {
+        QFile file(f.dir.file(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const auto records = parseCsv(QString::fromUtf8(file.readAll()), file.fileName());
+        for (size_t r = 1; r < records.size(); ++r)
+            for (int c : columns) {
+                const QString field = records[r].fields.at(c);
+                QVERIFY2(field.isEmpty() || !QStringLiteral("=+-@\t\r").contains(field.front()),
+                         qPrintable(field));
+            }
+    }
+    QVERIFY(replaceProject(f.db, ProjectId::User, smallProject()));
+    f.import(QStringLiteral("f.csv"));
+    compareProjects(f.user(), stored);
 }
 
 QTEST_MAIN(TestIo)
