@@ -219,7 +219,6 @@ void TForm1::Button4Click() {
     m_canvas->undoStack()->clear();
     ADOQuery1.close();
     clearProject(ADOConnection1, ProjectId::User);
-    m_userLengthFactor = 1;
 }
 
 void TForm1::Button3Click() {

@@ -129,8 +129,6 @@ private:
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs* m_dialogs = nullptr;
-    // The factor the user project's lengths were imported with, for its export.
-    int m_userLengthFactor = 1;
 
     QString m_dprid;
     QString m_beginCode;

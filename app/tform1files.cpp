@@ -92,7 +92,6 @@ void TForm1::Import1Click() {
             return;
         }
     }
-    m_userLengthFactor = graph.lengthFactor;
     // The user project is shown; checking its button redraws it.
     if (project() != ProjectId::User)
         RadioButton2->setChecked(true);
@@ -117,8 +116,7 @@ void TForm1::Export1Click() {
     if (fileName.isEmpty())
         return;
     refuseStoreFile(ADOConnection1, fileName);
-    exportProject(ADOConnection1, project(), fileName,
-                  project() == ProjectId::User ? m_userLengthFactor : 1);
+    exportProject(ADOConnection1, project(), fileName);
     const ProjectCounts counts = countProject(ADOConnection1, project());
     QString files = shortName(fileName);
     if (QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)

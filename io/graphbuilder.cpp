@@ -225,7 +225,7 @@ void applyLengthFactor(ImportedGraph& graph, int factor, const QString& fileName
                               ? QVariant()
                               : QVariant(static_cast<int>(std::round(length * factor)));
     }
-    graph.lengthFactor = factor;
+    graph.rows.lengthFactor = factor;
 }
 
 void reportReading(const ImportProgress& progress, qint64 done, qint64 total) {

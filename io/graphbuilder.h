@@ -19,9 +19,8 @@ struct ImportedGraph {
     int differingTwoWayPairs = 0; // pairs given both ways with different lengths (the shorter kept)
 
     // The lengths as the file means them, one per edge of `rows` (NaN where the edge has none).
-    // The stored length of an edge is its file length times `lengthFactor`, rounded.
+    // The stored length of an edge is its file length times `rows.lengthFactor`, rounded.
     std::vector<double> fileLengths;
-    int lengthFactor = 1;
     // What the file's coordinates were multiplied by to fill the canvas (1: kept as they were).
     double coordinateScale = 1;
     QString encoding; // of a text file read in another encoding than UTF-8, else empty

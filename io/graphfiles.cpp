@@ -105,20 +105,20 @@ QString importRemarks(const ImportedGraph& graph) {
         remarks << QStringLiteral("文件中坐标的范围不足 %1，已放大 %2 倍以适合画布")
                        .arg(SmallCoordinateExtent)
                        .arg(graph.coordinateScale, 0, 'g', 4);
-    if (graph.lengthFactor != 1)
-        remarks << QStringLiteral("边长按文件中的值 ×%1 存储").arg(graph.lengthFactor);
+    if (graph.rows.lengthFactor != 1)
+        remarks << QStringLiteral("边长按文件中的值 ×%1 存储").arg(graph.rows.lengthFactor);
     if (!graph.encoding.isEmpty())
         remarks << QStringLiteral("文件按 %1 编码读取").arg(graph.encoding);
     return remarks.join(QStringLiteral("；"));
 }
 
-void exportProject(Database& db, ProjectId dprid, const QString& fileName, int lengthFactor) {
+void exportProject(Database& db, ProjectId dprid, const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     const ProjectRows rows = readProject(db, dprid);
     if (suffix == QLatin1String("csv"))
         writeCsv(rows, fileName);
     else if (suffix == QLatin1String("graphml") || suffix == QLatin1String("xml"))
-        writeGraphMl(rows, fileName, lengthFactor);
+        writeGraphMl(rows, fileName);
     else
         throw ExportError(QStringLiteral("无法导出到“%1”：只能导出为 GraphML（.graphml）或 CSV"
                                          "（.csv）文件。")

@@ -33,4 +33,4 @@ QString importRemarks(const ImportedGraph& graph);
 // Writes project `dprid` as GraphML (.graphml, .xml) or as CSV (.csv: the points file and its
 // edges file beside it), by the file's extension; GraphML tells the factor its lengths were
 // stored with. Throws ExportError, StoreError.
-void exportProject(Database& db, ProjectId dprid, const QString& fileName, int lengthFactor = 1);
+void exportProject(Database& db, ProjectId dprid, const QString& fileName);

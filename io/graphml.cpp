@@ -341,7 +341,8 @@ ImportedGraph readGraphMl(const QString& fileName, const ImportProgress& progres
     return readGraphMl(file, fileName, progress);
 }
 
-void writeGraphMl(const ProjectRows& rows, QIODevice& device, int lengthFactor) {
+void writeGraphMl(const ProjectRows& rows, QIODevice& device) {
+    const int lengthFactor = rows.lengthFactor;
     QXmlStreamWriter xml(&device);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
@@ -401,11 +402,11 @@ void writeGraphMl(const ProjectRows& rows, QIODevice& device, int lengthFactor) 
     xml.writeEndDocument();
 }
 
-void writeGraphMl(const ProjectRows& rows, const QString& fileName, int lengthFactor) {
+void writeGraphMl(const ProjectRows& rows, const QString& fileName) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
-    writeGraphMl(rows, file, lengthFactor);
+    writeGraphMl(rows, file);
     // The flush tells of a write the disk took only in part, which a commit alone misses.
     if (!file.flush() || !file.commit())
         throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));

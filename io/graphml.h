@@ -24,5 +24,5 @@ ImportedGraph readGraphMl(QIODevice& device, const QString& fileName,
 // Writes a project: every point with code (the node id), name (also as its label), note,
 // coordinates and flags, every connected edge with both lengths and its note; the factor the
 // lengths were stored with, when it is not 1. Throws ExportError.
-void writeGraphMl(const ProjectRows& rows, const QString& fileName, int lengthFactor = 1);
-void writeGraphMl(const ProjectRows& rows, QIODevice& device, int lengthFactor = 1);
+void writeGraphMl(const ProjectRows& rows, const QString& fileName);
+void writeGraphMl(const ProjectRows& rows, QIODevice& device);

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dataset.h"
 #include "projectrows.h"
+#include "projectunits.h"
 
 #include <QString>
 #include <QVariant>
@@ -107,5 +108,6 @@ void clearProject(Database& db, ProjectId dprid) {
     Transaction transaction(db);
     db.exec(QStringLiteral("delete from points where dprid=?"), {dprid.value()});
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
+    setLengthFactor(db, dprid, 1);
     transaction.commit();
 }

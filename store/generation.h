@@ -19,8 +19,8 @@ using GenerationProgress = std::function<bool(qint64 done, qint64 total)>;
 // Rows between two progress reports.
 inline constexpr qint64 ProgressStep = 2000;
 
-// Deletes every point and edge of project `dprid`, in one transaction. Throws StoreError, having
-// deleted nothing.
+// Deletes every point and edge of project `dprid`, and its length factor, in one transaction.
+// Throws StoreError, having deleted nothing.
 void clearProject(Database& db, ProjectId dprid);
 
 // True when the user project (dprid 1) has at least one point, or one edge.

@@ -1,6 +1,7 @@
 #include "projectrows.h"
 
 #include "database.h"
+#include "projectunits.h"
 #include "storeerror.h"
 #include "textcolumn.h"
 
@@ -61,6 +62,7 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
         };
         rows.edges.push_back({a, b, number(2), number(3), query.value(4).toString()});
     }
+    rows.lengthFactor = lengthFactorOf(db, dprid);
     return rows;
 }
 
@@ -71,6 +73,7 @@ bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
     Transaction transaction(db);
     db.exec(QStringLiteral("delete from points where dprid=?"), {dprid.value()});
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
+    setLengthFactor(db, dprid, rows.lengthFactor);
 
     const qint64 total = static_cast<qint64>(rows.points.size() + rows.edges.size());
     qint64 done = 0;

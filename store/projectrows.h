@@ -37,6 +37,9 @@ struct EdgeRow {
 struct ProjectRows {
     std::vector<PointRow> points; // in id order
     std::vector<EdgeRow> edges;   // in id order
+    // What the lengths of the file the project came from were multiplied by to give the stored
+    // whole numbers (1 when they were whole already, or the project was made here).
+    int lengthFactor = 1;
 };
 
 struct ProjectCounts {
@@ -47,8 +50,8 @@ struct ProjectCounts {
 // How many points and connected edges project `dprid` has. Throws StoreError.
 ProjectCounts countProject(Database& db, ProjectId dprid);
 
-// The points of project `dprid` and its connected edges, both in id order. An edge naming a code
-// that no point of the project bears is left out. Throws StoreError.
+// The points of project `dprid` and its connected edges, both in id order, and its length factor.
+// An edge naming a code that no point of the project bears is left out. Throws StoreError.
 ProjectRows readProject(Database& db, ProjectId dprid);
 
 // Told how many rows of how many are stored; returns false when the user cancels.

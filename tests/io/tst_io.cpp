@@ -323,7 +323,7 @@ void TestIo::lengthFactorBounds() {
         QVERIFY2(error.message().contains(QStringLiteral("超出了整数范围")),
                  qPrintable(error.message()));
     }
-    QCOMPARE(graph.lengthFactor, 1);
+    QCOMPARE(graph.rows.lengthFactor, 1);
     QCOMPARE(storedLengths(graph.rows), (QList<int>{0, 0, 0, 3000001}));
 }
 
@@ -336,9 +336,10 @@ void TestIo::lengthFactorRoundTrip() {
     applyLengthFactor(graph, 100, QStringLiteral("km.graphml"));
     QVERIFY(storeImported(f.db, graph));
     const ProjectRows before = f.user();
-    exportProject(f.db, ProjectId::User, f.dir.file(QStringLiteral("out.graphml")), 100);
+    QCOMPARE(before.lengthFactor, 100);
+    exportProject(f.db, ProjectId::User, f.dir.file(QStringLiteral("out.graphml")));
     ImportedGraph back = *readGraphFile(f.dir.file(QStringLiteral("out.graphml")));
-    QCOMPARE(back.lengthFactor, 100);
+    QCOMPARE(back.rows.lengthFactor, 100);
     QFile written(f.dir.file(QStringLiteral("out.graphml")));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(written.readAll().contains(R"(attr.name="label")"));
@@ -379,10 +380,19 @@ void TestIo::lengthFactorThroughTheWindow() {
     QVERIFY2(dialogs.messages.last().contains(QStringLiteral("×1000")),
              qPrintable(dialogs.messages.last()));
     form.findChild<QRadioButton*>(QStringLiteral("RadioButton2"))->setChecked(true);
-    trigger(form, "Export1");
+    {
+        // The factor is the store's: another window on the same store exports it too.
+        ScriptedDialogs later;
+        TForm1 again(&later);
+        later.fileNames = {dir.file(QStringLiteral("out.graphml"))};
+        trigger(again, "Export1");
+    }
     const ImportedGraph back = *readGraphFile(dir.file(QStringLiteral("out.graphml")));
-    QCOMPARE(back.lengthFactor, 1000);
+    QCOMPARE(back.rows.lengthFactor, 1000);
     QCOMPARE(storedLengths(back.rows), (QList<int>{400, 400, 400, 600}));
+    // Cleared, the user project has no factor left.
+    form.findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+    QCOMPARE(readProject(form.ADOConnection1, ProjectId::User).lengthFactor, 1);
 }
 
 // Coordinates a few units wide (degrees here) fill the canvas as a layout would; a file 100
