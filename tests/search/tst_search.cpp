@@ -1795,8 +1795,11 @@ void TestSearch::matrixWindowPlace_data() {
     QTest::newRow("room on the left only") << QRect(700, 50, 600, 500) << QRect(60, 50, 640, 420);
     QTest::newRow("narrowed on the wider side")
         << QRect(400, 50, 650, 500) << QRect(0, 50, 400, 420);
+    QTest::newRow("no room beside: below it, lower")
+        << QRect(226, 116, 979, 552) << QRect(226, 668, 640, 232);
+    QTest::newRow("room above only") << QRect(226, 300, 979, 580) << QRect(226, 0, 640, 300);
     QTest::newRow("no room: the screen's right edge, over the panel")
-        << QRect(226, 116, 979, 552) << QRect(760, 116, 640, 420);
+        << QRect(0, 0, 1300, 850) << QRect(760, 0, 640, 420);
     QTest::newRow("kept on the screen") << QRect(100, 700, 600, 150) << QRect(700, 480, 640, 420);
 }
 
