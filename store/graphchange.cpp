@@ -36,31 +36,28 @@ QString selectById(GraphTable table) {
         .arg(graphColumns(table).join(QLatin1Char(',')), tableName(table));
 }
 
-// The row that a change or a delete should have found is gone.
-void checkFound(const QSqlQuery& query, GraphTable table, qint64 id) {
-    if (query.numRowsAffected() == 0)
+// The row that a change or a delete should have found is gone when it touched no row.
+void checkFound(int changed, GraphTable table, qint64 id) {
+    if (changed == 0)
         throw GraphRowsGone(
             QStringLiteral("表 %1 中 id 为 %2 的行已不在数据库中。").arg(tableName(table)).arg(id));
 }
 
-// Puts one row into the state `target` from the state `source`.
+// Puts one row into the state `target` from the state `source`. The statements are the store's
+// own, prepared once per connection, not once per row.
 void writeRow(Database& db, GraphTable table, qint64 id, const QVariantList& source,
               const QVariantList& target) {
     const QStringList& columns = graphColumns(table);
     if (target.isEmpty()) {
-        QSqlQuery query =
-            db.prepared(QStringLiteral("delete from %1 where id=?").arg(tableName(table)));
-        Database::run(query, {id});
-        checkFound(query, table, id);
+        checkFound(db.exec(QStringLiteral("delete from %1 where id=?").arg(tableName(table)), {id}),
+                   table, id);
         return;
     }
     if (source.isEmpty()) {
-        const QString sql =
-            QStringLiteral("insert into %1 (%2) values (%3)")
-                .arg(tableName(table), columns.join(QLatin1Char(',')),
-                     QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        QSqlQuery query = db.prepared(sql);
-        Database::run(query, target);
+        db.exec(QStringLiteral("insert into %1 (%2) values (%3)")
+                    .arg(tableName(table), columns.join(QLatin1Char(',')),
+                         QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                target);
         return;
     }
     QStringList assignments;
@@ -74,10 +71,10 @@ void writeRow(Database& db, GraphTable table, qint64 id, const QVariantList& sou
     if (assignments.isEmpty())
         return;
     values << id;
-    QSqlQuery query = db.prepared(QStringLiteral("update %1 set %2 where id=?")
-                                      .arg(tableName(table), assignments.join(QLatin1Char(','))));
-    Database::run(query, values);
-    checkFound(query, table, id);
+    checkFound(db.exec(QStringLiteral("update %1 set %2 where id=?")
+                           .arg(tableName(table), assignments.join(QLatin1Char(','))),
+                       values),
+               table, id);
 }
 
 QStringList codesOf(const std::vector<RowChange>& rows, GraphTable table, const QString& column,

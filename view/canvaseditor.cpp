@@ -1,6 +1,7 @@
 #include "canvaseditor.h"
 
 #include "canvasprompts.h"
+#include "coderules.h"
 #include "commanderror.h"
 #include "graphcommand.h"
 #include "lengthcalc.h"
@@ -128,7 +129,7 @@ void CanvasEditor::dragPoint(const QString& code, const QPointF& scenePos) {
     const bool computed = lengthMode() == LengthMode::Computed;
     const bool labels = m_context.labelsVisible();
     for (LineItem* line : m_drawing.linesAt(code)) {
-        const QStringList ends = TopologyDrawing::endsOf(line->name());
+        const QStringList ends = pointCodesOf(line->name());
         const auto end = [&](const QString& other) {
             if (other.compare(code, Qt::CaseInsensitive) == 0)
                 return at;

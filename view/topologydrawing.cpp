@@ -391,7 +391,7 @@ void TopologyDrawing::setEdge(const QString& ecode, int x1, int y1, int x2, int 
         line = made.get();
         addItem(std::move(made), ecode);
         if (m_lineIndexValid)
-            for (const QString& end : endsOf(ecode))
+            for (const QString& end : pointCodesOf(ecode))
                 m_linesByPoint[end.toUpper()] << line;
     }
     line->setLineSlope(LineItem::slopeBetween(x1, y1, x2, y2));
@@ -405,7 +405,7 @@ void TopologyDrawing::setEdge(const QString& ecode, int x1, int y1, int x2, int 
 
 void TopologyDrawing::removeEdge(const QString& ecode) {
     if (LineItem* line = findLine(ecode); line && m_lineIndexValid)
-        for (const QString& end : endsOf(ecode))
+        for (const QString& end : pointCodesOf(ecode))
             m_linesByPoint[end.toUpper()].removeAll(line);
     removeItem(QLatin1Char('M') + ecode);
     if (findLine(ecode))
@@ -419,15 +419,11 @@ std::optional<QPoint> TopologyDrawing::pointPosition(const QString& code) const 
     return circle->pos().toPoint() + QPoint(PointItem::Size / 2, PointItem::Size / 2);
 }
 
-QStringList TopologyDrawing::endsOf(const QString& ecode) {
-    return pointCodesOf(ecode);
-}
-
 void TopologyDrawing::buildLineIndex() {
     m_linesByPoint.clear();
     for (const std::unique_ptr<DrawnItem>& item : m_items)
         if (auto* line = drawn_cast<LineItem>(item.get()))
-            for (const QString& end : endsOf(line->name()))
+            for (const QString& end : pointCodesOf(line->name()))
                 m_linesByPoint[end.toUpper()] << line;
     m_lineIndexValid = true;
 }

@@ -101,8 +101,6 @@ public:
     std::optional<QPoint> pointPosition(const QString& code) const;
     // The lines that end at the point, found by their edge codes (first code, then second).
     QList<LineItem*> linesAt(const QString& code);
-    // The point codes an edge code joins; empty when it does not split into two.
-    static QStringList endsOf(const QString& ecode);
     // What the visible elements cover, with the pixel their pens may reach beyond; null when
     // nothing is drawn.
     QRectF drawnBounds() const;
