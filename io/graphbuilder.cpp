@@ -66,7 +66,8 @@ int GraphBuilder::addPoint(PointRow point, std::optional<double> x, std::optiona
 }
 
 void GraphBuilder::addEdge(int a, int b, const QVariant& length, const QVariant& lengthCal,
-                           const QString& memo, const QString& where, bool directed) {
+                           const QString& memo, const QString& where, bool directed,
+                           std::vector<QPointF> bends) {
     if (a < 0 || b < 0 || a >= pointCount() || b >= pointCount())
         throw ImportError(m_fileName, where, QStringLiteral("边的质点不存在。"));
     if (directed)
@@ -76,8 +77,10 @@ void GraphBuilder::addEdge(int a, int b, const QVariant& length, const QVariant&
         return;
     }
     const bool forward = a < b;
-    if (!forward)
+    if (!forward) {
         std::swap(a, b);
+        std::ranges::reverse(bends);
+    }
     const double fileLength = length.isNull() ? std::nan("") : length.toDouble() / m_fileFactor;
     const quint64 key = pairKey(a, b);
     if (directed) {
@@ -101,12 +104,14 @@ void GraphBuilder::addEdge(int a, int b, const QVariant& length, const QVariant&
             lengths[at] = fileLength;
             edges[at].lengthCal = rounded(lengthCal);
             edges[at].memo = memo;
+            m_bends[at] = std::move(bends);
         }
         return;
     }
     m_edgeOf.insert(key, static_cast<int>(edges.size()));
-    edges.push_back({a, b, QVariant(), rounded(lengthCal), memo});
+    edges.push_back({a, b, QVariant(), rounded(lengthCal), memo, {}});
     lengths.push_back(fileLength);
+    m_bends.push_back(std::move(bends));
 }
 
 void GraphBuilder::fitSmallExtent() {
@@ -131,6 +136,9 @@ void GraphBuilder::fitSmallExtent() {
         points[i].x = static_cast<int>(std::lround(Margin + (m_places[i].x() - left) * scale));
         points[i].y = static_cast<int>(std::lround(Margin + (m_places[i].y() - top) * scale));
     }
+    for (auto& bends : m_bends)
+        for (QPointF& bend : bends)
+            bend = QPointF(Margin + (bend.x() - left) * scale, Margin + (bend.y() - top) * scale);
     m_graph.coordinateScale = scale;
 }
 
@@ -165,6 +173,16 @@ ImportedGraph GraphBuilder::finish(const ImportProgress& progress) {
         fitSmallExtent();
     }
     m_places = {};
+    auto& edges = m_graph.rows.edges;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        if (m_placed == 0)
+            break; // a laid-out graph has no bends to follow
+        edges[i].bends.reserve(m_bends[i].size());
+        for (const QPointF& bend : m_bends[i])
+            edges[i].bends.emplace_back(pixel(bend.x(), m_fileName, QString()),
+                                        pixel(bend.y(), m_fileName, QString()));
+    }
+    m_bends = {};
     for (size_t i = 0; i < points.size(); ++i)
         if (points[i].name.isEmpty())
             points[i].name = pointCode(static_cast<int>(i) + 1);

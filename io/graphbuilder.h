@@ -73,9 +73,12 @@ public:
     int addPoint(PointRow point, std::optional<double> x, std::optional<double> y,
                  const QString& where);
     // Points are given by index. A negative length is an error. `length` is the file's value,
-    // which may be fractional; a `directed` edge leads from `a` to `b` only in the file.
+    // which may be fractional; a `directed` edge leads from `a` to `b` only in the file. `bends`
+    // are the places the edge passes between `a` and `b`, in the file's coordinates, in that
+    // order; they are rounded (or scaled) as the points are.
     void addEdge(int a, int b, const QVariant& length, const QVariant& lengthCal,
-                 const QString& memo, const QString& where, bool directed = false);
+                 const QString& memo, const QString& where, bool directed = false,
+                 std::vector<QPointF> bends = {});
 
     // The factor the file's lengths were written with (our own export writes it): the file
     // lengths are its values divided by it.
@@ -99,6 +102,7 @@ private:
     bool m_anyUnplaced = false;
     QHash<quint64, int> m_edgeOf;  // (a << 32 | b) -> index in rows.edges
     std::vector<QPointF> m_places; // the file's coordinates of each point, before rounding
+    std::vector<std::vector<QPointF>> m_bends; // each edge's bends in the file's coordinates
     int m_fileFactor = 1;
     bool m_fitSmallExtent = false;
     // The first directed edge of each pair: whether it leads from the smaller index, its length.

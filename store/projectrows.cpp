@@ -60,7 +60,7 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
             const QVariant value = query.value(column);
             return value.isNull() ? QVariant() : QVariant(value.toInt());
         };
-        rows.edges.push_back({a, b, number(2), number(3), query.value(4).toString()});
+        rows.edges.push_back({a, b, number(2), number(3), query.value(4).toString(), {}});
     }
     rows.lengthFactor = lengthFactorOf(db, dprid);
     return rows;

@@ -3,6 +3,7 @@
 #include "coderules.h"
 #include "projectid.h"
 
+#include <QPoint>
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -32,6 +33,9 @@ struct EdgeRow {
     QVariant length;
     QVariant lengthCal;
     QString memo;
+    // The way the edge takes between its points, in canvas pixels, from `first` to `second`,
+    // without the points themselves; empty for a straight edge.
+    std::vector<QPoint> bends;
 };
 
 struct ProjectRows {

@@ -79,9 +79,9 @@ ProjectRows smallProject() {
         {QStringLiteral("P3"), QStringLiteral(" 丙 "), QStringLiteral("a,b"), -5, 0, false, true},
         {QStringLiteral("P4"), QStringLiteral("丁站"), QString(), 400, 300, false, false},
     };
-    rows.edges = {{0, 1, 200, 194, QStringLiteral("大道")},
-                  {0, 2, QVariant(), 276, QString()},
-                  {1, 3, 0, 284, QStringLiteral("\"桥\"")}};
+    rows.edges = {{0, 1, 200, 194, QStringLiteral("大道"), {}},
+                  {0, 2, QVariant(), 276, QString(), {}},
+                  {1, 3, 0, 284, QStringLiteral("\"桥\""), {}}};
     return rows;
 }
 
@@ -96,7 +96,7 @@ ProjectRows generatedProject(int n) {
         for (int k = 0; k < 3 && k < i; ++k) {
             const int j = static_cast<int>(random.bounded(i));
             rows.edges.push_back(
-                {j, i, random.bounded(1, 9000), random.bounded(1, 9000), QString()});
+                {j, i, random.bounded(1, 9000), random.bounded(1, 9000), QString(), {}});
         }
     // One edge per pair, as the store holds them.
     std::vector<EdgeRow> unique;
@@ -1216,7 +1216,7 @@ void TestIo::spreadsheetCsv() {
     expected.points = {
         {QStringLiteral("P1"), QStringLiteral("北站"), QStringLiteral("出口"), 11, 20, true, false},
         {QStringLiteral("P2"), QStringLiteral("南站"), QString(), 30, 40, false, false}};
-    expected.edges = {{0, 1, 13, 27, QStringLiteral("主路")}};
+    expected.edges = {{0, 1, 13, 27, QStringLiteral("主路"), {}}};
     compareProjects(f.user(), expected);
 
     // What was read comes back the same through an export.

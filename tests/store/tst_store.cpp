@@ -414,7 +414,7 @@ void TestStore::readersDoNotFailReplacement() {
         rows.points.push_back(
             {{}, QStringLiteral("junction %1").arg(i), {}, i % Side, i / Side, false, false});
     for (int i = 0; i + 1 < Side * Side; ++i)
-        rows.edges.push_back({i, i + 1, 10, 10, {}});
+        rows.edges.push_back({i, i + 1, 10, 10, {}, {}});
 
     std::atomic<bool> stop = false;
     QSet<qint64> seen;
@@ -476,7 +476,7 @@ void TestStore::cancelledReplacementChangesNothing() {
         for (int i = 0; i < side * side; ++i)
             rows.points.push_back({{}, name.arg(i), {}, i % side, i / side, false, false});
         for (int i = 0; i + 1 < side * side; ++i)
-            rows.edges.push_back({i, i + 1, 7, 7, {}});
+            rows.edges.push_back({i, i + 1, 7, 7, {}, {}});
         return rows;
     };
     QVERIFY(replaceProject(db, ProjectId::User, grid(100, QStringLiteral("old %1"))));
