@@ -6,6 +6,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("lumbrel"));
     QApplication::setApplicationName(QStringLiteral("lumbrel"));
     installQtTranslations(application);
     installBalloonHints(application);
