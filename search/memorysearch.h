@@ -50,6 +50,8 @@ public:
     const Route& route() const { return m_route; }
     // The points the algorithm settled (all pairs: every point).
     int settled() const { return m_settled; }
+    // How long the algorithm itself ran, in milliseconds.
+    qint64 milliseconds() const { return m_milliseconds; }
     // Floyd and Johnson: the distances between all points, in the graph's point order.
     const std::optional<DistanceMatrix>& matrix() const { return m_matrix; }
 

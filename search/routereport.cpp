@@ -25,6 +25,7 @@ RouteReport ReadRoute(DataSet& query, ProjectId dprid, const QString& endCode, L
             break; // the closing row names no edge of the route
         report.total += rows[i].length;
         report.edges << rows[i].ecode;
+        report.lengths << rows[i].length;
     }
     return report;
 }

@@ -18,9 +18,10 @@ public:
 
 // The end point's route read back from `path`, with each edge's length.
 struct RouteReport {
-    QStringList points; // from the start point to the end point
-    QStringList edges;  // the route's edge codes, in route order
-    qint64 total = 0;   // the sum of the edges' lengths; a missing length counts 0
+    QStringList points;    // from the start point to the end point
+    QStringList edges;     // the route's edge codes, in route order
+    QList<qint64> lengths; // each route edge's length, in route order; a missing one reads 0
+    qint64 total = 0;      // the sum of the edges' lengths; a missing length counts 0
 
     // The point codes joined by "--", as "P1--P3--P5".
     QString routeText() const;
