@@ -7,8 +7,10 @@
 #include <QRegion>
 #include <QStyleOptionGraphicsItem>
 #include <QVarLengthArray>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -47,6 +49,48 @@ QVarLengthArray<QRectF, 4> partsToPaint(QPainter& painter, const QRectF& exposed
             toScene.mapRect(QRectF(rect.adjusted(-PenReach, -PenReach, PenReach, PenReach))));
     return parts;
 }
+
+// The cells of the view that labels fill, in screen pixels from the scene's origin, so that a
+// label's cells stay the same while the view scrolls.
+class LabelRoom {
+public:
+    LabelRoom(std::vector<std::uint8_t>& cells, const QRectF& sceneArea, qreal scale)
+        : m_cells(cells), m_scale(scale / DrawingLayer::LabelCell) {
+        m_left = cell(sceneArea.left());
+        m_top = cell(sceneArea.top());
+        m_columns = cell(sceneArea.right()) - m_left + 1;
+        m_rows = cell(sceneArea.bottom()) - m_top + 1;
+        m_cells.assign(size_t(m_columns) * size_t(m_rows), 0);
+    }
+
+    // Takes the cells of `bounds` when none of them is taken yet; false when one is.
+    bool take(const QRectF& bounds) {
+        // Labels that only touch leave each other room.
+        const int left = std::max(cell(bounds.left() + Inset) - m_left, 0);
+        const int right = std::min(cell(bounds.right() - Inset) - m_left, m_columns - 1);
+        const int top = std::max(cell(bounds.top() + Inset) - m_top, 0);
+        const int bottom = std::min(cell(bounds.bottom() - Inset) - m_top, m_rows - 1);
+        for (int row = top; row <= bottom; ++row)
+            for (int column = left; column <= right; ++column)
+                if (m_cells[size_t(row) * size_t(m_columns) + size_t(column)])
+                    return false;
+        for (int row = top; row <= bottom; ++row)
+            std::fill_n(m_cells.begin() + qsizetype(size_t(row) * size_t(m_columns) + size_t(left)),
+                        std::max(right - left + 1, 0), std::uint8_t(1));
+        return true;
+    }
+
+private:
+    static constexpr qreal Inset = 0.5; // scene pixels
+    int cell(qreal sceneCoordinate) const { return int(std::floor(sceneCoordinate * m_scale)); }
+
+    std::vector<std::uint8_t>& m_cells;
+    qreal m_scale; // cells per scene pixel
+    int m_left = 0;
+    int m_top = 0;
+    int m_columns = 0;
+    int m_rows = 0;
+};
 
 } // namespace
 
@@ -133,7 +177,8 @@ void DrawingLayer::elementRemoved(const DrawnItem& item) {
         *entry = Entry{}; // passed over until the copy is next made anew
 }
 
-void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
+void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                         QWidget* widget) {
     if (!m_copyValid)
         makeCopy();
     const qreal scale = option->levelOfDetailFromTransform(painter->worldTransform());
@@ -179,9 +224,39 @@ void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
         run.clear();
     };
 
-    for (const Entry& entry : m_copy) {
-        if (!entry.visible || (entry.kind == DrawnItem::Kind::Point && !points) ||
-            (entry.kind == DrawnItem::Kind::Label && !labels) || !exposed(entry.bounds))
+    // Zoomed out in a view, labels are weighed for room over the whole view and a margin, not only
+    // the part exposed, so that a part repainted shows the same labels as the whole.
+    std::optional<LabelRoom> room;
+    QRectF weighed;
+    if (labels && !m_fullDetail && widget && scale < 1) {
+        constexpr int Margin = 64; // screen pixels
+        bool invertible = false;
+        const QTransform toScene = painter->worldTransform().inverted(&invertible);
+        if (invertible) {
+            weighed =
+                toScene.mapRect(QRectF(widget->rect().adjusted(-Margin, -Margin, Margin, Margin)));
+            room.emplace(m_cells, weighed, scale);
+        }
+    }
+    m_labelsPainted = 0;
+    m_labelsHeldBack = 0;
+
+    for (Entry& entry : m_copy) {
+        if (!entry.visible || (entry.kind == DrawnItem::Kind::Point && !points))
+            continue;
+        if (entry.kind == DrawnItem::Kind::Label) {
+            if (!labels)
+                continue;
+            if (!room)
+                entry.heldBack = false;
+            else if (entry.bounds.intersects(weighed))
+                entry.heldBack = !room->take(entry.bounds);
+            if (entry.heldBack) {
+                m_labelsHeldBack += exposed(entry.bounds);
+                continue;
+            }
+        }
+        if (!exposed(entry.bounds))
             continue;
         if (entry.kind == DrawnItem::Kind::Line) {
             if (entry.width <= 0)
@@ -195,6 +270,14 @@ void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
         }
         flush();
         entry.item->paint(*painter);
+        m_labelsPainted += entry.kind == DrawnItem::Kind::Label;
     }
     flush();
+}
+
+bool DrawingLayer::labelHeldBack(const DrawnItem& item) const {
+    if (!m_copyValid)
+        return false;
+    const size_t slot = item.m_paintSlot;
+    return slot < m_copy.size() && m_copy[slot].item == &item && m_copy[slot].heldBack;
 }

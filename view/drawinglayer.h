@@ -35,6 +35,16 @@ public:
     // Paints every element whatever its size on screen, as a picture of the drawing needs.
     void setFullDetail(bool full) { m_fullDetail = full; }
 
+    // Zoomed out, a label that would overlap one painted before it in a view is left out (the
+    // labels in the view and a margin around it are weighed, in the order they were made); at
+    // 100 % and closer every label is painted.
+    static constexpr int LabelCell = 6; // the side, in screen pixels, of the cells labels fill
+    // Whether the label was left out for want of room at the last paint that weighed it.
+    bool labelHeldBack(const DrawnItem& item) const;
+    // The labels the last paint painted, and those it left out for want of room.
+    int labelsPainted() const { return m_labelsPainted; }
+    int labelsHeldBack() const { return m_labelsHeldBack; }
+
 private:
     struct Entry {
         QRectF bounds;
@@ -44,6 +54,7 @@ private:
         int width = 0;                   // a line's
         DrawnItem::Kind kind = DrawnItem::Kind::Point;
         bool visible = false;
+        bool heldBack = false; // a label without room at the last paint
     };
     // The copy's entry of `item`, or null when the copy does not hold it.
     Entry* entryFor(const DrawnItem& item);
@@ -60,4 +71,8 @@ private:
     bool m_copyValid = false;
     QRectF m_extent;
     bool m_fullDetail = false;
+    // Which cells of the view labels fill, row by row; kept from paint to paint.
+    std::vector<std::uint8_t> m_cells;
+    int m_labelsPainted = 0;
+    int m_labelsHeldBack = 0;
 };

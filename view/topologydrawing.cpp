@@ -449,6 +449,9 @@ void TopologyDrawing::paintElements(QPainter& painter, const QRectF& source) con
 }
 
 QString TopologyDrawing::hintNear(const QRectF& sceneRect) const {
-    const std::vector<DrawnItem*> under = itemsAt(sceneRect);
-    return under.empty() ? QString() : itemHint(under.front());
+    // A label the view left out for want of room hides nothing under it.
+    for (const DrawnItem* item : itemsAt(sceneRect))
+        if (item->kind() != DrawnItem::Kind::Label || !m_layer->labelHeldBack(*item))
+            return itemHint(item);
+    return {};
 }

@@ -45,6 +45,8 @@ public:
     // The scene shows the drawing through one layer item of its own; items may be added over it,
     // but the scene must never be cleared.
     QGraphicsScene* scene() const { return m_scene; }
+    // The item that paints the elements.
+    const DrawingLayer& layer() const { return *m_layer; }
 
     // Names that the window's own controls bear; no item of the drawing may take them.
     void reserveNames(const QStringList& names);

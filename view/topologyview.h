@@ -49,6 +49,11 @@ public:
     QString pointAt(const QPoint& viewportPos) const;
     QString lineAt(const QPoint& viewportPos) const;
 
+    // Zooms by `factor` around the pointer when it is over the canvas, else around the middle.
+    void zoomAtKeyboard(qreal factor);
+    // Deletes the selected point (after a confirmation) or disconnects the selected line.
+    void deleteSelection();
+
 protected:
     bool viewportEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -63,8 +68,6 @@ private:
     enum class Gesture { None, Pan, MovePoint, Connect };
 
     QRectF reachAround(const QPoint& viewportPos) const;
-    void zoomAtKeyboard(qreal factor);
-    void deleteSelection();
     void updateSelectionMark();
     void endGesture();
 
