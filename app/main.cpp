@@ -12,6 +12,7 @@ int main(int argc, char* argv[]) {
     installBalloonHints(application);
 
     TForm1 Form1;
+    Form1.rememberWindow();
     Form1.show();
     return QApplication::exec();
 }

@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -50,7 +51,7 @@ private:
 
 } // namespace
 
-TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) {
     if (!dialogs) {
         m_ownDialogs = std::make_unique<QtDialogs>();
         dialogs = m_ownDialogs.get();
@@ -77,36 +78,7 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QWidget(parent) {
     m_drawingMarker = std::make_unique<DrawingRouteMarker>(*m_drawing);
     m_routeMarker = m_drawingMarker.get();
     connectCommands();
-    createWindowActions();
-}
-
-// Ctrl+Z and Ctrl+Y (and the desktop's own keys for both) anywhere in the window, and Ctrl+0.
-void TForm1::createWindowActions() {
-    auto* undo = new QAction(QStringLiteral("撤销"), this);
-    undo->setObjectName(QStringLiteral("UndoAction"));
-    undo->setShortcuts(QKeySequence::Undo);
-    auto* redo = new QAction(QStringLiteral("重做"), this);
-    redo->setObjectName(QStringLiteral("RedoAction"));
-    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::Key_Y)};
-    for (const QKeySequence& keys : QKeySequence::keyBindings(QKeySequence::Redo))
-        if (!redoKeys.contains(keys))
-            redoKeys << keys;
-    redo->setShortcuts(redoKeys);
-    for (QAction* action : {undo, redo})
-        action->setShortcutContext(Qt::WindowShortcut);
-    connect(undo, &QAction::triggered, m_canvas, &CanvasEditor::undo);
-    connect(redo, &QAction::triggered, m_canvas, &CanvasEditor::redo);
-    undo->setEnabled(false);
-    redo->setEnabled(false);
-    connect(m_canvas->undoStack(), &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
-    connect(m_canvas->undoStack(), &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
-    // Ctrl+0 fits the drawing to the canvas wherever the focus is.
-    auto* fit = new QAction(QStringLiteral("适合窗口"), this);
-    fit->setObjectName(QStringLiteral("FitAction"));
-    fit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
-    fit->setShortcutContext(Qt::WindowShortcut);
-    connect(fit, &QAction::triggered, ScrollBox1, &TopologyView::fitGraph);
-    addActions({undo, redo, fit});
+    buildWorkspace();
 }
 
 void TForm1::recordEditorChanges(EditorWindow& editor, const QString& text) {
@@ -270,16 +242,20 @@ void TForm1::Button11Click() {
                        QStringLiteral("起点和终点检测到是连通的，点击确定后继续求解最短路。。。"));
 
     std::optional<RouteReport> report;
+    QElapsedTimer clock;
     {
         SearchProgressDialog progress(this);
         search.setProgress(&progress);
+        clock.start();
         report = search.findRoute(lengthMode());
         search.setProgress(nullptr);
     }
+    const qint64 milliseconds = clock.elapsed();
     if (!report) {
         m_dialogs->message(this, QStringLiteral("终点只能经由没有边长的边到达，不能求出最短路。"));
         return;
     }
+    recordSearch(SearchAlgorithm::Wave, *report, milliseconds, search.reachedPoints());
     ShowRoute(*report, waveNegativeLengthNote(ADOConnection1, project(), search.lengthMode()));
 }
 

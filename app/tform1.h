@@ -8,6 +8,7 @@
 #include "memorysearch.h"
 #include "projectid.h"
 
+#include <QMainWindow>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -31,18 +32,23 @@ class TopologyView;
 class RouteMarker;
 class SearchEnds;
 class EditorWindow;
+class FindPointDialog;
+class ResultModel;
+class ResultPanel;
+class WindowStatusBar;
 struct RouteReport;
 class TF_P;
 class TF_E;
 class TF_begin;
 class TF_end;
 
-// The main window: the command panel on the right, the drawing's canvas on the left.
+// The main window: the command panel on the right, the drawing's canvas on the left, the menus
+// above, the status bar below, and the dock of search results, hidden at start, beside them.
 //
 // It holds the current project id, the start and end codes of the last search, the one store
 // connection and the three shared query objects. Each control's command is one handler; every
 // handler runs inside one guard that shows an error in a message box and lets the program go on.
-class TForm1 : public QWidget {
+class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
@@ -80,6 +86,18 @@ public:
     // then the total and the route, followed by `note` when there is one.
     void ShowRoute(const RouteReport& report, const QString& note = {});
 
+    // Every search since the start, and the dock that lists them.
+    ResultModel& results() const { return *m_results; }
+    ResultPanel& resultPanel() const { return *m_resultPanel; }
+    // The window of "查找质点…", while it is open.
+    FindPointDialog* findDialog() const;
+    WindowStatusBar& statusBarInfo() const { return *m_status; }
+    // The name the project shown goes by.
+    QString projectName() const;
+    // Puts back the window's size and place and the dock as the settings keep them, and keeps
+    // them there when the window closes.
+    void rememberWindow();
+
     Database ADOConnection1;
     DataSet ADOQuery1{ADOConnection1};
     DataSet ADOQuery2{ADOConnection1};
@@ -105,10 +123,17 @@ public slots:
     void Import1Click();
     void Export1Click();
     void ExportPicture1Click();
+    // The menus "编辑", "视图" and "帮助".
+    void Delete1Click();
+    void Find1Click();
+    void About1Click();
 
 signals:
     // Emitted at the end of every refresh of the drawing.
     void refreshed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The start and end point found for a search, into beginCode and endCode; a missing one is
@@ -167,9 +192,29 @@ private:
     std::array<QRadioButton*, 6> m_algorithmChoices{};
     QPointer<DistanceMatrixWindow> m_matrixWindow;
     QPointer<HelpWindow> m_help;
+    ResultModel* m_results = nullptr;
+    ResultPanel* m_resultPanel = nullptr;
+    QPointer<FindPointDialog> m_find;
+    WindowStatusBar* m_status = nullptr;
+    bool m_remembersWindow = false;
+    QMenu* Edit1 = nullptr;
+    QMenu* View1 = nullptr;
+    QMenu* Help1 = nullptr;
 
     void createEditors();
-    void createWindowActions();
+    // The dock of results, the menus "编辑", "视图", "帮助", and the status bar's sources.
+    void buildWorkspace();
+    void buildEditMenu();
+    void buildViewMenu();
+    void buildHelpMenu();
+    // Keeps a search that found its route in the result panel.
+    void recordSearch(SearchAlgorithm algorithm, const RouteReport& report, qint64 milliseconds,
+                      qint64 settled);
+    // Marks the route of the panel's row on the drawing, when it is the project shown's.
+    void showRecordedRoute(int row);
+    // Centres the canvas on the point and selects it.
+    void showPoint(const QString& code);
+    void showProjectStatus();
     // Puts what an editor stored on the undo stack.
     void recordEditorChanges(EditorWindow& editor, const QString& text);
 

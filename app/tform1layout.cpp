@@ -5,6 +5,7 @@
 #include "tform1.h"
 #include "topologydrawing.h"
 #include "topologyview.h"
+#include "windowstatusbar.h"
 
 #include <QCheckBox>
 #include <QGraphicsScene>
@@ -55,13 +56,20 @@ void TForm1::buildControls() {
     setFont(windowFont);
     // Outer size 979 by 572 (the algorithm group's sixth row added) at 226, 116, and the menu bar's
     // height; the frame takes what the desktop's window manager needs.
-    // The menu bar sits above the rest, and the window grows by its height.
-    auto* layout = new QHBoxLayout(this);
+    // The menu bar sits above the rest and the status bar below it; the window grows by their
+    // heights.
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("Client1"));
+    setCentralWidget(central);
+    auto* layout = new QHBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     buildMenu();
-    layout->setMenuBar(MainMenu1);
-    setGeometry(226, 116, 971, 545 + MainMenu1->sizeHint().height());
+    setMenuBar(MainMenu1);
+    m_status = new WindowStatusBar(this);
+    setStatusBar(m_status);
+    setGeometry(226, 116, 971,
+                545 + MainMenu1->sizeHint().height() + m_status->sizeHint().height());
 
     m_drawing = new TopologyDrawing(font(), this);
     m_scene = m_drawing->scene();
@@ -70,13 +78,13 @@ void TForm1::buildControls() {
     context.lengths = [this] { return lengthMode(); };
     context.labelsVisible = [this] { return CheckBox1->isChecked(); };
     m_canvas = new CanvasEditor(ADOConnection1, *m_drawing, *m_dialogs, std::move(context), this);
-    ScrollBox1 = new TopologyView(m_scene, *m_canvas, this);
+    ScrollBox1 = new TopologyView(m_scene, *m_canvas, central);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox1->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(ScrollBox1, 1);
 
-    Panel1 = new QWidget(this);
+    Panel1 = new QWidget(central);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedWidth(185);
     layout->addWidget(Panel1, 0);

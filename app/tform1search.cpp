@@ -50,6 +50,7 @@ void TForm1::searchInMemory(SearchAlgorithm algorithm) {
         transaction.commit();
     }
     const RouteReport& report = *stored;
+    recordSearch(algorithm, report, search.milliseconds(), search.settled());
     m_dialogs->message(this, QStringLiteral("OK"));
     if (m_routeMarker)
         report.mark(*m_routeMarker);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDockWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+class ResultModel;
+
+// The dock "求解结果": the table of every search since the start, and below it the chosen
+// search's route (its points, and each edge with its length), a note, and "复制".
+class ResultPanel final : public QDockWidget {
+    Q_OBJECT
+
+public:
+    ResultPanel(ResultModel& model, QWidget* parent);
+
+    QTableView* table() const { return m_table; }
+    // The row chosen, or -1.
+    int chosenRow() const;
+    // Chooses a row as a click on it does.
+    void choose(int row);
+    // The route of the chosen row, as "复制" puts it on the clipboard.
+    QString chosenText() const;
+    // A line under the table about the chosen route (empty hides it).
+    void setNote(const QString& text);
+    QString note() const;
+
+signals:
+    // A row was chosen; its route is listed.
+    void recordChosen(int row);
+
+private:
+    void showChosen();
+    void copy();
+
+    ResultModel& m_model;
+    QTableView* m_table = nullptr;
+    QLabel* m_note = nullptr;
+    QPlainTextEdit* m_route = nullptr;
+    QPushButton* m_copy = nullptr;
+};
