@@ -1,0 +1,277 @@
+// Around the main window's panel: the result dock, find, the menus' undo texts, the status bar
+// and the window's settings.
+#include "canvaseditor.h"
+#include "database.h"
+#include "dataset.h"
+#include "findpointdialog.h"
+#include "lineitem.h"
+#include "pointsearch.h"
+#include "resultmodel.h"
+#include "resultpanel.h"
+#include "testsupport.h"
+#include "tform1.h"
+#include "topologydrawing.h"
+#include "topologyview.h"
+#include "windowsettings.h"
+#include "windowstatusbar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUndoStack>
+#include <numeric>
+
+namespace {
+
+template <typename T> T* control(QObject& owner, const char* name) {
+    T* found = owner.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+void trigger(TForm1& form, const char* action) {
+    control<QAction>(form, action)->trigger();
+}
+
+bool marked(TForm1& form, const QString& ecode) {
+    const LineItem* line = form.drawing().findLine(ecode);
+    return line && line->LineWidth() == 4 && line->LineColor() == QColor(255, 0, 0);
+}
+
+} // namespace
+
+class TestPanel : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void resultPanelKeepsEverySearch();
+    void pointsMatching_data();
+    void pointsMatching();
+    void findShowsAndFlagsAPoint();
+    void undoItemsNameTheirStep();
+    void labelsMenuMirrorsTheBox();
+    void statusBarFollowsTheCanvas();
+    void windowSettingsReadBack();
+};
+
+void TestPanel::initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("lumbrel"));
+    QCoreApplication::setApplicationName(QStringLiteral("lumbrel"));
+    QSettings().clear();
+}
+
+// Two searches of the demonstration project, by the wave and by Dijkstra: both kept, each
+// message as before; a row chosen marks its route, or says it belongs to another project.
+void TestPanel::resultPanelKeepsEverySearch() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QVERIFY(!form.resultPanel().isVisible()); // hidden at start
+    control<QRadioButton>(form, "RadioButton1")->click();
+    form.Button11Click();
+    control<QRadioButton>(form, "RadioButton6")->click(); // Dijkstra
+    form.Button11Click();
+    QCOMPARE(dialogs.messages.size(), 6);
+    QCOMPARE(dialogs.messages[2], QStringLiteral("总长度：672\n\rP1--P4--P7--P10"));
+
+    const ResultModel& model = form.results();
+    QCOMPARE(model.rowCount(), 2);
+    const auto cell = [&model](int row, int column) {
+        return model.data(model.index(row, column)).toString();
+    };
+    for (int row = 0; row < 2; ++row) {
+        QCOMPARE(cell(row, ResultModel::Project), QStringLiteral("演示项目"));
+        QCOMPARE(cell(row, ResultModel::Begin), QStringLiteral("P1 甲站"));
+        QVERIFY(cell(row, ResultModel::End).startsWith(QStringLiteral("P10 ")));
+        QCOMPARE(cell(row, ResultModel::Total), QStringLiteral("672"));
+        QCOMPARE(cell(row, ResultModel::Points), QStringLiteral("4"));
+        QVERIFY(cell(row, ResultModel::Settled).toInt() >= 4);
+        const SearchRecord& record = model.record(row);
+        QCOMPARE(record.edges.size(), 3);
+        QCOMPARE(std::accumulate(record.lengths.begin(), record.lengths.end(), qint64(0)), 672);
+    }
+    QCOMPARE(cell(0, ResultModel::Algorithm), QStringLiteral("数据库波推法"));
+    QCOMPARE(cell(1, ResultModel::Algorithm), QStringLiteral("Dijkstra算法"));
+
+    // Chosen after a refresh, the first search's route is red again.
+    trigger(form, "Results1");
+    QVERIFY(form.resultPanel().isVisible());
+    form.Button3Click();
+    QVERIFY(!marked(form, QStringLiteral("P1P4")));
+    form.resultPanel().choose(0);
+    for (const char* ecode : {"P1P4", "p4p7", "P7P10"})
+        QVERIFY2(marked(form, QString::fromLatin1(ecode)), ecode);
+    QVERIFY(!marked(form, QStringLiteral("P1P2")));
+    QVERIFY(form.resultPanel().note().isEmpty());
+    const QString text = form.resultPanel().chosenText();
+    QVERIFY(text.contains(QStringLiteral("P4 丁站\n")));
+    QVERIFY(text.contains(QStringLiteral("边 P1P4，长度 ")));
+    control<QPushButton>(form, "ResultCopy")->click();
+    QCOMPARE(QApplication::clipboard()->text(), text);
+
+    // In the user project the demonstration's route is not marked; the panel says why.
+    control<QRadioButton>(form, "RadioButton2")->click();
+    const int messages = dialogs.messages.size();
+    form.resultPanel().choose(1);
+    QVERIFY(form.resultPanel().note().contains(QStringLiteral("演示项目")));
+    QCOMPARE(dialogs.messages.size(), messages);
+}
+
+void TestPanel::pointsMatching_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("part of a name") << QStringLiteral("丁") << QStringList{QStringLiteral("P4")};
+    QTest::newRow("code in either case")
+        << QStringLiteral("p1")
+        << QStringList{QStringLiteral("P1"), QStringLiteral("P10"), QStringLiteral("P11"),
+                       QStringLiteral("P12")};
+    QTest::newRow("wildcard taken literally") << QStringLiteral("%") << QStringList{};
+    QTest::newRow("one character wildcard") << QStringLiteral("P_") << QStringList{};
+    QTest::newRow("blank") << QStringLiteral("  ") << QStringList{};
+}
+
+void TestPanel::pointsMatching() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, codes);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    QStringList found;
+    for (const PointMatch& match : findPointsMatching(db, ProjectId::Demonstration, text))
+        found << match.code;
+    QCOMPARE(found, codes);
+    // The user project's points are not the demonstration's.
+    QVERIFY(findPointsMatching(db, ProjectId::User, QStringLiteral("P")).empty());
+}
+
+void TestPanel::findShowsAndFlagsAPoint() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    control<QRadioButton>(form, "RadioButton1")->click();
+    trigger(form, "Find1");
+    FindPointDialog* find = form.findDialog();
+    QVERIFY(find && find->isVisible());
+    find->textBox()->setText(QStringLiteral("丁站"));
+    QCOMPARE(find->matchList()->count(), 1);
+    find->matchList()->setCurrentRow(0);
+    QCOMPARE(form.view().selection(), QStringLiteral("P4"));
+    // Centred on it, as far as the scroll bars reach.
+    const QPoint shown = form.view().mapFromScene(QPointF(325, 255));
+    QVERIFY(form.view().viewport()->rect().contains(shown));
+
+    control<QPushButton>(*find, "FindSetBegin")->click();
+    DataSet query(form.ADOConnection1);
+    query.open(QStringLiteral("select Pcode from points where dprid=2 and isbegin=TRUE"));
+    QCOMPARE(query.recordCount(), 1);
+    QCOMPARE(query.text(QStringLiteral("Pcode")), QStringLiteral("P4"));
+    QCOMPARE(control<QAction>(form, "UndoAction")->text(), QStringLiteral("撤销 设 P4 为起点"));
+    QVERIFY(dialogs.messages.isEmpty());
+}
+
+void TestPanel::undoItemsNameTheirStep() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    control<QRadioButton>(form, "RadioButton1")->click();
+    auto* undo = control<QAction>(form, "UndoAction");
+    auto* redo = control<QAction>(form, "RedoAction");
+    QCOMPARE(undo->text(), QStringLiteral("撤销"));
+    QVERIFY(!undo->isEnabled());
+    QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(redo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QVERIFY(form.canvas().movePoint(QStringLiteral("P3"), QPointF(200, 430)));
+    QCOMPARE(undo->text(), QStringLiteral("撤销 移动质点 P3"));
+    undo->trigger();
+    QCOMPARE(undo->text(), QStringLiteral("撤销"));
+    QCOMPARE(redo->text(), QStringLiteral("重做 移动质点 P3"));
+    QVERIFY(redo->isEnabled());
+}
+
+void TestPanel::labelsMenuMirrorsTheBox() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    auto* box = control<QCheckBox>(form, "CheckBox1");
+    auto* item = control<QAction>(form, "ShowLabels1");
+    QVERIFY(item->isChecked());
+    item->trigger();
+    QVERIFY(!box->isChecked());
+    box->click();
+    QVERIFY(item->isChecked());
+}
+
+void TestPanel::statusBarFollowsTheCanvas() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    WindowStatusBar& status = form.statusBarInfo();
+    QVERIFY(status.projectText().startsWith(QStringLiteral("用户项目：0 个质点")));
+    control<QRadioButton>(form, "RadioButton1")->click();
+    DataSet query(form.ADOConnection1);
+    query.open(QStringLiteral("select count(*) as n from points where dprid=2"));
+    QVERIFY(status.projectText().startsWith(
+        QStringLiteral("演示项目：%1 个质点").arg(query.integer(QStringLiteral("n")))));
+    trigger(form, "ZoomIn1");
+    status.refresh();
+    QCOMPARE(status.zoomText(), QStringLiteral("缩放 125%"));
+    QWidget* viewport = form.view().viewport();
+    const QPoint at = form.view().mapFromScene(QPointF(60, 270)); // P1
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QCOMPARE(status.pointerText(), QStringLiteral("x 60, y 270"));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QCOMPARE(status.selectionText(), QStringLiteral("选中质点 P1"));
+}
+
+// Size, place and the dock, kept when the window closes and put back by the next one; the
+// window's start state is not among them.
+void TestPanel::windowSettingsReadBack() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    QRect kept;
+    {
+        TForm1 form(&dialogs);
+        form.rememberWindow(); // nothing kept yet: the start size stands
+        QCOMPARE(form.width(), 971);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.resize(1100, 700);
+        form.resultPanel().show();
+        control<QRadioButton>(form, "RadioButton1")->click();
+        QTest::qWait(50);
+        kept = form.geometry();
+        form.close();
+    }
+    QSettings settings;
+    QVERIFY(settings.contains(QStringLiteral("window/geometry")));
+    QVERIFY(settings.contains(QStringLiteral("window/state")));
+    TForm1 form(&dialogs);
+    form.rememberWindow();
+    QCOMPARE(form.size(), kept.size());
+    form.show();
+    QVERIFY(form.resultPanel().isVisible());
+    QVERIFY(control<QRadioButton>(form, "RadioButton2")->isChecked());
+    QCOMPARE(form.dprid(), QStringLiteral("1"));
+    settings.clear();
+}
+
+QTEST_MAIN(TestPanel)
+#include "tst_panel.moc"
