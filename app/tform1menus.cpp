@@ -174,6 +174,11 @@ void TForm1::Find1Click() {
                 [this](const QString& code) { m_canvas->setFlag(code, EndFlag::Begin); });
         connect(m_find, &FindPointDialog::endChosen, this,
                 [this](const QString& code) { m_canvas->setFlag(code, EndFlag::End); });
+        // The matches are always the project shown's.
+        connect(this, &TForm1::refreshed, m_find, [this] {
+            if (m_find->isVisible())
+                m_find->search();
+        });
     } else {
         m_find->search(); // the project may have changed since
     }

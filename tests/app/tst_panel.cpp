@@ -181,6 +181,10 @@ void TestPanel::findShowsAndFlagsAPoint() {
     QCOMPARE(query.text(QStringLiteral("Pcode")), QStringLiteral("P4"));
     QCOMPARE(control<QAction>(form, "UndoAction")->text(), QStringLiteral("撤销 设 P4 为起点"));
     QVERIFY(dialogs.messages.isEmpty());
+    // Another project shown: the demonstration's matches are gone from the list.
+    control<QRadioButton>(form, "RadioButton2")->click();
+    QCOMPARE(find->matchList()->count(), 0);
+    QVERIFY(!control<QPushButton>(*find, "FindSetBegin")->isEnabled());
 }
 
 void TestPanel::undoItemsNameTheirStep() {
