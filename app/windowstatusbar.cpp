@@ -22,6 +22,13 @@ QLabel* addField(QStatusBar& bar, const char* name, int minimumWidth) {
     return label;
 }
 
+// A label's text changed only when it differs: each change lays the bar out and repaints it, and
+// the zoom is read at every paint of the canvas.
+void putText(QLabel* label, const QString& text) {
+    if (label->text() != text)
+        label->setText(text);
+}
+
 } // namespace
 
 WindowStatusBar::WindowStatusBar(QWidget* parent) : QStatusBar(parent) {
@@ -57,15 +64,15 @@ void WindowStatusBar::showProject(const QString& name, const ProjectCounts& coun
 void WindowStatusBar::refresh() {
     if (!m_view)
         return;
-    m_zoom->setText(QStringLiteral("缩放 %1%").arg(std::lround(m_view->zoom() * 100)));
+    putText(m_zoom, QStringLiteral("缩放 %1%").arg(std::lround(m_view->zoom() * 100)));
     const QString& name = m_view->selection();
     const DrawnItem* item = name.isEmpty() ? nullptr : m_drawing->findItem(name);
     if (drawn_cast<PointItem>(item))
-        m_selection->setText(QStringLiteral("选中质点 %1").arg(name));
+        putText(m_selection, QStringLiteral("选中质点 %1").arg(name));
     else if (drawn_cast<LineItem>(item))
-        m_selection->setText(QStringLiteral("选中边 %1").arg(name));
+        putText(m_selection, QStringLiteral("选中边 %1").arg(name));
     else
-        m_selection->clear();
+        putText(m_selection, {});
 }
 
 QString WindowStatusBar::zoomText() const {
@@ -87,12 +94,12 @@ bool WindowStatusBar::eventFilter(QObject* watched, QEvent* event) {
         if (m_view && watched == m_view->viewport()) {
             const QPoint at = CanvasEditor::pixelAt(
                 m_view->mapToScene(static_cast<QMouseEvent*>(event)->position().toPoint()));
-            m_pointer->setText(QStringLiteral("x %1, y %2").arg(at.x()).arg(at.y()));
+            putText(m_pointer, QStringLiteral("x %1, y %2").arg(at.x()).arg(at.y()));
         }
         break;
     case QEvent::Leave:
         if (m_view && watched == m_view->viewport())
-            m_pointer->clear();
+            putText(m_pointer, {});
         break;
     case QEvent::Paint:
     case QEvent::MouseButtonRelease:
