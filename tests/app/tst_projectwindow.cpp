@@ -4,6 +4,7 @@
 #include "commandline.h"
 #include "filehistory.h"
 #include "projectcatalog.h"
+#include "projectlistdialog.h"
 #include "testsupport.h"
 #include "tform1.h"
 #include "topologydrawing.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTableWidget>
 #include <QTest>
 #include <QUndoStack>
 #include <QUrl>
@@ -71,6 +73,7 @@ private slots:
     void cleanupTestCase();
     void init() { clearSettings(); }
     void projectMenuWorksOnTheOpenProject();
+    void listOpensRowDoubleClicked();
     void importOffersNewProjectBesideReplacing();
     void exportProposesProjectNameInLastFolder();
     void recentImportsAndFoldersAreKept();
@@ -156,6 +159,23 @@ void TestProjectWindow::projectMenuWorksOnTheOpenProject() {
     QCOMPARE(projectName(form.ADOConnection1, form.project()), QStringLiteral("空的"));
     QVERIFY(!form.drawing().findItem(QStringLiteral("P1")));
     QVERIFY(dialogs.messages.isEmpty());
+}
+
+void TestProjectWindow::listOpensRowDoubleClicked() {
+    const std::vector<ProjectInfo> projects{
+        {ProjectId::User, QStringLiteral("用户项目"), {}, {}},
+        {ProjectId::Demonstration, QStringLiteral("演示项目"), {12, 21}, {}},
+        {ProjectId(5), QStringLiteral("街区"), {25, 40}, QStringLiteral("2026-12-14T17:57:00")}};
+    ProjectListDialog dialog(projects, ProjectId::Demonstration);
+    dialog.show();
+    auto* table = dialog.findChild<QTableWidget*>(QStringLiteral("ProjectTable"));
+    QCOMPARE(dialog.chosen(), ProjectId::Demonstration); // the open project is chosen at first
+    QCOMPARE(table->item(2, 3)->text(), QStringLiteral("2026-12-14 17:57"));
+    const QRect row = table->visualItemRect(table->item(2, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, row.center());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.chosen(), ProjectId(5));
 }
 
 // The import asks first: a new project named after the file (offered first), or the user
