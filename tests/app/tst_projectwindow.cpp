@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -74,6 +75,8 @@ private slots:
     void init() { clearSettings(); }
     void projectMenuWorksOnTheOpenProject();
     void listOpensRowDoubleClicked();
+    void commandsWorkOnTheOpenProject_data();
+    void commandsWorkOnTheOpenProject();
     void importOffersNewProjectBesideReplacing();
     void exportProposesProjectNameInLastFolder();
     void recentImportsAndFoldersAreKept();
@@ -159,6 +162,50 @@ void TestProjectWindow::projectMenuWorksOnTheOpenProject() {
     QCOMPARE(projectName(form.ADOConnection1, form.project()), QStringLiteral("空的"));
     QVERIFY(!form.drawing().findItem(QStringLiteral("P1")));
     QVERIFY(dialogs.messages.isEmpty());
+}
+
+void TestProjectWindow::commandsWorkOnTheOpenProject_data() {
+    QTest::addColumn<QString>("algorithm");
+    QTest::newRow("wave in the store") << QStringLiteral("RadioButton5");
+    QTest::newRow("Dijkstra") << QStringLiteral("RadioButton6");
+    QTest::newRow("Floyd") << QStringLiteral("RadioButton9");
+}
+
+// A copy of the demonstration project, open: the search finds the demonstration's route, and an
+// edit on the drawing changes the copy alone and is undone.
+void TestProjectWindow::commandsWorkOnTheOpenProject() {
+    QFETCH(QString, algorithm);
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.findChild<QRadioButton*>(algorithm)->setChecked(true);
+    const auto search = [&] {
+        dialogs.messages.clear();
+        form.findChild<QPushButton*>(QStringLiteral("Button11"))->click();
+        return dialogs.messages.isEmpty() ? QString() : dialogs.messages.last();
+    };
+    const auto route = [](const QString& report) {
+        return report.section(QLatin1Char('\n'), 0, 1); // the total and the route
+    };
+    form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->setChecked(true);
+    const QString demo = search();
+    QVERIFY2(demo.contains(QStringLiteral("--")), qPrintable(demo));
+
+    trigger(form, "CopyProject1");
+    const ProjectId copy = form.project();
+    QVERIFY(copy.value() >= 3);
+    QCOMPARE(route(search()), route(demo));
+    delete form.distanceMatrixWindow();
+
+    const auto px = [&](ProjectId dprid) {
+        return readProject(form.ADOConnection1, dprid).points.front().x;
+    };
+    const int before = px(copy);
+    QVERIFY(form.canvas().movePoint(QStringLiteral("P1"), QPointF(before + 33, 50)));
+    QCOMPARE(px(copy), before + 33);
+    QCOMPARE(px(ProjectId::Demonstration), before);
+    form.canvas().undo();
+    QCOMPARE(px(copy), before);
 }
 
 void TestProjectWindow::listOpensRowDoubleClicked() {
