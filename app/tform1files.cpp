@@ -33,10 +33,6 @@ void refuseStoreFile(const Database& db, const QString& fileName) {
                                .arg(shortName(fileName)));
 }
 
-} // namespace
-
-namespace {
-
 // A new project is named after its file.
 QString projectNameFor(const QString& fileName) {
     const QString name = QFileInfo(fileName).completeBaseName();
@@ -98,9 +94,7 @@ void TForm1::importChosenFile(const QString& fileName) {
 
 std::optional<ProjectId> TForm1::importAsProject(const QString& fileName, QString& report) {
     refuseStoreFile(ADOConnection1, fileName);
-    const QString cancelled =
-        QStringLiteral("“%1”的导入已取消，没有新建项目。").arg(shortName(fileName));
-    report = cancelled;
+    report = QStringLiteral("“%1”的导入已取消，没有新建项目。").arg(shortName(fileName));
     std::optional<ImportedGraph> read = readWithProgress(this, fileName);
     if (!read)
         return std::nullopt;
