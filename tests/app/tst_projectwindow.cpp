@@ -391,12 +391,17 @@ void TestProjectWindow::commandLineIsRead_data() {
                        QStringLiteral("postgresql://host/db"), QStringLiteral("b.csv")}
         << -1 << QString() << QString() << QStringLiteral("postgresql://host/db")
         << QStringList{QStringLiteral("a.graphml"), QStringLiteral("b.csv")};
+    QTest::newRow("the toolkit's own options")
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                       QStringLiteral("-reverse"), QStringLiteral("a.graphml")}
+        << -1 << QString() << QString() << noStore << QStringList{QStringLiteral("a.graphml")};
     QTest::newRow("unknown option")
         << QStringList{QStringLiteral("--frob"), QStringLiteral("a")} << 2 << QString()
         << QStringLiteral("不认识的选项“--frob”") << noStore << QStringList{};
     QTest::newRow("store without a file")
         << QStringList{QStringLiteral("--store")} << 2 << QString()
-        << QStringLiteral("--store 后面要写数据库文件的名称") << noStore << QStringList{};
+        << QStringLiteral("选项“--store”后面要写它的值（数据库文件的名称）") << noStore
+        << QStringList{};
 }
 
 void TestProjectWindow::commandLineIsRead() {
