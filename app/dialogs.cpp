@@ -1,6 +1,7 @@
 #include "dialogs.h"
 
 #include "filedialog.h"
+#include "projectlistdialog.h"
 #include "textcolumn.h"
 
 #include <QAction>
@@ -136,9 +137,10 @@ void QtDialogs::message(QWidget* owner, const QString& text) {
 }
 
 std::optional<QString> QtDialogs::inputText(QWidget* owner, const QString& caption,
-                                            const QString& prompt) {
+                                            const QString& prompt, const QString& value) {
     QDialog dialog(owner);
-    auto* field = new QLineEdit(&dialog);
+    auto* field = new QLineEdit(value, &dialog);
+    field->selectAll();
     if (!askInto(dialog, owner, caption, prompt, field))
         return std::nullopt;
     return field->text();
@@ -166,6 +168,26 @@ std::optional<int> QtDialogs::confirmWithFactor(QWidget* owner, const QString& t
     if (!askInto(dialog, owner, titleOf(owner), text, field))
         return std::nullopt;
     return field->currentData().toInt();
+}
+
+std::optional<int> QtDialogs::chooseOption(QWidget* owner, const QString& text,
+                                           const QStringList& options, int preset) {
+    QDialog dialog(owner);
+    auto* field = new QComboBox(&dialog);
+    field->addItems(options);
+    field->setCurrentIndex(std::clamp(preset, 0, static_cast<int>(options.size()) - 1));
+    if (!askInto(dialog, owner, titleOf(owner), text, field))
+        return std::nullopt;
+    return field->currentIndex();
+}
+
+std::optional<ProjectId> QtDialogs::chooseProject(QWidget* owner,
+                                                  const std::vector<ProjectInfo>& projects,
+                                                  ProjectId current) {
+    ProjectListDialog dialog(projects, current, owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.chosen();
 }
 
 std::optional<int> QtDialogs::inputInteger(QWidget* owner, const QString& caption,
@@ -220,13 +242,16 @@ int QtDialogs::chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,
     return static_cast<int>(actions.indexOf(menu.exec(globalPos)));
 }
 
-QString QtDialogs::openFileName(QWidget* owner, const QString& caption, const QString& filter) {
-    return chooseFile(owner, QFileDialog::AcceptOpen, caption, filter);
+QString QtDialogs::openFileName(QWidget* owner, const QString& caption, const QString& filter,
+                                const QString& start) {
+    return chooseFile(owner, QFileDialog::AcceptOpen, caption, filter, nullptr, start);
 }
 
-QString QtDialogs::saveFileName(QWidget* owner, const QString& caption, const QString& filter) {
+QString QtDialogs::saveFileName(QWidget* owner, const QString& caption, const QString& filter,
+                                const QString& start) {
     QString chosenFilter;
-    QString fileName = chooseFile(owner, QFileDialog::AcceptSave, caption, filter, &chosenFilter);
+    QString fileName =
+        chooseFile(owner, QFileDialog::AcceptSave, caption, filter, &chosenFilter, start);
     if (!fileName.isEmpty() && QFileInfo(fileName).suffix().isEmpty()) {
         static const QRegularExpression firstPattern(QStringLiteral("\\*\\.(\\w+)"));
         const QRegularExpressionMatch match = firstPattern.match(chosenFilter);

@@ -24,9 +24,9 @@ public:
 } // namespace
 
 QString chooseFile(QWidget* owner, QFileDialog::AcceptMode mode, const QString& caption,
-                   const QString& filter, QString* chosenFilter) {
+                   const QString& filter, QString* chosenFilter, const QString& start) {
     NameOnlyIconProvider icons;
-    QFileDialog dialog(owner, caption, QString(), filter);
+    QFileDialog dialog(owner, caption, start, filter);
     // A desktop's own dialog may look into the files; this one is told not to.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setIconProvider(&icons);

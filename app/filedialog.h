@@ -12,7 +12,8 @@
 // takes itself for the store's only user, resets that file under this program's feet, and this
 // program's next write fails or crashes.
 //
-// Answers the file chosen, or an empty text when the user cancels; `chosenFilter` receives the
-// filter that was selected.
+// Opens at `start`, a folder or a file proposed in its folder. Answers the file chosen, or an
+// empty text when the user cancels; `chosenFilter` receives the filter that was selected.
 QString chooseFile(QWidget* owner, QFileDialog::AcceptMode mode, const QString& caption,
-                   const QString& filter, QString* chosenFilter = nullptr);
+                   const QString& filter, QString* chosenFilter = nullptr,
+                   const QString& start = {});

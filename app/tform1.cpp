@@ -7,6 +7,7 @@
 #include "canvaseditor.h"
 #include "connectivity.h"
 #include "dialogs.h"
+#include "filedrop.h"
 #include "generation.h"
 #include "generationprogress.h"
 #include "lengthcalc.h"
@@ -51,7 +52,11 @@ private:
 
 } // namespace
 
-TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(Dialogs* dialogs, QWidget* parent)
+    : TForm1(QString::fromLatin1(Database::DefaultFileName), dialogs, parent) {}
+
+TForm1::TForm1(const QString& storeName, Dialogs* dialogs, QWidget* parent)
+    : QMainWindow(parent), ADOConnection1(storeName) {
     if (!dialogs) {
         m_ownDialogs = std::make_unique<QtDialogs>();
         dialogs = m_ownDialogs.get();
@@ -60,6 +65,7 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) {
 
     // The checked states are set before any handler is attached, so none runs at start.
     buildControls();
+    m_baseTitle = windowTitle();
     try {
         ADOConnection1.open();
     } catch (const StoreError& error) {
@@ -79,6 +85,12 @@ TForm1::TForm1(Dialogs* dialogs, QWidget* parent) : QMainWindow(parent) {
     m_routeMarker = m_drawingMarker.get();
     connectCommands();
     buildWorkspace();
+    projectShown();
+    // Files dropped onto the window become new projects, after the drop has ended.
+    new FileDropFilter(*this, [this](const QStringList& files) {
+        QMetaObject::invokeMethod(
+            this, [this, files] { importFiles(files); }, Qt::QueuedConnection);
+    });
 }
 
 void TForm1::recordEditorChanges(EditorWindow& editor, const QString& text) {
@@ -134,8 +146,12 @@ void TForm1::connectCommands() {
 }
 
 void TForm1::guarded(void (TForm1::*handler)()) {
+    guarded([this, handler] { (this->*handler)(); });
+}
+
+void TForm1::guarded(const std::function<void()>& command) {
     try {
-        (this->*handler)();
+        command();
     } catch (const CommandError& error) {
         showError(error.message());
     } catch (const std::exception& error) {
@@ -168,6 +184,7 @@ void TForm1::RadioButton1Click() {
     ScrollBox1->actualSize();
     m_dprid = QStringLiteral("2");
     m_canvas->undoStack()->clear();
+    projectShown();
     Button3Click();
 }
 
@@ -175,6 +192,7 @@ void TForm1::RadioButton2Click() {
     ScrollBox1->actualSize();
     m_dprid = QStringLiteral("1");
     m_canvas->undoStack()->clear();
+    projectShown();
     Button3Click();
 }
 

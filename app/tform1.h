@@ -13,7 +13,9 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class CanvasEditor;
 class Dialogs;
@@ -55,11 +57,20 @@ public:
     // Builds the window, opens the store (a failure is shown and the start goes on), runs
     // FormCreate, then creates the editor windows hidden. Without dialogs, real ones are used.
     explicit TForm1(Dialogs* dialogs = nullptr, QWidget* parent = nullptr);
+    // The same on the store `storeName` instead of the default one; the title names it.
+    explicit TForm1(const QString& storeName, Dialogs* dialogs = nullptr,
+                    QWidget* parent = nullptr);
     ~TForm1() override;
 
     const QString& dprid() const { return m_dprid; }
     // The project shown, read from dprid(): the one place the text becomes a ProjectId.
     ProjectId project() const;
+    // Shows project `dprid`: the radio buttons select 1 and 2, neither is checked for another,
+    // whose name the title then shows. The undo stack empties when the project changes.
+    void openProject(ProjectId dprid);
+    // Imports each file as a new project and opens the last one imported; one message tells what
+    // came of each file, an unreadable one among them.
+    void importFiles(const QStringList& fileNames);
     const QString& beginCode() const { return m_beginCode; }
     const QString& endCode() const { return m_endCode; }
     // The length mode chosen by the radio buttons: the one place they are read.
@@ -93,7 +104,7 @@ public:
     FindPointDialog* findDialog() const;
     WindowStatusBar& statusBarInfo() const { return *m_status; }
     // The name the project shown goes by.
-    QString projectName() const;
+    QString projectName();
     // Puts back the window's size and place and the dock as the settings keep them, and keeps
     // them there when the window closes.
     void rememberWindow();
@@ -127,6 +138,13 @@ public slots:
     void Delete1Click();
     void Find1Click();
     void About1Click();
+    void Exit1Click();
+    // The menu "项目": the projects beside the user and demonstration projects.
+    void NewProject1Click();
+    void OpenProject1Click();
+    void RenameProject1Click();
+    void CopyProject1Click();
+    void DeleteProject1Click();
 
 signals:
     // Emitted at the end of every refresh of the drawing.
@@ -144,6 +162,21 @@ private:
     void connectCommands();
     // Runs one command; an error ends it and its text is shown.
     void guarded(void (TForm1::*handler)());
+    void guarded(const std::function<void()>& command);
+    // The menu "项目", after "文件"; the recent imports and 退出 in "文件".
+    void buildProjectMenu();
+    void buildFileMenuExtras();
+    void fillRecentImports();
+    // The title and the project commands for the project shown.
+    void projectShown();
+    // Asks whether `fileName` becomes a new project or replaces the user project, and imports it.
+    void importChosenFile(const QString& fileName);
+    void replaceUserProject(const QString& fileName);
+    // Reads `fileName` and stores it as a new project; `report` tells what was stored, or that the
+    // user cancelled (nullopt then). Throws CommandError.
+    std::optional<ProjectId> importAsProject(const QString& fileName, QString& report);
+    // Where the export dialogs open: the folder last exported to, a file named after the project.
+    QString proposedExportFile(const QString& suffix);
     // The search command with an in-memory algorithm: the same look-ups, messages and report
     // as the wave, the algorithm's time, and for all pairs the matrix window.
     void searchInMemory(SearchAlgorithm algorithm);
@@ -166,6 +199,15 @@ private:
     QAction* Import1 = nullptr;
     QAction* Export1 = nullptr;
     QAction* ExportPicture1 = nullptr;
+    QMenu* RecentImports1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* Project1 = nullptr;
+    QAction* NewProject1 = nullptr;
+    QAction* OpenProject1 = nullptr;
+    QAction* RenameProject1 = nullptr;
+    QAction* CopyProject1 = nullptr;
+    QAction* DeleteProject1 = nullptr;
+    QString m_baseTitle;
     TopologyView* ScrollBox1 = nullptr;
     QGraphicsScene* m_scene = nullptr;
     TopologyDrawing* m_drawing = nullptr;

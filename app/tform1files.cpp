@@ -4,14 +4,19 @@
 #include "database.h"
 #include "dialogs.h"
 #include "drawingpicture.h"
+#include "filehistory.h"
 #include "generationprogress.h"
 #include "graphfiles.h"
+#include "projectcatalog.h"
 #include "tform1.h"
 #include "topologydrawing.h"
 #include "topologyview.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -28,35 +33,139 @@ void refuseStoreFile(const Database& db, const QString& fileName) {
                                .arg(shortName(fileName)));
 }
 
+// A new project is named after its file.
+QString projectNameFor(const QString& fileName) {
+    const QString name = QFileInfo(fileName).completeBaseName();
+    return name.isEmpty() ? shortName(fileName) : name;
+}
+
+// Reads a graph file, showing how far it has come; nullopt when the user cancels.
+std::optional<ImportedGraph> readWithProgress(QWidget* owner, const QString& fileName) {
+    GenerationProgressDialog progress(owner,
+                                      QStringLiteral("正在读取“%1”……").arg(shortName(fileName)));
+    const GenerationProgress step = progress.callback();
+    ImportStage shown = ImportStage::Reading;
+    return readGraphFile(fileName, [&](ImportStage stage, qint64 done, qint64 total) {
+        if (stage != shown) {
+            shown = stage;
+            progress.setLabel(QStringLiteral("正在排布没有坐标的质点……"));
+        }
+        return step(done, total);
+    });
+}
+
 } // namespace
 
-// Replaces the user project with a graph file's, after the user has confirmed it; then shows the
-// user project fitted to the window.
 void TForm1::Import1Click() {
     const QString fileName = m_dialogs->openFileName(
         this, QStringLiteral("导入"),
         QStringLiteral(
             "图文件 (*.graphml *.xml *.csv *.geojson *.json);;GraphML (*.graphml *.xml);;"
             "CSV 质点文件（边文件为同名加 _edges） (*.csv);;"
-            "GeoJSON 道路网 (*.geojson *.json);;所有文件 (*)"));
+            "GeoJSON 道路网 (*.geojson *.json);;所有文件 (*)"),
+        FileHistory::lastFolder(FileHistory::Folder::Import));
     if (fileName.isEmpty())
         return;
+    FileHistory::rememberFolder(FileHistory::Folder::Import, fileName);
+    importChosenFile(fileName);
+}
+
+void TForm1::importChosenFile(const QString& fileName) {
     refuseStoreFile(ADOConnection1, fileName);
-    const QString cancelled = QStringLiteral("导入已取消，用户项目没有改变。");
-    std::optional<ImportedGraph> read;
+    const std::optional<int> choice =
+        m_dialogs->chooseOption(this, QStringLiteral("如何导入“%1”？").arg(shortName(fileName)),
+                                {QStringLiteral("导入为新项目“%1”").arg(projectNameFor(fileName)),
+                                 QStringLiteral("替换用户项目")},
+                                0);
+    if (!choice)
+        return;
+    if (*choice == 1) {
+        replaceUserProject(fileName);
+        return;
+    }
+    QString report;
+    const std::optional<ProjectId> made = importAsProject(fileName, report);
+    if (made) {
+        openProject(*made);
+        ScrollBox1->fitGraph();
+    }
+    m_dialogs->message(this, report);
+}
+
+std::optional<ProjectId> TForm1::importAsProject(const QString& fileName, QString& report) {
+    refuseStoreFile(ADOConnection1, fileName);
+    report = QStringLiteral("“%1”的导入已取消，没有新建项目。").arg(shortName(fileName));
+    std::optional<ImportedGraph> read = readWithProgress(this, fileName);
+    if (!read)
+        return std::nullopt;
+    ImportedGraph& graph = *read;
+    const QString name = projectNameFor(fileName);
+    if (hasFractionalLengths(graph)) {
+        const std::optional<int> factor = m_dialogs->confirmWithFactor(
+            this,
+            QStringLiteral("将以“%1”中的 %2 个质点、%3 条边新建项目“%4”。"
+                           "\n\n文件中有的边长不是整数，而边长按整数存储。"
+                           "请选择边长的倍数：存储的边长是文件中的值乘以这个倍数"
+                           "再四舍五入（预选的倍数使每条边长的误差不超过 0.5%）。")
+                .arg(shortName(fileName))
+                .arg(graph.rows.points.size())
+                .arg(graph.rows.edges.size())
+                .arg(name),
+            lengthFactors(), suggestedLengthFactor(graph));
+        if (!factor)
+            return std::nullopt;
+        applyLengthFactor(graph, *factor, fileName);
+    }
+    std::optional<ProjectId> made;
     {
-        GenerationProgressDialog progress(
-            this, QStringLiteral("正在读取“%1”……").arg(shortName(fileName)));
-        const GenerationProgress step = progress.callback();
-        ImportStage shown = ImportStage::Reading;
-        read = readGraphFile(fileName, [&](ImportStage stage, qint64 done, qint64 total) {
-            if (stage != shown) {
-                shown = stage;
-                progress.setLabel(QStringLiteral("正在排布没有坐标的质点……"));
-            }
-            return step(done, total);
+        GenerationProgressDialog progress(this, QStringLiteral("正在导入……"));
+        made = storeImportedAsProject(ADOConnection1, graph, name, progress.callback());
+    }
+    if (!made)
+        return std::nullopt;
+    FileHistory::addRecentImport(fileName);
+    report = QStringLiteral("已从“%1”导入 %2 个质点、%3 条边，新建项目“%4”。")
+                 .arg(shortName(fileName))
+                 .arg(graph.rows.points.size())
+                 .arg(graph.rows.edges.size())
+                 .arg(name);
+    const QString remarks = importRemarks(graph);
+    if (!remarks.isEmpty())
+        report += QStringLiteral("\n") + remarks + QStringLiteral("。");
+    return made;
+}
+
+void TForm1::importFiles(const QStringList& fileNames) {
+    QStringList reports;
+    std::optional<ProjectId> last;
+    for (const QString& fileName : fileNames) {
+        QString report;
+        try {
+            if (const std::optional<ProjectId> made = importAsProject(fileName, report))
+                last = made;
+        } catch (const CommandError& error) {
+            report = QStringLiteral("“%1”没有导入：%2").arg(shortName(fileName), error.message());
+        } catch (const std::exception& error) {
+            report = QStringLiteral("“%1”没有导入：%2")
+                         .arg(shortName(fileName), QString::fromUtf8(error.what()));
+        }
+        reports << report;
+    }
+    if (last) {
+        guarded([this, last] {
+            openProject(*last);
+            ScrollBox1->fitGraph();
         });
     }
+    if (!reports.isEmpty())
+        m_dialogs->message(this, reports.join(QStringLiteral("\n\n")));
+}
+
+// Replaces the user project with a graph file's, after the user has confirmed it; then shows the
+// user project fitted to the window.
+void TForm1::replaceUserProject(const QString& fileName) {
+    const QString cancelled = QStringLiteral("导入已取消，用户项目没有改变。");
+    std::optional<ImportedGraph> read = readWithProgress(this, fileName);
     if (!read) {
         m_dialogs->message(this, cancelled);
         return;
@@ -105,16 +214,19 @@ void TForm1::Import1Click() {
     const QString remarks = importRemarks(graph);
     if (!remarks.isEmpty())
         done += QStringLiteral("\n") + remarks + QStringLiteral("。");
+    FileHistory::addRecentImport(fileName);
     m_dialogs->message(this, done);
 }
 
 // Writes the current project as GraphML or as CSV.
 void TForm1::Export1Click() {
-    const QString fileName = m_dialogs->saveFileName(
-        this, QStringLiteral("导出"),
-        QStringLiteral("GraphML (*.graphml);;CSV 质点文件与边文件 (*.csv)"));
+    const QString fileName =
+        m_dialogs->saveFileName(this, QStringLiteral("导出"),
+                                QStringLiteral("GraphML (*.graphml);;CSV 质点文件与边文件 (*.csv)"),
+                                proposedExportFile(QStringLiteral("graphml")));
     if (fileName.isEmpty())
         return;
+    FileHistory::rememberFolder(FileHistory::Folder::Export, fileName);
     refuseStoreFile(ADOConnection1, fileName);
     exportProject(ADOConnection1, project(), fileName);
     const ProjectCounts counts = countProject(ADOConnection1, project());
@@ -131,9 +243,11 @@ void TForm1::Export1Click() {
 void TForm1::ExportPicture1Click() {
     const QString fileName =
         m_dialogs->saveFileName(this, QStringLiteral("导出拓扑图图片"),
-                                QStringLiteral("PNG 图片 (*.png);;SVG 图片 (*.svg)"));
+                                QStringLiteral("PNG 图片 (*.png);;SVG 图片 (*.svg)"),
+                                proposedExportFile(QStringLiteral("png")));
     if (fileName.isEmpty())
         return;
+    FileHistory::rememberFolder(FileHistory::Folder::Export, fileName);
     refuseStoreFile(ADOConnection1, fileName);
     // The picture shows everything at full size, whatever the view leaves out at its scale.
     m_drawing->setFullDetail(true);
@@ -146,4 +260,62 @@ void TForm1::ExportPicture1Click() {
     if (scale < 1)
         done += QStringLiteral("\n图片太大，已按 1:%1 缩小。").arg(std::round(1 / scale * 10) / 10);
     m_dialogs->message(this, done);
+}
+
+QString TForm1::proposedExportFile(const QString& suffix) {
+    QString name = ::projectName(ADOConnection1, project());
+    // Characters that a file name may not hold on some desktop.
+    static const QRegularExpression unsafe(QStringLiteral("[\\\\/:*?\"<>|]"));
+    name.replace(unsafe, QStringLiteral("_"));
+    return QDir(FileHistory::lastFolder(FileHistory::Folder::Export))
+        .filePath(name + QLatin1Char('.') + suffix);
+}
+
+void TForm1::Exit1Click() {
+    close();
+}
+
+void TForm1::buildFileMenuExtras() {
+    RecentImports1 = new QMenu(QStringLiteral("最近导入"), File1);
+    RecentImports1->setObjectName(QStringLiteral("RecentImports1"));
+    File1->insertMenu(Export1, RecentImports1);
+    File1->insertSeparator(Export1);
+    connect(RecentImports1, &QMenu::aboutToShow, this, &TForm1::fillRecentImports);
+    fillRecentImports();
+    File1->addSeparator();
+    Exit1 = File1->addAction(QStringLiteral("退出"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(Exit1, &QAction::triggered, this, [this] { guarded(&TForm1::Exit1Click); });
+}
+
+// One entry a file, newest first, then one that empties the list.
+void TForm1::fillRecentImports() {
+    RecentImports1->clear();
+    const QStringList files = FileHistory::recentImports();
+    for (int i = 0; i < files.size(); ++i) {
+        const QString file = files.at(i);
+        QAction* entry = RecentImports1->addAction(
+            QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(file)));
+        entry->setObjectName(QStringLiteral("RecentImport%1").arg(i + 1));
+        connect(entry, &QAction::triggered, this, [this, file] {
+            guarded([this, file] {
+                if (!QFileInfo::exists(file)) {
+                    FileHistory::removeRecentImport(file);
+                    m_dialogs->message(this,
+                                       QStringLiteral("“%1”已不存在，已从最近导入的列表中去掉。")
+                                           .arg(QDir::toNativeSeparators(file)));
+                    return;
+                }
+                importChosenFile(file);
+            });
+        });
+    }
+    if (files.isEmpty())
+        RecentImports1->addAction(QStringLiteral("（无）"))->setEnabled(false);
+    RecentImports1->addSeparator();
+    QAction* clear = RecentImports1->addAction(QStringLiteral("清除列表"));
+    clear->setObjectName(QStringLiteral("ClearRecentImports1"));
+    clear->setEnabled(!files.isEmpty());
+    connect(clear, &QAction::triggered, this, [] { FileHistory::clearRecentImports(); });
 }

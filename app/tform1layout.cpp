@@ -198,4 +198,6 @@ void TForm1::buildMenu() {
     Export1 = item("Export1", QStringLiteral("导出…"), QKeySequence(Qt::CTRL | Qt::Key_S));
     ExportPicture1 = item("ExportPicture1", QStringLiteral("导出拓扑图图片…"),
                           QKeySequence(Qt::CTRL | Qt::Key_E));
+    buildFileMenuExtras();
+    buildProjectMenu();
 }

@@ -5,6 +5,7 @@
 #include "engineversion.h"
 #include "findpointdialog.h"
 #include "graphedits.h"
+#include "projectcatalog.h"
 #include "projectrows.h"
 #include "resultmodel.h"
 #include "resultpanel.h"
@@ -211,19 +212,19 @@ void TForm1::About1Click() {
                        "Qt %2（Core、Gui、Widgets、Sql、Svg），GNU LGPL 3\n"
                        "SQLite %3，公有领域（public domain）\n"
                        "Boost %4（Graph、Geometry），Boost Software License 1.0")
-            .arg(windowTitle(), QString::fromLatin1(qVersion()), engineVersion(), boostVersion());
+            .arg(m_baseTitle, QString::fromLatin1(qVersion()), engineVersion(), boostVersion());
     m_dialogs->message(this, text);
 }
 
-QString TForm1::projectName() const {
-    switch (project().value()) {
-    case 1:
-        return QStringLiteral("用户项目");
-    case 2:
-        return QStringLiteral("演示项目");
-    default:
-        return QStringLiteral("项目 %1").arg(project().value());
+QString TForm1::projectName() {
+    try {
+        const QString name = ::projectName(ADOConnection1, project());
+        if (!name.isEmpty())
+            return name;
+    } catch (const StoreError&) {
+        // the store's message has been or will be shown; the number names the project
     }
+    return QStringLiteral("项目 %1").arg(project().value());
 }
 
 void TForm1::showProjectStatus() {

@@ -7,7 +7,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <memory>
+
+namespace {
+// Imports through the window keep recent files and folders in the settings: never the user's.
+void useTestSettings() {
+    QStandardPaths::setTestModeEnabled(true);
+}
+} // namespace
+Q_CONSTRUCTOR_FUNCTION(useTestSettings)
 
 WorkDir::WorkDir() : m_previous(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());

@@ -9,13 +9,22 @@
 #include <QTemporaryDir>
 
 // Dialogs that nobody answers: messages are kept, inputs cancelled (numbers take the value
-// offered), questions answered yes, menus closed, documents not opened; the file dialogs answer
-// `files` in order, then cancel.
+// offered), questions answered yes, choices answered with their last option, menus and project
+// lists closed, documents not opened; the file dialogs answer `files` in order, then cancel.
 class SilentDialogs final : public Dialogs {
 public:
     void message(QWidget*, const QString& text) override { messages << text; }
     bool confirm(QWidget*, const QString&) override { return true; }
-    std::optional<QString> inputText(QWidget*, const QString&, const QString&) override {
+    std::optional<QString> inputText(QWidget*, const QString&, const QString&,
+                                     const QString& = {}) override {
+        return std::nullopt;
+    }
+    std::optional<int> chooseOption(QWidget*, const QString&, const QStringList& options,
+                                    int) override {
+        return static_cast<int>(options.size()) - 1;
+    }
+    std::optional<ProjectId> chooseProject(QWidget*, const std::vector<ProjectInfo>&,
+                                           ProjectId) override {
         return std::nullopt;
     }
     std::optional<int> inputInteger(QWidget*, const QString&, const QString&, int value) override {
@@ -30,8 +39,12 @@ public:
                                          int preset) override {
         return preset;
     }
-    QString openFileName(QWidget*, const QString&, const QString&) override { return nextFile(); }
-    QString saveFileName(QWidget*, const QString&, const QString&) override { return nextFile(); }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString& = {}) override {
+        return nextFile();
+    }
+    QString saveFileName(QWidget*, const QString&, const QString&, const QString& = {}) override {
+        return nextFile();
+    }
 
     QStringList files;
     QStringList messages;

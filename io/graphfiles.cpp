@@ -4,6 +4,7 @@
 #include "geojson.h"
 #include "graphml.h"
 #include "importerror.h"
+#include "projectcatalog.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -86,6 +87,11 @@ std::optional<ImportedGraph> readGraphFile(const QString& fileName,
 
 bool storeImported(Database& db, const ImportedGraph& graph, const RowProgress& progress) {
     return replaceProject(db, ProjectId::User, graph.rows, progress);
+}
+
+std::optional<ProjectId> storeImportedAsProject(Database& db, const ImportedGraph& graph,
+                                                const QString& name, const RowProgress& progress) {
+    return createProjectFrom(db, name, graph.rows, progress);
 }
 
 QString importRemarks(const ImportedGraph& graph) {

@@ -27,6 +27,12 @@ std::optional<ImportedGraph> readGraphFile(const QString& fileName,
 // failure.
 bool storeImported(Database& db, const ImportedGraph& graph, const RowProgress& progress = {});
 
+// Makes a new project named `name` holding `graph`, in one transaction. nullopt, having made
+// nothing, when `progress` cancels; throws StoreError, having made nothing, on failure.
+std::optional<ProjectId> storeImportedAsProject(Database& db, const ImportedGraph& graph,
+                                                const QString& name,
+                                                const RowProgress& progress = {});
+
 // What an import left out or changed, for the final message; empty when nothing.
 QString importRemarks(const ImportedGraph& graph);
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The project a point or edge row belongs to: the value of its `dprid` column. The store holds
-// two, the user's own project and the demonstration project shipped with the program.
+// The project a point or edge row belongs to: the value of its `dprid` column, 1 or more. Every
+// store holds the user's own project and the demonstration project shipped with the program;
+// the projects made here take the numbers from 3 on (see projectcatalog.h).
 class ProjectId {
 public:
     constexpr explicit ProjectId(int value) : m_value(value) {}

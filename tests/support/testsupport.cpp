@@ -1,5 +1,15 @@
 #include "testsupport.h"
 
+#include <QStandardPaths>
+
+namespace {
+// The window keeps recent files and folders in the settings: no test writes the user's own.
+void useTestSettings() {
+    QStandardPaths::setTestModeEnabled(true);
+}
+} // namespace
+Q_CONSTRUCTOR_FUNCTION(useTestSettings)
+
 TempWorkDir::TempWorkDir() : m_previous(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());
 }
@@ -15,9 +25,10 @@ void ScriptedDialogs::message(QWidget*, const QString& text) {
 }
 
 std::optional<QString> ScriptedDialogs::inputText(QWidget*, const QString& caption,
-                                                  const QString& prompt) {
+                                                  const QString& prompt, const QString& value) {
     inputCaptions << caption;
     inputPrompts << prompt;
+    inputValues << value;
     if (inputs.empty())
         return std::nullopt;
     const bool answered = inputs.front().has_value();
@@ -99,12 +110,37 @@ QString nextFileName(std::deque<QString>& fileNames) {
 }
 } // namespace
 
-QString ScriptedDialogs::openFileName(QWidget*, const QString&, const QString& filter) {
+QString ScriptedDialogs::openFileName(QWidget*, const QString&, const QString& filter,
+                                      const QString& start) {
     fileFilters << filter;
+    fileStarts << start;
     return nextFileName(fileNames);
 }
 
-QString ScriptedDialogs::saveFileName(QWidget*, const QString&, const QString& filter) {
+QString ScriptedDialogs::saveFileName(QWidget*, const QString&, const QString& filter,
+                                      const QString& start) {
     fileFilters << filter;
+    fileStarts << start;
     return nextFileName(fileNames);
+}
+
+std::optional<int> ScriptedDialogs::chooseOption(QWidget*, const QString& text,
+                                                 const QStringList& offered, int) {
+    choiceTexts << text;
+    options << offered;
+    if (optionChoices.empty())
+        return static_cast<int>(offered.size()) - 1;
+    const std::optional<int> answer = optionChoices.front();
+    optionChoices.pop_front();
+    return answer;
+}
+
+std::optional<ProjectId>
+ScriptedDialogs::chooseProject(QWidget*, const std::vector<ProjectInfo>& projects, ProjectId) {
+    projectLists << projects;
+    if (projectChoices.empty())
+        return std::nullopt;
+    const std::optional<ProjectId> answer = projectChoices.front();
+    projectChoices.pop_front();
+    return answer;
 }

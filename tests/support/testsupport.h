@@ -31,8 +31,12 @@ class ScriptedDialogs final : public Dialogs {
 public:
     void message(QWidget* owner, const QString& text) override;
     bool confirm(QWidget* owner, const QString& text) override;
-    std::optional<QString> inputText(QWidget* owner, const QString& caption,
-                                     const QString& prompt) override;
+    std::optional<QString> inputText(QWidget* owner, const QString& caption, const QString& prompt,
+                                     const QString& value = {}) override;
+    std::optional<int> chooseOption(QWidget* owner, const QString& text, const QStringList& options,
+                                    int preset) override;
+    std::optional<ProjectId> chooseProject(QWidget* owner, const std::vector<ProjectInfo>& projects,
+                                           ProjectId current) override;
     std::optional<int> inputInteger(QWidget* owner, const QString& caption, const QString& prompt,
                                     int value) override;
     std::optional<PointText> editPointText(QWidget* owner, const QString& caption,
@@ -42,12 +46,15 @@ public:
     void openDocument(const QString& path) override;
     std::optional<int> confirmWithFactor(QWidget* owner, const QString& text,
                                          const QList<int>& factors, int preset) override;
-    QString openFileName(QWidget* owner, const QString& caption, const QString& filter) override;
-    QString saveFileName(QWidget* owner, const QString& caption, const QString& filter) override;
+    QString openFileName(QWidget* owner, const QString& caption, const QString& filter,
+                         const QString& start = {}) override;
+    QString saveFileName(QWidget* owner, const QString& caption, const QString& filter,
+                         const QString& start = {}) override;
 
     // Files the next file dialogs return, in order; none left means the user cancels.
     std::deque<QString> fileNames;
     QStringList fileFilters; // the filters the file dialogs offered
+    QStringList fileStarts;  // where the file dialogs opened
 
     // Answers for the next input dialogs, in order; nothing means the user cancels.
     std::deque<std::optional<QString>> inputs;
@@ -57,6 +64,10 @@ public:
     std::deque<std::optional<int>> integers;
     std::deque<std::optional<PointText>> pointTexts;
     std::deque<QString> menuChoices;
+    // Answers for the choices among options (an index; nothing: cancel; none left: the last
+    // option) and for the project lists (nothing: cancel; none left: cancel).
+    std::deque<std::optional<int>> optionChoices;
+    std::deque<std::optional<ProjectId>> projectChoices;
     // Factors chosen with a confirmation, in order; none left: the confirmations' answer, yes
     // taking the preset factor. Those questions are recorded in `questions` too.
     std::deque<std::optional<int>> factors;
@@ -67,8 +78,12 @@ public:
     QStringList inputCaptions;
     QStringList inputPrompts;
     QStringList openedDocuments;
-    QStringList questions;    // confirmations asked
-    QList<int> offeredValues; // values the number inputs offered
-    QList<int> presetFactors; // the factors the confirmations with a factor offered first
-    QList<QStringList> menus; // the entries of each menu shown
+    QStringList questions;      // confirmations asked
+    QList<int> offeredValues;   // values the number inputs offered
+    QList<int> presetFactors;   // the factors the confirmations with a factor offered first
+    QList<QStringList> menus;   // the entries of each menu shown
+    QStringList choiceTexts;    // the texts of the choices asked
+    QList<QStringList> options; // the options of each choice asked
+    QList<std::vector<ProjectInfo>> projectLists; // the projects each list showed
+    QStringList inputValues;                      // the values the text inputs offered
 };

@@ -29,9 +29,17 @@ public:
     bool confirm(QWidget* owner, const QString& text) override {
         return script.confirm(owner, text);
     }
-    std::optional<QString> inputText(QWidget* owner, const QString& caption,
-                                     const QString& prompt) override {
-        return script.inputText(owner, caption, prompt);
+    std::optional<QString> inputText(QWidget* owner, const QString& caption, const QString& prompt,
+                                     const QString& value = {}) override {
+        return script.inputText(owner, caption, prompt, value);
+    }
+    std::optional<int> chooseOption(QWidget* owner, const QString& text, const QStringList& options,
+                                    int preset) override {
+        return script.chooseOption(owner, text, options, preset);
+    }
+    std::optional<ProjectId> chooseProject(QWidget* owner, const std::vector<ProjectInfo>& projects,
+                                           ProjectId current) override {
+        return script.chooseProject(owner, projects, current);
     }
     std::optional<int> inputInteger(QWidget* owner, const QString& caption, const QString& prompt,
                                     int value) override {
@@ -59,11 +67,13 @@ public:
         return script.chooseMenu(owner, entries, globalPos);
     }
     void openDocument(const QString& path) override { script.openDocument(path); }
-    QString openFileName(QWidget* owner, const QString& caption, const QString& filter) override {
-        return script.openFileName(owner, caption, filter);
+    QString openFileName(QWidget* owner, const QString& caption, const QString& filter,
+                         const QString& start = {}) override {
+        return script.openFileName(owner, caption, filter, start);
     }
-    QString saveFileName(QWidget* owner, const QString& caption, const QString& filter) override {
-        return script.saveFileName(owner, caption, filter);
+    QString saveFileName(QWidget* owner, const QString& caption, const QString& filter,
+                         const QString& start = {}) override {
+        return script.saveFileName(owner, caption, filter, start);
     }
 };
 

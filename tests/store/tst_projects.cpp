@@ -1,0 +1,234 @@
+// The store's projects beside the user and demonstration projects: made, listed, renamed, copied
+// and removed, each command whole or not at all.
+#include "commanderror.h"
+#include "database.h"
+#include "dataset.h"
+#include "projectcatalog.h"
+#include "projectunits.h"
+#include "storeerror.h"
+#include "testsupport.h"
+
+#include <QTest>
+
+namespace {
+
+ProjectRows triangle(const QString& prefix, int lengthFactor = 1) {
+    ProjectRows rows;
+    rows.points = {{{}, prefix + QStringLiteral("a"), QStringLiteral("n"), 10, 10, true, false},
+                   {{}, prefix + QStringLiteral("b"), {}, 50, 10, false, false},
+                   {{}, prefix + QStringLiteral("c"), {}, 30, 40, false, true}};
+    rows.edges = {{0, 1, 40, 40, {}, {}}, {1, 2, 36, {}, QStringLiteral("m"), {}}};
+    rows.lengthFactor = lengthFactor;
+    return rows;
+}
+
+int rowsOf(Database& db, const QString& table, int dprid) {
+    DataSet query(db);
+    query.open(QStringLiteral("select count(*) as n from %1 where dprid=?").arg(table), {dprid});
+    return query.integer(QStringLiteral("n"));
+}
+
+QStringList names(Database& db) {
+    QStringList list;
+    for (const ProjectInfo& project : listProjects(db))
+        list << QStringLiteral("%1:%2").arg(project.id.value()).arg(project.name);
+    return list;
+}
+
+void compareRows(const ProjectRows& a, const ProjectRows& b) {
+    QCOMPARE(a.points.size(), b.points.size());
+    for (size_t i = 0; i < a.points.size(); ++i) {
+        QCOMPARE(a.points[i].code, b.points[i].code);
+        QCOMPARE(a.points[i].name, b.points[i].name);
+        QCOMPARE(a.points[i].memo, b.points[i].memo);
+        QCOMPARE(QPoint(a.points[i].x, a.points[i].y), QPoint(b.points[i].x, b.points[i].y));
+        QCOMPARE(a.points[i].isBegin, b.points[i].isBegin);
+        QCOMPARE(a.points[i].isEnd, b.points[i].isEnd);
+    }
+    QCOMPARE(a.edges.size(), b.edges.size());
+    for (size_t i = 0; i < a.edges.size(); ++i) {
+        QCOMPARE(a.edges[i].first, b.edges[i].first);
+        QCOMPARE(a.edges[i].second, b.edges[i].second);
+        QCOMPARE(a.edges[i].length, b.edges[i].length);
+        QCOMPARE(a.edges[i].lengthCal, b.edges[i].lengthCal);
+        QCOMPARE(a.edges[i].memo, b.edges[i].memo);
+    }
+    QCOMPARE(a.lengthFactor, b.lengthFactor);
+}
+
+} // namespace
+
+class TestProjects : public QObject {
+    Q_OBJECT
+
+private slots:
+    void projectsAreMadeListedAndRenamed();
+    void copyTakesEveryRow();
+    void deleteRemovesProjectAndRows();
+    void builtInProjectsAreRefused_data();
+    void builtInProjectsAreRefused();
+    void failureMidwayLeavesNothing_data();
+    void failureMidwayLeavesNothing();
+};
+
+// A store that has never made a project lists the two built-in ones; new projects take the next
+// number that neither the list nor any row uses.
+void TestProjects::projectsAreMadeListedAndRenamed() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    QCOMPARE(names(db), (QStringList{QStringLiteral("1:用户项目"), QStringLiteral("2:演示项目")}));
+    QCOMPARE(listProjects(db)[1].counts.points, qint64(12));
+
+    QCOMPARE(createProject(db, QStringLiteral(" 甲 ")).value(), 3);
+    // Rows left under 7 by another program keep their number to themselves.
+    db.exec(QStringLiteral("insert into points (dprid, Pcode) values (7, 'P1')"));
+    const std::optional<ProjectId> second =
+        createProjectFrom(db, QStringLiteral("乙"), triangle(QStringLiteral("x")));
+    QVERIFY(second);
+    QCOMPARE(second->value(), 8);
+    renameProject(db, ProjectId(3), QStringLiteral("丙"));
+
+    const std::vector<ProjectInfo> projects = listProjects(db);
+    QCOMPARE(names(db), (QStringList{QStringLiteral("1:用户项目"), QStringLiteral("2:演示项目"),
+                                     QStringLiteral("3:丙"), QStringLiteral("8:乙")}));
+    QCOMPARE(projects[3].counts.points, qint64(3));
+    QCOMPARE(projects[3].counts.connectedEdges, qint64(2));
+    QVERIFY(QDateTime::fromString(projects[3].created, Qt::ISODate).isValid());
+    QCOMPARE(projectName(db, ProjectId(8)), QStringLiteral("乙"));
+    QCOMPARE(projectName(db, ProjectId(9)), QString());
+
+    QVERIFY_THROWS_EXCEPTION(CommandError, renameProject(db, ProjectId(3), QStringLiteral("  ")));
+    QVERIFY_THROWS_EXCEPTION(CommandError, renameProject(db, ProjectId(9), QStringLiteral("丁")));
+    QVERIFY_THROWS_EXCEPTION(CommandError, createProject(db, QString()));
+    QCOMPARE(projectName(db, ProjectId(3)), QStringLiteral("丙"));
+}
+
+// A copy holds every point and edge of its original, unconnected edges and search marks
+// included, and the factor its lengths were stored with; the original stays as it was.
+void TestProjects::copyTakesEveryRow() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const ProjectId original =
+        *createProjectFrom(db, QStringLiteral("公里"), triangle(QStringLiteral("k"), 1000));
+    db.exec(QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Relation, status,"
+                           " lengthDy) values (?, 'P1P3', 'P1', 'P3', FALSE, 2, 5)"),
+            {original.value()});
+
+    const ProjectId copy = copyProject(db, original, QStringLiteral("公里 副本"));
+    QCOMPARE(copy.value(), original.value() + 1);
+    compareRows(readProject(db, copy), readProject(db, original));
+    QCOMPARE(lengthFactorOf(db, copy), 1000);
+    QCOMPARE(rowsOf(db, QStringLiteral("edges"), copy.value()), 3);
+    DataSet marks(db);
+    marks.open(
+        QStringLiteral("select status, lengthDy from edges where dprid=? and Relation=FALSE"),
+        {copy.value()});
+    QCOMPARE(marks.integer(QStringLiteral("status")), 2);
+    QCOMPARE(marks.integer(QStringLiteral("lengthDy")), 5);
+
+    // The demonstration project copies too, and stays.
+    const ProjectId demo = copyProject(db, ProjectId::Demonstration, QStringLiteral("演示 副本"));
+    compareRows(readProject(db, demo), readProject(db, ProjectId::Demonstration));
+    QCOMPARE(rowsOf(db, QStringLiteral("points"), 2), 12);
+}
+
+void TestProjects::deleteRemovesProjectAndRows() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const ProjectId gone =
+        *createProjectFrom(db, QStringLiteral("去"), triangle(QStringLiteral("g"), 10));
+    const ProjectId kept =
+        *createProjectFrom(db, QStringLiteral("留"), triangle(QStringLiteral("k")));
+    db.exec(QStringLiteral("insert into edges (dprid, Ecode, Relation) values (?, 'P1P3', FALSE)"),
+            {gone.value()});
+
+    const ProjectCounts counts = deleteProject(db, gone);
+    QCOMPARE(counts.points, qint64(3));
+    QCOMPARE(counts.connectedEdges, qint64(2));
+    QCOMPARE(rowsOf(db, QStringLiteral("points"), gone.value()), 0);
+    QCOMPARE(rowsOf(db, QStringLiteral("edges"), gone.value()), 0);
+    QCOMPARE(lengthFactorOf(db, gone), 1);
+    QCOMPARE(names(db), (QStringList{QStringLiteral("1:用户项目"), QStringLiteral("2:演示项目"),
+                                     QStringLiteral("4:留")}));
+    QCOMPARE(rowsOf(db, QStringLiteral("points"), kept.value()), 3);
+    QCOMPARE(rowsOf(db, QStringLiteral("points"), 2), 12);
+}
+
+void TestProjects::builtInProjectsAreRefused_data() {
+    QTest::addColumn<int>("dprid");
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("delete the user project") << 1 << true;
+    QTest::newRow("delete the demonstration project") << 2 << true;
+    QTest::newRow("rename the user project") << 1 << false;
+    QTest::newRow("rename the demonstration project") << 2 << false;
+}
+
+void TestProjects::builtInProjectsAreRefused() {
+    QFETCH(int, dprid);
+    QFETCH(bool, remove);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    QVERIFY(replaceProject(db, ProjectId::User, triangle(QStringLiteral("u"))));
+    try {
+        if (remove)
+            deleteProject(db, ProjectId(dprid));
+        else
+            renameProject(db, ProjectId(dprid), QStringLiteral("新名"));
+        QFAIL("no refusal");
+    } catch (const CommandError& error) {
+        QVERIFY2(error.message().contains(QStringLiteral("程序自带的项目")),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(rowsOf(db, QStringLiteral("points"), 1), 3);
+    QCOMPARE(rowsOf(db, QStringLiteral("points"), 2), 12);
+    QCOMPARE(names(db), (QStringList{QStringLiteral("1:用户项目"), QStringLiteral("2:演示项目")}));
+}
+
+void TestProjects::failureMidwayLeavesNothing_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("trigger");
+    const QString failOnEdges = QStringLiteral(
+        "CREATE TRIGGER fail BEFORE %1 ON edges BEGIN SELECT RAISE(ABORT, 'disk gone'); END");
+    QTest::newRow("copy") << QStringLiteral("copy") << failOnEdges.arg(QStringLiteral("INSERT"));
+    QTest::newRow("make from rows")
+        << QStringLiteral("make") << failOnEdges.arg(QStringLiteral("INSERT"));
+    QTest::newRow("delete") << QStringLiteral("delete")
+                            << failOnEdges.arg(QStringLiteral("DELETE"));
+}
+
+// The store refuses the command's edge statement, after its other statements ran: the projects
+// and their rows are as they were before it.
+void TestProjects::failureMidwayLeavesNothing() {
+    QFETCH(QString, command);
+    QFETCH(QString, trigger);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const ProjectId existing =
+        *createProjectFrom(db, QStringLiteral("有"), triangle(QStringLiteral("e"), 10));
+    const QStringList before = names(db);
+    db.exec(trigger);
+
+    QVERIFY_THROWS_EXCEPTION(StoreError, [&] {
+        if (command == QLatin1String("copy"))
+            copyProject(db, existing, QStringLiteral("副本"));
+        else if (command == QLatin1String("make"))
+            createProjectFrom(db, QStringLiteral("新"), triangle(QStringLiteral("n")));
+        else
+            deleteProject(db, existing);
+    }());
+
+    QCOMPARE(names(db), before);
+    QCOMPARE(rowsOf(db, QStringLiteral("points"), existing.value()), 3);
+    QCOMPARE(rowsOf(db, QStringLiteral("edges"), existing.value()), 2);
+    QCOMPARE(lengthFactorOf(db, existing), 10);
+    QCOMPARE(rowsOf(db, QStringLiteral("points"), existing.value() + 1), 0);
+    QCOMPARE(lengthFactorOf(db, ProjectId(existing.value() + 1)), 1);
+}
+
+QTEST_GUILESS_MAIN(TestProjects)
+#include "tst_projects.moc"
