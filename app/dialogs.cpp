@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -166,6 +167,15 @@ std::optional<int> QtDialogs::confirmWithFactor(QWidget* owner, const QString& t
     if (!askInto(dialog, owner, titleOf(owner), text, field))
         return std::nullopt;
     return field->currentData().toInt();
+}
+
+std::optional<bool> QtDialogs::confirmWithOption(QWidget* owner, const QString& text,
+                                                 const QString& option) {
+    QDialog dialog(owner);
+    auto* field = new QCheckBox(option, &dialog);
+    if (!askInto(dialog, owner, titleOf(owner), text, field))
+        return std::nullopt;
+    return field->isChecked();
 }
 
 std::optional<int> QtDialogs::inputInteger(QWidget* owner, const QString& caption,

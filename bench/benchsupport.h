@@ -30,6 +30,9 @@ public:
                                          int preset) override {
         return preset;
     }
+    std::optional<bool> confirmWithOption(QWidget*, const QString&, const QString&) override {
+        return false;
+    }
     QString openFileName(QWidget*, const QString&, const QString&) override { return nextFile(); }
     QString saveFileName(QWidget*, const QString&, const QString&) override { return nextFile(); }
 

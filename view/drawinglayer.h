@@ -44,6 +44,7 @@ private:
         int width = 0;                   // a line's
         DrawnItem::Kind kind = DrawnItem::Kind::Point;
         bool visible = false;
+        bool way = false; // a line that follows a way: its pieces are read from the element
     };
     // The copy's entry of `item`, or null when the copy does not hold it.
     Entry* entryFor(const DrawnItem& item);

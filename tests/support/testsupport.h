@@ -42,6 +42,8 @@ public:
     void openDocument(const QString& path) override;
     std::optional<int> confirmWithFactor(QWidget* owner, const QString& text,
                                          const QList<int>& factors, int preset) override;
+    std::optional<bool> confirmWithOption(QWidget* owner, const QString& text,
+                                          const QString& option) override;
     QString openFileName(QWidget* owner, const QString& caption, const QString& filter) override;
     QString saveFileName(QWidget* owner, const QString& caption, const QString& filter) override;
 
@@ -60,6 +62,11 @@ public:
     // Factors chosen with a confirmation, in order; none left: the confirmations' answer, yes
     // taking the preset factor. Those questions are recorded in `questions` too.
     std::deque<std::optional<int>> factors;
+    // Answers of confirmations with an option: ticked or not, nothing for cancel; none left: the
+    // confirmations' answer, yes leaving the option unticked. The options offered are recorded
+    // in `options`, the questions in `questions`.
+    std::deque<std::optional<bool>> optionAnswers;
+    QStringList options;
 
     QStringList messages;
     // Runs while each message shows, after it is recorded.
