@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -188,6 +189,15 @@ std::optional<ProjectId> QtDialogs::chooseProject(QWidget* owner,
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.chosen();
+}
+
+std::optional<bool> QtDialogs::confirmWithOption(QWidget* owner, const QString& text,
+                                                 const QString& option) {
+    QDialog dialog(owner);
+    auto* field = new QCheckBox(option, &dialog);
+    if (!askInto(dialog, owner, titleOf(owner), text, field))
+        return std::nullopt;
+    return field->isChecked();
 }
 
 std::optional<int> QtDialogs::inputInteger(QWidget* owner, const QString& caption,

@@ -31,6 +31,10 @@ public:
     // `preset` chosen at first; the chosen factor, nothing when the user cancels.
     virtual std::optional<int> confirmWithFactor(QWidget* owner, const QString& text,
                                                  const QList<int>& factors, int preset) = 0;
+    // A confirmation with one option to tick, `option` its text; whether the option was ticked,
+    // nothing when the user cancels.
+    virtual std::optional<bool> confirmWithOption(QWidget* owner, const QString& text,
+                                                  const QString& option) = 0;
     // The file to read or write, chosen in the file dialog; empty when the user cancels. `filter`
     // lists the kinds of file as "名称 (*.a *.b);;...". A file to write gets the extension of the
     // chosen kind when it has none. The dialog opens at `start`: a folder, or a file proposed.
@@ -63,6 +67,8 @@ public:
     void openDocument(const QString& path) override;
     std::optional<int> confirmWithFactor(QWidget* owner, const QString& text,
                                          const QList<int>& factors, int preset) override;
+    std::optional<bool> confirmWithOption(QWidget* owner, const QString& text,
+                                          const QString& option) override;
     QString openFileName(QWidget* owner, const QString& caption, const QString& filter,
                          const QString& start = {}) override;
     QString saveFileName(QWidget* owner, const QString& caption, const QString& filter,

@@ -1,4 +1,5 @@
 // The main window's menu "文件": import, export, and the drawing as a picture.
+#include "bendsplit.h"
 #include "commanderror.h"
 #include "csv.h"
 #include "database.h"
@@ -172,28 +173,62 @@ void TForm1::replaceUserProject(const QString& fileName) {
     }
     ImportedGraph& graph = *read;
     const ProjectCounts now = countProject(ADOConnection1, ProjectId::User);
-    const QString question =
-        QStringLiteral("将以“%1”中的 %2 个质点、%3 条边替换用户项目现有的 %4 个质点、%5 条边。"
-                       "\n是否继续？")
+    const auto question = [&](qsizetype points, qsizetype edges) {
+        return QStringLiteral(
+                   "将以“%1”中的 %2 个质点、%3 条边替换用户项目现有的 %4 个质点、%5 条边。"
+                   "\n是否继续？")
             .arg(shortName(fileName))
-            .arg(graph.rows.points.size())
-            .arg(graph.rows.edges.size())
+            .arg(points)
+            .arg(edges)
             .arg(now.points)
             .arg(now.connectedEdges);
+    };
+    // Roads that bend may be split at every bend, so that a route can start or end there.
+    const bool bent = hasBends(graph);
+    bool split = false;
+    qsizetype points = static_cast<qsizetype>(graph.rows.points.size());
+    qsizetype edges = static_cast<qsizetype>(graph.rows.edges.size());
+    if (bent) {
+        const BendSplitCounts counts = bendSplitCounts(graph);
+        const std::optional<bool> answer = m_dialogs->confirmWithOption(
+            this,
+            QStringLiteral("“%1”中的道路有折点。\n按路口导入：%2 个质点、%3 条边，"
+                           "道路沿折点画出；\n每个折点都作为质点：%4 个质点、%5 条边，"
+                           "路线可以从道路上的任一折点开始或结束。\n"
+                           "导入后将替换用户项目现有的 %6 个质点、%7 条边。是否继续？")
+                .arg(shortName(fileName))
+                .arg(counts.points)
+                .arg(counts.edges)
+                .arg(counts.splitPoints)
+                .arg(counts.splitEdges)
+                .arg(now.points)
+                .arg(now.connectedEdges),
+            QStringLiteral("每个折点都作为质点"));
+        if (!answer)
+            return;
+        split = *answer;
+        if (split) {
+            points = counts.splitPoints;
+            edges = counts.splitEdges;
+        }
+    }
     if (hasFractionalLengths(graph)) {
         const int preset = suggestedLengthFactor(graph);
         const std::optional<int> factor = m_dialogs->confirmWithFactor(
             this,
-            question + QStringLiteral("\n\n文件中有的边长不是整数，而边长按整数存储。"
-                                      "请选择边长的倍数：存储的边长是文件中的值乘以这个倍数"
-                                      "再四舍五入（预选的倍数使每条边长的误差不超过 0.5%）。"),
+            question(points, edges) +
+                QStringLiteral("\n\n文件中有的边长不是整数，而边长按整数存储。"
+                               "请选择边长的倍数：存储的边长是文件中的值乘以这个倍数"
+                               "再四舍五入（预选的倍数使每条边长的误差不超过 0.5%）。"),
             lengthFactors(), preset);
         if (!factor)
             return;
         applyLengthFactor(graph, *factor, fileName);
-    } else if (!m_dialogs->confirm(this, question)) {
+    } else if (!bent && !m_dialogs->confirm(this, question(points, edges))) {
         return;
     }
+    if (split)
+        splitAtBends(graph);
     {
         GenerationProgressDialog progress(this, QStringLiteral("正在导入……"));
         if (!storeImported(ADOConnection1, graph, progress.callback())) {
@@ -218,11 +253,12 @@ void TForm1::replaceUserProject(const QString& fileName) {
     m_dialogs->message(this, done);
 }
 
-// Writes the current project as GraphML or as CSV.
+// Writes the current project as GraphML, CSV or GeoJSON.
 void TForm1::Export1Click() {
     const QString fileName =
         m_dialogs->saveFileName(this, QStringLiteral("导出"),
-                                QStringLiteral("GraphML (*.graphml);;CSV 质点文件与边文件 (*.csv)"),
+                                QStringLiteral("GraphML (*.graphml);;CSV 质点文件与边文件 (*.csv);;"
+                                               "GeoJSON（可在 GIS 软件中查看） (*.geojson)"),
                                 proposedExportFile(QStringLiteral("graphml")));
     if (fileName.isEmpty())
         return;

@@ -39,6 +39,9 @@ public:
                                          int preset) override {
         return preset;
     }
+    std::optional<bool> confirmWithOption(QWidget*, const QString&, const QString&) override {
+        return false;
+    }
     QString openFileName(QWidget*, const QString&, const QString&, const QString& = {}) override {
         return nextFile();
     }

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <cmath>
 #include <numbers>
 
@@ -30,6 +31,21 @@ double radians(double degrees) {
     return degrees * std::numbers::pi / 180;
 }
 
+// Our own export lays the canvas about the equator at longitude 0, a pixel a metre east and south:
+// a fixed linear map, so that whole pixels come back exactly.
+constexpr double DegreesPerPixel = 180 / (std::numbers::pi * EarthRadius);
+// The top-level member that tells our own export apart, and what it holds.
+const QLatin1String OwnMember("lumbrel");
+
+QJsonArray positionOf(QPoint pixel) {
+    return {pixel.x() * DegreesPerPixel, -pixel.y() * DegreesPerPixel};
+}
+
+QPointF pixelOf(const QJsonArray& position) {
+    return {position.at(0).toDouble() / DegreesPerPixel,
+            -position.at(1).toDouble() / DegreesPerPixel};
+}
+
 // Great-circle distance in metres.
 double metres(const Vertex& a, const Vertex& b) {
     const double dLat = radians(b.lat - a.lat);
@@ -39,6 +55,80 @@ double metres(const Vertex& a, const Vertex& b) {
                          std::sin(dLon / 2);
     return 2 * EarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
 }
+
+// Our own export: the points from its Point features, in order, the edges from its LineString
+// features, joined by the points' codes, with their lengths, notes and bends as written.
+class ProjectReader {
+public:
+    ProjectReader(const QJsonObject& document, const QString& fileName)
+        : m_fileName(fileName), m_builder(fileName) {
+        const QJsonObject own = document.value(OwnMember).toObject();
+        m_builder.setFileLengthFactor(
+            std::max(1, own.value(QLatin1String("lengthFactor")).toInt(1)));
+        const QJsonArray features = document.value(QLatin1String("features")).toArray();
+        for (qsizetype i = 0; i < features.size(); ++i)
+            readFeature(features.at(i).toObject(),
+                        QStringLiteral("第 %1 个要素（features[%2]）").arg(i + 1).arg(i));
+    }
+
+    ImportedGraph build(const ImportProgress& progress) { return m_builder.finish(progress); }
+
+private:
+    [[noreturn]] void fail(const QString& where, const QString& cause) const {
+        throw ImportError(m_fileName, where, cause);
+    }
+
+    QPointF place(const QJsonValue& value, const QString& where) const {
+        const QJsonArray position = value.toArray();
+        if (position.size() < 2 || !position.at(0).isDouble() || !position.at(1).isDouble())
+            fail(where, QStringLiteral("坐标不是 [经度, 纬度] 两个数。"));
+        return pixelOf(position);
+    }
+
+    static QVariant number(const QJsonValue& value) {
+        return value.isDouble() ? QVariant(value.toDouble()) : QVariant();
+    }
+
+    void readFeature(const QJsonObject& feature, const QString& where) {
+        const QJsonObject properties = feature.value(QLatin1String("properties")).toObject();
+        const QJsonObject geometry = feature.value(QLatin1String("geometry")).toObject();
+        const QString type = geometry.value(QLatin1String("type")).toString();
+        const QJsonValue coordinates = geometry.value(QLatin1String("coordinates"));
+        const auto text = [&properties](const char* key) {
+            return properties.value(QLatin1String(key)).toString();
+        };
+        if (type == QLatin1String("Point")) {
+            const QPointF at = place(coordinates, where);
+            PointRow point;
+            point.name = text("name");
+            point.memo = text("memo");
+            point.isBegin = properties.value(QLatin1String("isbegin")).toBool();
+            point.isEnd = properties.value(QLatin1String("isend")).toBool();
+            m_indexOf.insert(text("code"), m_builder.addPoint(point, at.x(), at.y(), where));
+        } else if (type == QLatin1String("LineString")) {
+            const QJsonArray positions = coordinates.toArray();
+            const int a = m_indexOf.value(text("from"), -1);
+            const int b = m_indexOf.value(text("to"), -1);
+            if (a < 0 || b < 0)
+                fail(where, QStringLiteral("边的端点“%1”或“%2”不是文件中的质点。")
+                                .arg(text("from"), text("to")));
+            if (positions.size() < 2)
+                fail(where, QStringLiteral("LineString 少于两个坐标。"));
+            std::vector<QPointF> bends;
+            for (qsizetype k = 1; k + 1 < positions.size(); ++k)
+                bends.push_back(place(positions.at(k), where));
+            const QVariant length = number(properties.value(QLatin1String("length")));
+            if (length.isValid() && length.toDouble() < 0)
+                fail(where, QStringLiteral("边长 %1 是负数。").arg(length.toDouble()));
+            m_builder.addEdge(a, b, length, number(properties.value(QLatin1String("lengthCal"))),
+                              text("memo"), where, false, std::move(bends));
+        }
+    }
+
+    QString m_fileName;
+    GraphBuilder m_builder;
+    QHash<QString, int> m_indexOf;
+};
 
 class Reader {
 public:
@@ -74,21 +164,25 @@ public:
                     junctionOrder.push_back(v);
                 }
 
-        // One pixel a metre about the middle latitude; the north-west corner at the origin.
+        // One pixel a metre about the middle latitude; the north-west corner at the origin, the
+        // bends of the roads included.
         double west = 180, east = -180, south = 90, north = -90;
-        for (int v : junctionOrder) {
-            const Vertex& p = m_vertices[static_cast<size_t>(v)];
+        for (const Vertex& p : m_vertices) {
             west = std::min(west, p.lon);
             east = std::max(east, p.lon);
             south = std::min(south, p.lat);
             north = std::max(north, p.lat);
         }
         const double xScale = EarthRadius * std::cos(radians((north + south) / 2));
+        const auto place = [&](size_t v) {
+            const Vertex& p = m_vertices[v];
+            return QPointF(xScale * radians(p.lon - west), EarthRadius * radians(north - p.lat));
+        };
         GraphBuilder builder(m_fileName);
         for (int v : junctionOrder) {
             const Vertex& p = m_vertices[static_cast<size_t>(v)];
-            builder.addPoint(PointRow{}, xScale * radians(p.lon - west),
-                             EarthRadius * radians(north - p.lat),
+            const QPointF at = place(static_cast<size_t>(v));
+            builder.addPoint(PointRow{}, at.x(), at.y(),
                              QStringLiteral("坐标 [%1, %2]").arg(p.lon).arg(p.lat));
         }
         for (const Road& road : m_roads) {
@@ -100,9 +194,13 @@ public:
                 length += metres(m_vertices[a], m_vertices[b]);
                 if (!m_junction[b])
                     continue;
+                std::vector<QPointF> bends;
+                bends.reserve(i - from - 1);
+                for (size_t k = from + 1; k < i; ++k)
+                    bends.push_back(place(static_cast<size_t>(road.vertices[k])));
                 builder.addEdge(pointOf[static_cast<size_t>(road.vertices[from])], pointOf[b],
                                 static_cast<int>(std::lround(length)), QVariant(), road.name,
-                                road.where);
+                                road.where, false, std::move(bends));
                 from = i;
                 length = 0;
             }
@@ -233,8 +331,69 @@ private:
 
 ImportedGraph readGeoJson(const QByteArray& content, const QString& fileName,
                           const ImportProgress& progress) {
+    // Our own export is told by its member before the whole file is read as roads.
+    if (content.contains(OwnMember.latin1())) {
+        const QJsonDocument document = QJsonDocument::fromJson(content);
+        if (document.isObject() && document.object().value(OwnMember).isObject())
+            return ProjectReader(document.object(), fileName).build(progress);
+    }
     Reader reader(content, fileName, progress);
     return reader.build();
+}
+
+void writeGeoJson(const ProjectRows& rows, QIODevice& device) {
+    QJsonArray features;
+    const auto feature = [](const QJsonObject& geometry, const QJsonObject& properties) {
+        return QJsonObject{{QStringLiteral("type"), QStringLiteral("Feature")},
+                           {QStringLiteral("geometry"), geometry},
+                           {QStringLiteral("properties"), properties}};
+    };
+    for (size_t i = 0; i < rows.points.size(); ++i) {
+        const PointRow& point = rows.points[i];
+        features.append(feature({{QStringLiteral("type"), QStringLiteral("Point")},
+                                 {QStringLiteral("coordinates"), positionOf({point.x, point.y})}},
+                                {{QStringLiteral("code"), pointCode(static_cast<int>(i) + 1)},
+                                 {QStringLiteral("name"), point.name},
+                                 {QStringLiteral("memo"), point.memo},
+                                 {QStringLiteral("isbegin"), point.isBegin},
+                                 {QStringLiteral("isend"), point.isEnd}}));
+    }
+    const auto value = [](const QVariant& number) {
+        return number.isNull() ? QJsonValue() : QJsonValue(number.toInt());
+    };
+    for (const EdgeRow& edge : rows.edges) {
+        const PointRow& a = rows.points.at(static_cast<size_t>(edge.first));
+        const PointRow& b = rows.points.at(static_cast<size_t>(edge.second));
+        QJsonArray line{positionOf({a.x, a.y})};
+        for (const QPoint& bend : edge.bends)
+            line.append(positionOf(bend));
+        line.append(positionOf({b.x, b.y}));
+        const QString from = pointCode(edge.first + 1);
+        const QString to = pointCode(edge.second + 1);
+        features.append(feature({{QStringLiteral("type"), QStringLiteral("LineString")},
+                                 {QStringLiteral("coordinates"), line}},
+                                {{QStringLiteral("code"), edgeCode(from, to)},
+                                 {QStringLiteral("from"), from},
+                                 {QStringLiteral("to"), to},
+                                 {QStringLiteral("length"), value(edge.length)},
+                                 {QStringLiteral("lengthCal"), value(edge.lengthCal)},
+                                 {QStringLiteral("memo"), edge.memo}}));
+    }
+    const QJsonObject document{
+        {QStringLiteral("type"), QStringLiteral("FeatureCollection")},
+        {OwnMember, QJsonObject{{QStringLiteral("lengthFactor"), rows.lengthFactor},
+                                {QStringLiteral("metresPerPixel"), 1}}},
+        {QStringLiteral("features"), features}};
+    device.write(QJsonDocument(document).toJson(QJsonDocument::Compact));
+}
+
+void writeGeoJson(const ProjectRows& rows, const QString& fileName) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
+    writeGeoJson(rows, file);
+    if (!file.flush() || !file.commit())
+        throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
 }
 
 ImportedGraph readGeoJson(const QString& fileName, const ImportProgress& progress) {

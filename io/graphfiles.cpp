@@ -125,8 +125,10 @@ void exportProject(Database& db, ProjectId dprid, const QString& fileName) {
         writeCsv(rows, fileName);
     else if (suffix == QLatin1String("graphml") || suffix == QLatin1String("xml"))
         writeGraphMl(rows, fileName);
+    else if (suffix == QLatin1String("geojson") || suffix == QLatin1String("json"))
+        writeGeoJson(rows, fileName);
     else
-        throw ExportError(QStringLiteral("无法导出到“%1”：只能导出为 GraphML（.graphml）或 CSV"
-                                         "（.csv）文件。")
+        throw ExportError(QStringLiteral("无法导出到“%1”：只能导出为 GraphML（.graphml）、CSV"
+                                         "（.csv）或 GeoJSON（.geojson）文件。")
                               .arg(QFileInfo(fileName).fileName()));
 }

@@ -36,7 +36,7 @@ std::optional<ProjectId> storeImportedAsProject(Database& db, const ImportedGrap
 // What an import left out or changed, for the final message; empty when nothing.
 QString importRemarks(const ImportedGraph& graph);
 
-// Writes project `dprid` as GraphML (.graphml, .xml) or as CSV (.csv: the points file and its
-// edges file beside it), by the file's extension; GraphML tells the factor its lengths were
-// stored with. Throws ExportError, StoreError.
+// Writes project `dprid` as GraphML (.graphml, .xml), as CSV (.csv: the points file and its
+// edges file beside it) or as GeoJSON (.geojson, .json), by the file's extension; GraphML and
+// GeoJSON tell the factor its lengths were stored with. Throws ExportError, StoreError.
 void exportProject(Database& db, ProjectId dprid, const QString& fileName);

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "dataset.h"
+#include "edgebends.h"
 #include "projectrows.h"
 #include "projectunits.h"
 
@@ -108,6 +109,7 @@ void clearProject(Database& db, ProjectId dprid) {
     Transaction transaction(db);
     db.exec(QStringLiteral("delete from points where dprid=?"), {dprid.value()});
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
+    clearEdgeBends(db, dprid);
     setLengthFactor(db, dprid, 1);
     transaction.commit();
 }

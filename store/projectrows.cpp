@@ -1,6 +1,7 @@
 #include "projectrows.h"
 
 #include "database.h"
+#include "edgebends.h"
 #include "projectunits.h"
 #include "storeerror.h"
 #include "textcolumn.h"
@@ -47,9 +48,14 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
             rows.points.push_back(std::move(point));
         }
     }
-    QSqlQuery query =
-        db.prepared(QStringLiteral("select Pcode1, Pcode2, length, lengthCal, memo from edges"
-                                   " where dprid=? and Relation=TRUE order by id"));
+    // Bends come with their edges when the store keeps any.
+    QSqlQuery query = db.prepared(
+        hasEdgeBendsTable(db)
+            ? QStringLiteral("select e.Pcode1, e.Pcode2, e.length, e.lengthCal, e.memo, b.bends"
+                             " from edges as e left join edgebends as b on b.edgeid=e.id"
+                             " where e.dprid=? and e.Relation=TRUE order by e.id")
+            : QStringLiteral("select Pcode1, Pcode2, length, lengthCal, memo, NULL from edges"
+                             " where dprid=? and Relation=TRUE order by id"));
     Database::run(query, {dprid.value()});
     while (query.next()) {
         const int a = indexOf.value(query.value(0).toString(), -1);
@@ -60,7 +66,8 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
             const QVariant value = query.value(column);
             return value.isNull() ? QVariant() : QVariant(value.toInt());
         };
-        rows.edges.push_back({a, b, number(2), number(3), query.value(4).toString(), {}});
+        rows.edges.push_back({a, b, number(2), number(3), query.value(4).toString(),
+                              bendsFromText(query.value(5).toString())});
     }
     rows.lengthFactor = lengthFactorOf(db, dprid);
     return rows;
@@ -73,6 +80,7 @@ bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
     Transaction transaction(db);
     db.exec(QStringLiteral("delete from points where dprid=?"), {dprid.value()});
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
+    clearEdgeBends(db, dprid);
     setLengthFactor(db, dprid, rows.lengthFactor);
 
     const qint64 total = static_cast<qint64>(rows.points.size() + rows.edges.size());
@@ -104,6 +112,7 @@ bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
     QSqlQuery insertEdge = db.prepared(QStringLiteral(
         "insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1, Pname2,"
         " Relation, length, lengthCal, memo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    EdgeBendsWriter bends(db, dprid);
     const int count = static_cast<int>(codes.size());
     for (const EdgeRow& edge : rows.edges) {
         if (edge.first < 0 || edge.second >= count || edge.first >= edge.second)
@@ -115,6 +124,8 @@ bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
         Database::run(insertEdge,
                       {dprid.value(), edgeCode(codes[a], codes[b]), codes[a], codes[b], names[a],
                        names[b], true, edge.length, edge.lengthCal, fitTextColumn(edge.memo)});
+        if (!edge.bends.empty())
+            bends.write(insertEdge.lastInsertId().toLongLong(), edge.bends);
         if (!step())
             return false;
     }

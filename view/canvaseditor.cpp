@@ -3,6 +3,7 @@
 #include "canvasprompts.h"
 #include "coderules.h"
 #include "commanderror.h"
+#include "edgebends.h"
 #include "graphcommand.h"
 #include "lengthcalc.h"
 #include "lineitem.h"
@@ -107,7 +108,8 @@ void CanvasEditor::sync(const QStringList& pointCodes, const QStringList& edgeCo
         }
         const QPoint a = positionOf(findPoint(m_db, p, edge->code1));
         const QPoint b = positionOf(findPoint(m_db, p, edge->code2));
-        m_drawing.setEdge(edge->code, a.x(), a.y(), b.x(), b.y(), lengthText(*edge), labels);
+        m_drawing.setEdge(edge->code, a.x(), a.y(), b.x(), b.y(), lengthText(*edge), labels,
+                          edgeBendsOf(m_db, edge->id));
     }
 }
 

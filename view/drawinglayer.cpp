@@ -136,6 +136,7 @@ DrawingLayer::Entry DrawingLayer::entryOf(const DrawnItem& item) {
         entry.stroke = line->sceneStroke();
         entry.colour = line->LineColor().rgba();
         entry.width = line->LineWidth();
+        entry.way = line->hasWay();
     }
     return entry;
 }
@@ -265,7 +266,11 @@ void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
                 flush();
             runWidth = entry.width;
             runColour = entry.colour;
-            run.push_back(entry.stroke);
+            if (!entry.way) {
+                run.push_back(entry.stroke);
+                continue;
+            }
+            static_cast<const LineItem*>(entry.item)->appendScenePieces(run);
             continue;
         }
         flush();

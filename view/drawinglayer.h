@@ -55,6 +55,7 @@ private:
         DrawnItem::Kind kind = DrawnItem::Kind::Point;
         bool visible = false;
         bool heldBack = false; // a label without room at the last paint
+        bool way = false;      // a line that follows a way: its pieces are read from the element
     };
     // The copy's entry of `item`, or null when the copy does not hold it.
     Entry* entryFor(const DrawnItem& item);

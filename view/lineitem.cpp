@@ -34,8 +34,9 @@ QRect LineItem::bounds() const {
 void LineItem::setBounds(const QRect& bounds) {
     const QSize size{std::max(bounds.width(), m_arrowLength),
                      std::max(bounds.height(), m_arrowLength)};
-    if (size == m_size && pos() == QPointF(bounds.topLeft()))
+    if (size == m_size && pos() == QPointF(bounds.topLeft()) && m_way.empty())
         return;
+    m_way.clear();
     m_size = size;
     assignPos(bounds.topLeft());
     changed();
@@ -68,7 +69,72 @@ void LineItem::setArrowLength(int length) {
     setBounds(bounds());
 }
 
+void LineItem::setWay(const std::vector<QPoint>& way) {
+    if (way.size() <= 2) {
+        if (m_way.empty())
+            return;
+        m_way.clear();
+        changed();
+        return;
+    }
+    int left = way.front().x(), right = left, top = way.front().y(), bottom = top;
+    for (const QPoint& at : way) {
+        left = std::min(left, at.x());
+        right = std::max(right, at.x());
+        top = std::min(top, at.y());
+        bottom = std::max(bottom, at.y());
+    }
+    const QRect covered = boundsBetween(left, top, right, bottom);
+    m_way.clear();
+    m_way.reserve(way.size());
+    for (const QPoint& at : way)
+        m_way.emplace_back(at - covered.topLeft());
+    // Set directly: the arrow's minimum size does not apply to a way.
+    m_size = covered.size();
+    assignPos(covered.topLeft());
+    changed();
+}
+
+std::vector<QPointF> LineItem::scenePolyline() const {
+    if (m_way.empty()) {
+        const QLineF line = sceneStroke();
+        return {line.p1(), line.p2()};
+    }
+    std::vector<QPointF> polyline;
+    polyline.reserve(m_way.size());
+    for (const QPointF& at : m_way)
+        polyline.push_back(at + pos());
+    return polyline;
+}
+
+void LineItem::appendScenePieces(std::vector<QLineF>& pieces) const {
+    if (m_way.empty()) {
+        pieces.push_back(sceneStroke());
+        return;
+    }
+    const QPointF origin = pos();
+    for (size_t i = 1; i < m_way.size(); ++i)
+        pieces.emplace_back(m_way[i - 1] + origin, m_way[i] + origin);
+}
+
+QPointF LineItem::sceneMiddle() const {
+    const std::vector<QPointF> polyline = scenePolyline();
+    qreal total = 0;
+    for (size_t i = 1; i < polyline.size(); ++i)
+        total += QLineF(polyline[i - 1], polyline[i]).length();
+    qreal left = total / 2;
+    for (size_t i = 1; i < polyline.size(); ++i) {
+        const QLineF piece(polyline[i - 1], polyline[i]);
+        if (piece.length() >= left && piece.length() > 0)
+            return piece.pointAt(left / piece.length());
+        left -= piece.length();
+    }
+    return polyline.front();
+}
+
 QLineF LineItem::stroke() const {
+    if (!m_way.empty())
+        return {m_way.front(), m_way.back()};
     // A side of one pixel stands for two ends level with each other (the bounds are never
     // thinner): the stroke runs flat along it rather than drifting by a pixel.
     const qreal inset = m_arrowLength / 2;
@@ -92,9 +158,15 @@ QRectF LineItem::boundingRect() const {
 
 QPainterPath LineItem::shape() const {
     QPainterPath path;
-    const QLineF line = stroke();
-    path.moveTo(line.p1());
-    path.lineTo(line.p2());
+    if (m_way.empty()) {
+        const QLineF line = stroke();
+        path.moveTo(line.p1());
+        path.lineTo(line.p2());
+    } else {
+        path.moveTo(m_way.front());
+        for (size_t i = 1; i < m_way.size(); ++i)
+            path.lineTo(m_way[i]);
+    }
     QPainterPathStroker band;
     band.setWidth(2 * pointerReach());
     band.setCapStyle(Qt::FlatCap);
@@ -121,5 +193,10 @@ void LineItem::paint(QPainter& painter) const {
     if (m_lineWidth <= 0)
         return;
     painter.setPen(pen(m_lineWidth, m_lineColor));
-    painter.drawLine(sceneStroke());
+    if (m_way.empty()) {
+        painter.drawLine(sceneStroke());
+        return;
+    }
+    const std::vector<QPointF> polyline = scenePolyline();
+    painter.drawPolyline(polyline.data(), static_cast<int>(polyline.size()));
 }

@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QRect>
 #include <QString>
+#include <vector>
 
 // A straight line drawn between two opposite corners of its bounds.
 //
@@ -15,6 +16,10 @@
 // at least that large; at 0 the ends are exactly the corners. Along a side of one pixel the line
 // runs flat, as between two ends level with each other. The pointer reaches the line only in
 // a band of max(LineWidth div 2, 4) pixels to either side of its stroke.
+//
+// A line may instead follow a way: from one end through its bends to the other. Its bounds are
+// then what the way covers (at least one pixel each way), and the slope and ArrowLength do not
+// apply.
 class LineItem final : public DrawnItem {
 public:
     static constexpr Kind StaticKind = Kind::Line;
@@ -36,6 +41,7 @@ public:
     void setHint(const QString& hint) { m_hint = hint; }
 
     QRect bounds() const;
+    // Places a straight line; a line that followed a way is straight afterwards.
     void setBounds(const QRect& bounds);
 
     int LineWidth() const { return m_lineWidth; }
@@ -47,9 +53,22 @@ public:
     int ArrowLength() const { return m_arrowLength; }
     void setArrowLength(int length);
 
-    // The ends of the stroke in the item's own coordinates, and in the scene's.
+    // The ends of the stroke in the item's own coordinates, and in the scene's; for a line with a
+    // way, its two ends.
     QLineF stroke() const;
     QLineF sceneStroke() const { return stroke().translated(pos()); }
+
+    // Makes the line follow `way` (scene coordinates: the first end, the bends, the second end),
+    // placing it there; a way of two points or fewer makes the line straight again, keeping its
+    // bounds.
+    void setWay(const std::vector<QPoint>& way);
+    bool hasWay() const { return !m_way.empty(); }
+    // The way in the scene, or the straight stroke's two ends.
+    std::vector<QPointF> scenePolyline() const;
+    // Appends the pieces of the stroke, in the scene, to `pieces`.
+    void appendScenePieces(std::vector<QLineF>& pieces) const;
+    // The point half-way along the stroke, in the scene.
+    QPointF sceneMiddle() const;
     // How far the pointer band reaches to either side of the stroke.
     int pointerReach() const;
     // The band the pointer reaches, in the item's own coordinates.
@@ -65,4 +84,5 @@ private:
     QColor m_lineColor;
     LineSlopeKind m_slope = lsDown;
     int m_arrowLength = 10;
+    std::vector<QPointF> m_way; // in the item's own coordinates; empty for a straight line
 };

@@ -5,6 +5,7 @@
 #include "dataset.h"
 #include "drawinglayer.h"
 #include "drawnrows.h"
+#include "edgebends.h"
 #include "lineitem.h"
 #include "storeerror.h"
 
@@ -42,6 +43,16 @@ private:
 // A coordinate moved by `delta`, kept within the integer range.
 int shifted(int value, qint64 delta) {
     return static_cast<int>(std::clamp<qint64>(value + delta, INT_MIN, INT_MAX));
+}
+
+// The way of an edge from `first` through `bends` to `second`.
+std::vector<QPoint> wayOf(QPoint first, const std::vector<QPoint>& bends, QPoint second) {
+    std::vector<QPoint> way;
+    way.reserve(bends.size() + 2);
+    way.push_back(first);
+    way.insert(way.end(), bends.begin(), bends.end());
+    way.push_back(second);
+    return way;
 }
 
 bool startsWith(const QString& name, QLatin1Char prefix) {
@@ -172,6 +183,7 @@ void TopologyDrawing::drawEdges(DataSet& query, ProjectId project, LengthMode mo
     const QString pcode1 = QStringLiteral("pcode1");
     const QString pcode2 = QStringLiteral("pcode2");
     const QString ecode = QStringLiteral("ecode");
+    const QString bendsColumn = QStringLiteral("bends");
     m_names.reserve(m_names.size() + 2 * query.recordCount()); // a line and a label each
     const auto placeOf = [&](const QString& code) {
         const auto found = places.find(code);
@@ -190,14 +202,20 @@ void TopologyDrawing::drawEdges(DataSet& query, ProjectId project, LengthMode mo
         line->setLineSlope(LineItem::slopeBetween(x1, y1, x2, y2));
         line->setHint(query.text(length));
         line->setName(query.text(ecode));
-        const QRect bounds = LineItem::boundsBetween(x1, y1, x2, y2);
+        QRect bounds = LineItem::boundsBetween(x1, y1, x2, y2);
         line->setBounds(bounds);
+        QPoint labelAt(shifted(bounds.left(), bounds.width() / 2),
+                       shifted(bounds.top(), bounds.height() / 2));
+        if (const QString bends = query.text(bendsColumn); !bends.isEmpty()) {
+            line->setWay(wayOf(p1, bendsFromText(bends), p2));
+            bounds = line->bounds();
+            labelAt = line->sceneMiddle().toPoint();
+        }
         const QString name = line->name();
         const QString hint = line->hint();
         addItem(std::move(line), name);
         growTo(QRectF(bounds));
-        addLabel(hint, QLatin1Char('M') + name, shifted(bounds.left(), bounds.width() / 2),
-                 shifted(bounds.top(), bounds.height() / 2));
+        addLabel(hint, QLatin1Char('M') + name, labelAt.x(), labelAt.y());
     }
 }
 
@@ -379,9 +397,17 @@ void TopologyDrawing::removePoint(const QString& code) {
 }
 
 void TopologyDrawing::setEdge(const QString& ecode, int x1, int y1, int x2, int y2,
-                              const QString& hint, bool labelVisible) {
-    const QRect bounds = LineItem::boundsBetween(x1, y1, x2, y2);
+                              const QString& hint, bool labelVisible,
+                              std::optional<std::vector<QPoint>> bends) {
+    QRect bounds = LineItem::boundsBetween(x1, y1, x2, y2);
     auto* line = findLine(ecode);
+    if (!bends && line && line->hasWay()) {
+        // The ends follow their points; the bends in between stay where they are.
+        const std::vector<QPointF> way = line->scenePolyline();
+        bends.emplace();
+        for (size_t i = 1; i + 1 < way.size(); ++i)
+            bends->push_back(way[i].toPoint());
+    }
     if (!line) {
         auto made = std::make_unique<LineItem>();
         made->setLineWidth(2);
@@ -396,10 +422,17 @@ void TopologyDrawing::setEdge(const QString& ecode, int x1, int y1, int x2, int 
     }
     line->setLineSlope(LineItem::slopeBetween(x1, y1, x2, y2));
     line->setHint(hint);
-    line->setBounds(bounds);
+    QPoint labelAt(shifted(bounds.left(), bounds.width() / 2),
+                   shifted(bounds.top(), bounds.height() / 2));
+    if (bends && !bends->empty()) {
+        line->setWay(wayOf(QPoint(x1, y1), *bends, QPoint(x2, y2)));
+        bounds = line->bounds();
+        labelAt = line->sceneMiddle().toPoint();
+    } else {
+        line->setBounds(bounds);
+    }
     growTo(QRectF(bounds));
-    placeLabel(QLatin1Char('M') + ecode, hint, shifted(bounds.left(), bounds.width() / 2),
-               shifted(bounds.top(), bounds.height() / 2), labelVisible);
+    placeLabel(QLatin1Char('M') + ecode, hint, labelAt.x(), labelAt.y(), labelVisible);
     fitSceneRect();
 }
 

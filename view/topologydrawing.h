@@ -95,9 +95,11 @@ public:
     // Moves a point's circle and label only; false when the point is not drawn.
     bool placePoint(const QString& code, int x, int y);
     // Makes or updates the line and the label of a connected edge from its first point (x1, y1)
-    // to its second (x2, y2), showing `hint`.
+    // to its second (x2, y2), showing `hint`. The line follows `bends` (scene pixels from the
+    // first end) when given; without them, a line that already follows a way keeps its bends and
+    // only its ends move, and a new one is straight. A bent edge's label stands half-way along it.
     void setEdge(const QString& ecode, int x1, int y1, int x2, int y2, const QString& hint,
-                 bool labelVisible);
+                 bool labelVisible, std::optional<std::vector<QPoint>> bends = std::nullopt);
     void removeEdge(const QString& ecode);
     // The centre of the point's circle; nothing when it is not drawn.
     std::optional<QPoint> pointPosition(const QString& code) const;

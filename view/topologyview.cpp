@@ -358,9 +358,10 @@ void TopologyView::updateSelectionMark() {
     if (const auto* point = drawn_cast<PointItem>(item)) {
         path.addEllipse(point->sceneBoundingRect().adjusted(-3, -3, 3, 3));
     } else if (const auto* line = drawn_cast<LineItem>(item)) {
-        const QLineF stroke = line->sceneStroke();
-        path.moveTo(stroke.p1());
-        path.lineTo(stroke.p2());
+        const std::vector<QPointF> polyline = line->scenePolyline();
+        path.moveTo(polyline.front());
+        for (size_t i = 1; i < polyline.size(); ++i)
+            path.lineTo(polyline[i]);
     } else {
         m_selection.clear();
         delete m_selectionMark;

@@ -54,6 +54,8 @@ private slots:
     void badFiles_data();
     void badFiles();
     void roadNetwork();
+    void roadBendsKeptOrSplit_data();
+    void roadBendsKeptOrSplit();
     void cancelledImportChangesNothing();
     void storeFilesAreRefused_data();
     void storeFilesAreRefused();
@@ -131,6 +133,7 @@ void compareProjects(const ProjectRows& actual, const ProjectRows& expected) {
         QCOMPARE(a.length, e.length);
         QCOMPARE(a.lengthCal, e.lengthCal);
         QCOMPARE(a.memo, e.memo);
+        QCOMPARE(a.bends, e.bends);
     }
 }
 
@@ -434,7 +437,7 @@ void TestIo::smallCoordinateExtent() {
 void TestIo::roundTrip_data() {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<int>("points");
-    for (const char* name : {"graph.graphml", "graph.csv"}) {
+    for (const char* name : {"graph.graphml", "graph.csv", "graph.geojson"}) {
         QTest::addRow("%s small", name) << QString::fromLatin1(name) << 0;
         QTest::addRow("%s 1000 points", name) << QString::fromLatin1(name) << 1000;
     }
@@ -444,7 +447,13 @@ void TestIo::roundTrip() {
     QFETCH(QString, fileName);
     QFETCH(int, points);
     Fixture f;
-    const ProjectRows original = points == 0 ? smallProject() : generatedProject(points);
+    ProjectRows original = points == 0 ? smallProject() : generatedProject(points);
+    if (fileName.endsWith(QLatin1String(".geojson"))) {
+        // Roads keep their bends, wherever they lie; lengths their factor.
+        for (size_t i = 0; i < original.edges.size(); i += 2)
+            original.edges[i].bends = {{int(i) * 7 % 900 - 20, -3}, {5, int(i) % 600}};
+        original.lengthFactor = 100;
+    }
     QVERIFY(replaceProject(f.db, ProjectId::User, original));
     exportProject(f.db, ProjectId::User, f.dir.file(fileName));
     QVERIFY(replaceProject(f.db, ProjectId::User, smallProject())); // something else meanwhile
@@ -453,6 +462,7 @@ void TestIo::roundTrip() {
     const ImportedGraph graph = f.import(fileName);
     QCOMPARE(graph.duplicatePairs, 0);
     compareProjects(f.user(), original);
+    QCOMPARE(f.user().lengthFactor, original.lengthFactor);
     // The edges carry the codes and names by the store's rules, and only connected edges exist.
     DataSet edges(f.db);
     edges.open(QStringLiteral("select Ecode, Pcode1, Pcode2, Pname2, Relation from edges"
@@ -1258,6 +1268,67 @@ void TestIo::csvFormulasStayText() {
     QVERIFY(replaceProject(f.db, ProjectId::User, smallProject()));
     f.import(QStringLiteral("f.csv"));
     compareProjects(f.user(), stored);
+}
+
+void TestIo::roadBendsKeptOrSplit_data() {
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<QList<QPoint>>("places");
+    QTest::addColumn<QList<int>>("lengths");
+    QTest::addColumn<QList<QPoint>>("bends");
+    // East, north, east again, a thousandth of a degree (111 m) each way on the equator: 334 m.
+    QTest::newRow("kept") << false << false << QList<QPoint>{{0, 111}, {222, 0}} << QList<int>{334}
+                          << QList<QPoint>{{111, 111}, {111, 0}};
+    QTest::newRow("kept, road given backwards")
+        << true << false << QList<QPoint>{{222, 0}, {0, 111}} << QList<int>{334}
+        << QList<QPoint>{{111, 0}, {111, 111}};
+    // Three pieces of 111 px share 334 m: 111.3 each, rounded so that they add up.
+    QTest::newRow("split") << false << true
+                           << QList<QPoint>{{0, 111}, {222, 0}, {111, 111}, {111, 0}}
+                           << QList<int>{111, 112, 111} << QList<QPoint>{};
+}
+
+// A road's vertices between its junctions are kept as the bends of its edge, or, when the user
+// ticks the option, each becomes a point with the road split there.
+void TestIo::roadBendsKeptOrSplit() {
+    QFETCH(bool, backwards);
+    QFETCH(bool, split);
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    QByteArray way = "[0, 0], [0.001, 0], [0.001, 0.001], [0.002, 0.001]";
+    if (backwards)
+        way = "[0.002, 0.001], [0.001, 0.001], [0.001, 0], [0, 0]";
+    writeFile(dir.file(QStringLiteral("road.geojson")),
+              R"({"type": "Feature", "properties": {"name": "弯路"},
+                  "geometry": {"type": "LineString", "coordinates": [)" +
+                  way + "]}}");
+    dialogs.fileNames = {dir.file(QStringLiteral("road.geojson"))};
+    dialogs.optionAnswers = {split};
+    trigger(form, "Import1");
+    QCOMPARE(dialogs.tickOptions, QStringList{QStringLiteral("每个折点都作为质点")});
+    const QString question = dialogs.questions.value(0);
+    QVERIFY2(question.contains(QStringLiteral("2 个质点、1 条边")) &&
+                 question.contains(QStringLiteral("4 个质点、3 条边")),
+             qPrintable(question));
+
+    const ProjectRows rows = readProject(form.ADOConnection1, ProjectId::User);
+    QList<QPoint> places;
+    for (const PointRow& point : rows.points)
+        places << QPoint(point.x, point.y);
+    QTEST(places, "places");
+    QList<int> lengths;
+    QList<QPoint> bends;
+    for (const EdgeRow& edge : rows.edges) {
+        lengths << edge.length.toInt();
+        bends << QList<QPoint>(edge.bends.begin(), edge.bends.end());
+        QCOMPARE(edge.memo, QStringLiteral("弯路"));
+    }
+    QTEST(lengths, "lengths");
+    QTEST(bends, "bends");
+    QVERIFY2(dialogs.messages.value(0).contains(
+                 QStringLiteral("导入 %1 个质点、%2 条边").arg(places.size()).arg(lengths.size())),
+             qPrintable(dialogs.messages.value(0)));
 }
 
 QTEST_MAIN(TestIo)

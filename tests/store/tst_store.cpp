@@ -2,6 +2,7 @@
 #include "contendedvfs.h"
 #include "database.h"
 #include "dataset.h"
+#include "generation.h"
 #include "projectrows.h"
 #include "storeerror.h"
 #include "testsupport.h"
@@ -75,6 +76,7 @@ private slots:
     void engineFailuresAreExplained();
     void textIsCutByWholeCharacters_data();
     void textIsCutByWholeCharacters();
+    void bendsGoWithTheirProject();
 };
 
 void TestStore::createdStoreMeetsInvariants() {
@@ -601,6 +603,51 @@ void TestStore::textIsCutByWholeCharacters() {
     QCOMPARE(cut, kept);
     // What is stored decodes as UTF-8 again, without a lone half of a pair.
     QCOMPARE(QString::fromUtf8(cut.toUtf8()), cut);
+}
+
+// An edge's bends are stored with it and read back; a replacement or a clearing of the project
+// takes them away, and the other project's edges never had any.
+void TestStore::bendsGoWithTheirProject() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    ProjectRows rows;
+    rows.points = {{{}, QStringLiteral("a"), {}, 0, 0, false, false},
+                   {{}, QStringLiteral("b"), {}, 90, 0, false, false},
+                   {{}, QStringLiteral("c"), {}, 0, 90, false, false}};
+    rows.edges = {{0, 1, 100, 90, {}, {{30, -20}, {60, 25}}}, {0, 2, 90, 90, {}, {}}};
+    const auto bends = [&db](ProjectId project) {
+        QList<std::vector<QPoint>> all;
+        for (const EdgeRow& edge : readProject(db, project).edges)
+            all << edge.bends;
+        return all;
+    };
+    const auto stored = [&db] {
+        DataSet tables(db);
+        tables.open(
+            QStringLiteral("select count(*) as n from sqlite_master where name='edgebends'"));
+        if (tables.integer(QStringLiteral("n")) == 0)
+            return 0;
+        DataSet count(db);
+        count.open(QStringLiteral("select count(*) as n from edgebends"));
+        return count.integer(QStringLiteral("n"));
+    };
+
+    QVERIFY(replaceProject(db, ProjectId::User, rows));
+    QCOMPARE(bends(ProjectId::User), (QList<std::vector<QPoint>>{{{30, -20}, {60, 25}}, {}}));
+    for (const std::vector<QPoint>& none : bends(ProjectId::Demonstration))
+        QVERIFY(none.empty());
+
+    rows.edges[0].bends.clear();
+    QVERIFY(replaceProject(db, ProjectId::User, rows));
+    QCOMPARE(bends(ProjectId::User), (QList<std::vector<QPoint>>{{}, {}}));
+    QCOMPARE(stored(), 0);
+
+    rows.edges[1].bends = {{-5, 40}};
+    QVERIFY(replaceProject(db, ProjectId::User, rows));
+    QCOMPARE(stored(), 1);
+    clearProject(db, ProjectId::User);
+    QCOMPARE(stored(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -63,6 +63,17 @@ std::optional<int> ScriptedDialogs::confirmWithFactor(QWidget* owner, const QStr
     return answer;
 }
 
+std::optional<bool> ScriptedDialogs::confirmWithOption(QWidget* owner, const QString& text,
+                                                       const QString& option) {
+    tickOptions << option;
+    if (optionAnswers.empty())
+        return confirm(owner, text) ? std::optional<bool>(false) : std::nullopt;
+    questions << text;
+    const std::optional<bool> answer = optionAnswers.front();
+    optionAnswers.pop_front();
+    return answer;
+}
+
 std::optional<int> ScriptedDialogs::inputInteger(QWidget*, const QString& caption,
                                                  const QString& prompt, int value) {
     inputCaptions << caption;

@@ -46,6 +46,8 @@ public:
     void openDocument(const QString& path) override;
     std::optional<int> confirmWithFactor(QWidget* owner, const QString& text,
                                          const QList<int>& factors, int preset) override;
+    std::optional<bool> confirmWithOption(QWidget* owner, const QString& text,
+                                          const QString& option) override;
     QString openFileName(QWidget* owner, const QString& caption, const QString& filter,
                          const QString& start = {}) override;
     QString saveFileName(QWidget* owner, const QString& caption, const QString& filter,
@@ -71,6 +73,11 @@ public:
     // Factors chosen with a confirmation, in order; none left: the confirmations' answer, yes
     // taking the preset factor. Those questions are recorded in `questions` too.
     std::deque<std::optional<int>> factors;
+    // Answers of confirmations with an option: ticked or not, nothing for cancel; none left: the
+    // confirmations' answer, yes leaving the option unticked. The options offered are recorded
+    // in `tickOptions`, the questions in `questions`.
+    std::deque<std::optional<bool>> optionAnswers;
+    QStringList tickOptions;
 
     QStringList messages;
     // Runs while each message shows, after it is recorded.

@@ -4,9 +4,11 @@
 #include "database.h"
 #include "dataset.h"
 #include "drawingitems.h"
+#include "drawingpicture.h"
 #include "editormodel.h"
 #include "editorwindow.h"
 #include "lineitem.h"
+#include "projectrows.h"
 #include "testsupport.h"
 #include "tform1.h"
 #include "topologydrawing.h"
@@ -163,6 +165,7 @@ private slots:
     void scrolledPaintMatchesAFullPaint();
     void computedLengthsFollowADrag();
     void graphMadeOnTheCanvasIsSearched();
+    void roadIsDrawnAlongItsBends();
 };
 
 void TestCanvas::pointsPlacedMovedConnectedFlaggedDeleted() {
@@ -670,6 +673,54 @@ void TestCanvas::graphMadeOnTheCanvasIsSearched() {
     for (const char* code : {"P1P3", "P3P4", "P4P5"})
         QCOMPARE(c.drawing().findLine(QLatin1String(code))->LineColor(), QColor(255, 0, 0));
     QCOMPARE(c.drawing().findLine(QStringLiteral("P1P2"))->LineWidth(), 2);
+}
+
+// A road that bends is drawn, hinted and marked along its way; its ends follow a dragged point
+// while its bends stay, and an undone deletion brings it back bent.
+void TestCanvas::roadIsDrawnAlongItsBends() {
+    Canvas c;
+    ProjectRows rows;
+    rows.points = {{{}, QStringLiteral("西"), {}, 100, 100, true, false},
+                   {{}, QStringLiteral("东"), {}, 300, 100, false, true},
+                   {{}, QStringLiteral("南"), {}, 100, 300, false, false}};
+    // P1P2 runs down to (200, 250) and back up; P1P3 is straight.
+    rows.edges = {{0, 1, 400, 200, {}, {{200, 250}}}, {0, 2, 200, 200, {}, {}}};
+    QVERIFY(replaceProject(c.form.ADOConnection1, ProjectId::User, rows));
+    c.form.Button3Click();
+    const auto hint = [&c](qreal x, qreal y) { return c.drawing().hintAt(QPointF(x, y)); };
+    QCOMPARE(hint(150, 175), QStringLiteral("400")); // on the way down
+    QCOMPARE(hint(250, 175), QStringLiteral("400")); // on the way up
+    QCOMPARE(hint(200, 100), QString());             // where a straight line would run
+    QCOMPARE(hint(100, 150), QStringLiteral("200"));
+
+    c.button("Button11");
+    QCOMPARE(c.dialogs.messages.last(), QStringLiteral("总长度：400\n\rP1--P2"));
+    const QString file = c.dir.file(QStringLiteral("route.png"));
+    saveDrawingPicture(c.drawing(), file);
+    const QImage picture(file);
+    const QPointF origin =
+        c.drawing().drawnBounds().topLeft() - QPointF(PictureMargin, PictureMargin);
+    const auto pixel = [&](qreal x, qreal y) {
+        return picture.pixelColor((QPointF(x, y) - origin).toPoint());
+    };
+    QCOMPARE(pixel(150, 175), QColor(255, 0, 0));
+    QCOMPARE(pixel(250, 175), QColor(255, 0, 0));
+    QCOMPARE(pixel(200, 100), QColor(Qt::white));
+
+    // P2 dragged down by 100: the piece from the bend to P2 follows, the bend stays.
+    c.drag(c.at(300, 100), c.at(300, 200));
+    QCOMPARE(hint(150, 175), QStringLiteral("400"));
+    QCOMPARE(hint(250, 225), QStringLiteral("400"));
+    QCOMPARE(hint(250, 175), QString());
+
+    c.menu(c.centre(QStringLiteral("P2")).toPoint(), QStringLiteral("删除质点"));
+    QCOMPARE(hint(150, 175), QString());
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(hint(150, 175), QStringLiteral("400"));
+    QCOMPARE(hint(250, 225), QStringLiteral("400"));
+    QCOMPARE(readProject(c.form.ADOConnection1, ProjectId::User).edges.at(0).bends,
+             (std::vector<QPoint>{{200, 250}}));
+    QCOMPARE(c.dialogs.messages.last(), QStringLiteral("总长度：400\n\rP1--P2")); // no error since
 }
 
 QTEST_MAIN(TestCanvas)

@@ -53,6 +53,10 @@ public:
                                          const QList<int>& factors, int preset) override {
         return script.confirmWithFactor(owner, text, factors, preset);
     }
+    std::optional<bool> confirmWithOption(QWidget* owner, const QString& text,
+                                          const QString& option) override {
+        return script.confirmWithOption(owner, text, option);
+    }
     int chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,
                    const QPoint& globalPos) override {
         if (onMenu) {

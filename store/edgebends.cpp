@@ -1,0 +1,69 @@
+#include "edgebends.h"
+
+#include "database.h"
+#include "dataset.h"
+
+#include <QSqlQuery>
+
+QString bendsText(const std::vector<QPoint>& bends) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(bends.size()) * 12);
+    for (const QPoint& bend : bends) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += QString::number(bend.x());
+        text += QLatin1Char(',');
+        text += QString::number(bend.y());
+    }
+    return text;
+}
+
+std::vector<QPoint> bendsFromText(const QString& text) {
+    std::vector<QPoint> bends;
+    for (const QStringView pair : QStringView(text).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const qsizetype comma = pair.indexOf(QLatin1Char(','));
+        if (comma < 0)
+            continue;
+        bool xOk = false;
+        bool yOk = false;
+        const int x = pair.left(comma).toInt(&xOk);
+        const int y = pair.mid(comma + 1).toInt(&yOk);
+        if (xOk && yOk)
+            bends.emplace_back(x, y);
+    }
+    return bends;
+}
+
+bool hasEdgeBendsTable(Database& db) {
+    DataSet query(db);
+    query.open(QStringLiteral("PRAGMA table_info(edgebends)"));
+    return query.recordCount() > 0;
+}
+
+void clearEdgeBends(Database& db, ProjectId dprid) {
+    if (hasEdgeBendsTable(db))
+        db.exec(QStringLiteral("delete from edgebends where dprid=?"), {dprid.value()});
+}
+
+EdgeBendsWriter::EdgeBendsWriter(Database& db, ProjectId dprid) : m_db(db), m_dprid(dprid) {}
+
+void EdgeBendsWriter::write(qint64 edgeId, const std::vector<QPoint>& bends) {
+    if (bends.empty())
+        return;
+    if (!m_tableMade) {
+        m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS edgebends ("
+                                 "edgeid INTEGER PRIMARY KEY, dprid INTEGER, bends TEXT)"));
+        m_tableMade = true;
+    }
+    m_db.exec(
+        QStringLiteral("insert or replace into edgebends (edgeid, dprid, bends) values (?, ?, ?)"),
+        {edgeId, m_dprid.value(), bendsText(bends)});
+}
+
+std::vector<QPoint> edgeBendsOf(Database& db, qint64 edgeId) {
+    if (!hasEdgeBendsTable(db))
+        return {};
+    DataSet query(db);
+    query.open(QStringLiteral("select bends from edgebends where edgeid=?"), {edgeId});
+    return query.eof() ? std::vector<QPoint>() : bendsFromText(query.text(QStringLiteral("bends")));
+}
