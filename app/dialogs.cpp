@@ -168,6 +168,17 @@ std::optional<int> QtDialogs::confirmWithFactor(QWidget* owner, const QString& t
     return field->currentData().toInt();
 }
 
+std::optional<int> QtDialogs::confirmWithChoice(QWidget* owner, const QString& text,
+                                                const QStringList& choices, int preset) {
+    QDialog dialog(owner);
+    auto* field = new QComboBox(&dialog);
+    field->addItems(choices);
+    field->setCurrentIndex(std::clamp(preset, 0, static_cast<int>(choices.size()) - 1));
+    if (!askInto(dialog, owner, titleOf(owner), text, field))
+        return std::nullopt;
+    return field->currentIndex();
+}
+
 std::optional<int> QtDialogs::inputInteger(QWidget* owner, const QString& caption,
                                            const QString& prompt, int value) {
     QDialog dialog(owner);

@@ -28,41 +28,26 @@ void refuseStoreFile(const Database& db, const QString& fileName) {
                                .arg(shortName(fileName)));
 }
 
-} // namespace
+// Reads a file under a progress window labelled with its name; `read` is given the progress.
+template <typename Read> auto readWithProgress(QWidget* owner, const QString& fileName, Read read) {
+    GenerationProgressDialog progress(owner,
+                                      QStringLiteral("正在读取“%1”……").arg(shortName(fileName)));
+    const GenerationProgress step = progress.callback();
+    ImportStage shown = ImportStage::Reading;
+    return read([&](ImportStage stage, qint64 done, qint64 total) {
+        if (stage != shown) {
+            shown = stage;
+            progress.setLabel(QStringLiteral("正在排布没有坐标的质点……"));
+        }
+        return step(done, total);
+    });
+}
 
-// Replaces the user project with a graph file's, after the user has confirmed it; then shows the
-// user project fitted to the window.
-void TForm1::Import1Click() {
-    const QString fileName = m_dialogs->openFileName(
-        this, QStringLiteral("导入"),
-        QStringLiteral(
-            "图文件 (*.graphml *.xml *.csv *.geojson *.json);;GraphML (*.graphml *.xml);;"
-            "CSV 质点文件（边文件为同名加 _edges） (*.csv);;"
-            "GeoJSON 道路网 (*.geojson *.json);;所有文件 (*)"));
-    if (fileName.isEmpty())
-        return;
-    refuseStoreFile(ADOConnection1, fileName);
-    const QString cancelled = QStringLiteral("导入已取消，用户项目没有改变。");
-    std::optional<ImportedGraph> read;
-    {
-        GenerationProgressDialog progress(
-            this, QStringLiteral("正在读取“%1”……").arg(shortName(fileName)));
-        const GenerationProgress step = progress.callback();
-        ImportStage shown = ImportStage::Reading;
-        read = readGraphFile(fileName, [&](ImportStage stage, qint64 done, qint64 total) {
-            if (stage != shown) {
-                shown = stage;
-                progress.setLabel(QStringLiteral("正在排布没有坐标的质点……"));
-            }
-            return step(done, total);
-        });
-    }
-    if (!read) {
-        m_dialogs->message(this, cancelled);
-        return;
-    }
-    ImportedGraph& graph = *read;
-    const ProjectCounts now = countProject(ADOConnection1, ProjectId::User);
+// Asks whether `graph` read from `fileName` is to replace the user project (holding `now`), with
+// the factor for its lengths when they are fractional, which it applies. False when the user
+// declines.
+bool confirmImport(QWidget* owner, Dialogs& dialogs, const QString& fileName, ImportedGraph& graph,
+                   const ProjectCounts& now) {
     const QString question =
         QStringLiteral("将以“%1”中的 %2 个质点、%3 条边替换用户项目现有的 %4 个质点、%5 条边。"
                        "\n是否继续？")
@@ -71,20 +56,91 @@ void TForm1::Import1Click() {
             .arg(graph.rows.edges.size())
             .arg(now.points)
             .arg(now.connectedEdges);
-    if (hasFractionalLengths(graph)) {
-        const int preset = suggestedLengthFactor(graph);
-        const std::optional<int> factor = m_dialogs->confirmWithFactor(
-            this,
-            question + QStringLiteral("\n\n文件中有的边长不是整数，而边长按整数存储。"
-                                      "请选择边长的倍数：存储的边长是文件中的值乘以这个倍数"
-                                      "再四舍五入（预选的倍数使每条边长的误差不超过 0.5%）。"),
-            lengthFactors(), preset);
-        if (!factor)
-            return;
-        applyLengthFactor(graph, *factor, fileName);
-    } else if (!m_dialogs->confirm(this, question)) {
-        return;
+    if (!hasFractionalLengths(graph))
+        return dialogs.confirm(owner, question);
+    const int preset = suggestedLengthFactor(graph);
+    const std::optional<int> factor = dialogs.confirmWithFactor(
+        owner,
+        question + QStringLiteral("\n\n文件中有的边长不是整数，而边长按整数存储。"
+                                  "请选择边长的倍数：存储的边长是文件中的值乘以这个倍数"
+                                  "再四舍五入（预选的倍数使每条边长的误差不超过 0.5%）。"),
+        lengthFactors(), preset);
+    if (!factor)
+        return false;
+    applyLengthFactor(graph, *factor, fileName);
+    return true;
+}
+
+// Asks whether the roads of an OpenStreetMap file are to replace the user project (holding
+// `now`), and which of them: those for driving (offered first), walking, or all. Nothing when
+// the user declines.
+std::optional<RoadUse> askRoadUse(QWidget* owner, Dialogs& dialogs, const QString& fileName,
+                                  const OsmRoads& roads, const ProjectCounts& now) {
+    const QList<RoadUse> uses{RoadUse::Driving, RoadUse::Walking, RoadUse::All};
+    QStringList choices;
+    for (const RoadUse use : uses) {
+        const OsmRoads::Counts counts = roads.count(use);
+        choices << QStringLiteral("%1：%2 个质点、%3 条边")
+                       .arg(roadUseName(use))
+                       .arg(counts.points)
+                       .arg(counts.edges);
     }
+    const QString question =
+        QStringLiteral("将以“%1”中的道路替换用户项目现有的 %2 个质点、%3 条边。\n"
+                       "请选择导入哪些道路（驾车：机动车可走的道路；步行：行人可走的道路和小路；"
+                       "全部：所有道路和小路），是否继续？")
+            .arg(shortName(fileName))
+            .arg(now.points)
+            .arg(now.connectedEdges);
+    const std::optional<int> chosen = dialogs.confirmWithChoice(owner, question, choices, 0);
+    if (!chosen)
+        return std::nullopt;
+    return uses.at(*chosen);
+}
+
+} // namespace
+
+// Replaces the user project with a graph file's, after the user has confirmed it (for an
+// OpenStreetMap file choosing which roads); then shows the user project fitted to the window.
+void TForm1::Import1Click() {
+    const QString fileName = m_dialogs->openFileName(
+        this, QStringLiteral("导入"),
+        QStringLiteral("图文件 (*.graphml *.xml *.csv *.geojson *.json *.osm *.pbf);;"
+                       "GraphML (*.graphml *.xml);;"
+                       "CSV 质点文件（边文件为同名加 _edges） (*.csv);;"
+                       "GeoJSON 道路网 (*.geojson *.json);;"
+                       "OpenStreetMap (*.osm *.osm.pbf);;所有文件 (*)"));
+    if (fileName.isEmpty())
+        return;
+    refuseStoreFile(ADOConnection1, fileName);
+    const QString cancelled = QStringLiteral("导入已取消，用户项目没有改变。");
+    const ProjectCounts now = countProject(ADOConnection1, ProjectId::User);
+    std::optional<ImportedGraph> read;
+    if (importFormatOf(fileName) == GraphFormat::Osm) {
+        const std::optional<OsmRoads> roads =
+            readWithProgress(this, fileName, [&fileName](const ImportProgress& progress) {
+                return readRoadFile(fileName, progress);
+            });
+        if (!roads) {
+            m_dialogs->message(this, cancelled);
+            return;
+        }
+        const std::optional<RoadUse> use = askRoadUse(this, *m_dialogs, fileName, *roads, now);
+        if (!use)
+            return;
+        read = roads->graph(*use);
+    } else {
+        read = readWithProgress(this, fileName, [&fileName](const ImportProgress& progress) {
+            return readGraphFile(fileName, progress);
+        });
+        if (!read) {
+            m_dialogs->message(this, cancelled);
+            return;
+        }
+        if (!confirmImport(this, *m_dialogs, fileName, *read, now))
+            return;
+    }
+    ImportedGraph& graph = *read;
     {
         GenerationProgressDialog progress(this, QStringLiteral("正在导入……"));
         if (!storeImported(ADOConnection1, graph, progress.callback())) {

@@ -30,6 +30,10 @@ public:
                                          int preset) override {
         return preset;
     }
+    std::optional<int> confirmWithChoice(QWidget*, const QString&, const QStringList&,
+                                         int preset) override {
+        return preset;
+    }
     QString openFileName(QWidget*, const QString&, const QString&) override { return nextFile(); }
     QString saveFileName(QWidget*, const QString&, const QString&) override { return nextFile(); }
 

@@ -1,5 +1,6 @@
 #include "geojson.h"
 
+#include "geoprojection.h"
 #include "importerror.h"
 
 #include <QFile>
@@ -12,8 +13,7 @@
 
 namespace {
 
-constexpr double EarthRadius = 6371008.8; // metres, the mean radius
-constexpr double Quantum = 1e7;           // positions closer than 1e-7 degrees are one
+constexpr double Quantum = 1e7; // positions closer than 1e-7 degrees are one
 
 struct Vertex {
     double lon = 0;
@@ -37,7 +37,7 @@ double metres(const Vertex& a, const Vertex& b) {
     const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
                      std::cos(radians(a.lat)) * std::cos(radians(b.lat)) * std::sin(dLon / 2) *
                          std::sin(dLon / 2);
-    return 2 * EarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
+    return 2 * MeanEarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
 class Reader {
@@ -75,20 +75,19 @@ public:
                 }
 
         // One pixel a metre about the middle latitude; the north-west corner at the origin.
-        double west = 180, east = -180, south = 90, north = -90;
+        double west = 180, south = 90, north = -90;
         for (int v : junctionOrder) {
             const Vertex& p = m_vertices[static_cast<size_t>(v)];
             west = std::min(west, p.lon);
-            east = std::max(east, p.lon);
             south = std::min(south, p.lat);
             north = std::max(north, p.lat);
         }
-        const double xScale = EarthRadius * std::cos(radians((north + south) / 2));
+        const GeoProjection projection(west, south, north);
         GraphBuilder builder(m_fileName);
         for (int v : junctionOrder) {
             const Vertex& p = m_vertices[static_cast<size_t>(v)];
-            builder.addPoint(PointRow{}, xScale * radians(p.lon - west),
-                             EarthRadius * radians(north - p.lat),
+            const QPointF place = projection.toCanvas(p.lon, p.lat);
+            builder.addPoint(PointRow{}, place.x(), place.y(),
                              QStringLiteral("坐标 [%1, %2]").arg(p.lon).arg(p.lat));
         }
         for (const Road& road : m_roads) {

@@ -42,6 +42,8 @@ public:
     void openDocument(const QString& path) override;
     std::optional<int> confirmWithFactor(QWidget* owner, const QString& text,
                                          const QList<int>& factors, int preset) override;
+    std::optional<int> confirmWithChoice(QWidget* owner, const QString& text,
+                                         const QStringList& choices, int preset) override;
     QString openFileName(QWidget* owner, const QString& caption, const QString& filter) override;
     QString saveFileName(QWidget* owner, const QString& caption, const QString& filter) override;
 
@@ -60,6 +62,11 @@ public:
     // Factors chosen with a confirmation, in order; none left: the confirmations' answer, yes
     // taking the preset factor. Those questions are recorded in `questions` too.
     std::deque<std::optional<int>> factors;
+    // Choices made with a confirmation (the chosen text, or its beginning), in order; none left:
+    // the confirmations' answer, yes taking the preset choice. Those questions are recorded in
+    // `questions` too, the choices offered in `offeredChoices`.
+    std::deque<std::optional<QString>> choices;
+    QList<QStringList> offeredChoices;
 
     QStringList messages;
     // Runs while each message shows, after it is recorded.

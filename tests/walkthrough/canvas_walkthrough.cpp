@@ -45,6 +45,10 @@ public:
                                          const QList<int>& factors, int preset) override {
         return script.confirmWithFactor(owner, text, factors, preset);
     }
+    std::optional<int> confirmWithChoice(QWidget* owner, const QString& text,
+                                         const QStringList& choices, int preset) override {
+        return script.confirmWithChoice(owner, text, choices, preset);
+    }
     int chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,
                    const QPoint& globalPos) override {
         if (onMenu) {
