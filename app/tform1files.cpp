@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QRadioButton>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -72,14 +73,17 @@ bool confirmImport(QWidget* owner, Dialogs& dialogs, const QString& fileName, Im
 }
 
 // Asks whether the roads of an OpenStreetMap file are to replace the user project (holding
-// `now`), and which of them: those for driving (offered first), walking, or all. Nothing when
-// the user declines.
+// `now`), and which of them: those for driving, walking, or all, the first that keeps any road
+// offered first. Nothing when the user declines.
 std::optional<RoadUse> askRoadUse(QWidget* owner, Dialogs& dialogs, const QString& fileName,
                                   const OsmRoads& roads, const ProjectCounts& now) {
     const QList<RoadUse> uses{RoadUse::Driving, RoadUse::Walking, RoadUse::All};
     QStringList choices;
+    int preset = -1; // the first use that keeps some road
     for (const RoadUse use : uses) {
         const OsmRoads::Counts counts = roads.count(use);
+        if (preset < 0 && counts.edges > 0)
+            preset = static_cast<int>(choices.size());
         choices << QStringLiteral("%1：%2 个质点、%3 条边")
                        .arg(roadUseName(use))
                        .arg(counts.points)
@@ -92,7 +96,8 @@ std::optional<RoadUse> askRoadUse(QWidget* owner, Dialogs& dialogs, const QStrin
             .arg(shortName(fileName))
             .arg(now.points)
             .arg(now.connectedEdges);
-    const std::optional<int> chosen = dialogs.confirmWithChoice(owner, question, choices, 0);
+    const std::optional<int> chosen =
+        dialogs.confirmWithChoice(owner, question, choices, std::max(preset, 0));
     if (!chosen)
         return std::nullopt;
     return uses.at(*chosen);

@@ -1457,8 +1457,8 @@ void TestIo::openStreetMap() {
     QCOMPARE(passed, route);
 }
 
-// From the menu: the confirmation offers the three uses with their counts, driving first; the
-// chosen one is imported and the summary counts its one-way streets.
+// From the menu: the confirmation offers the three uses with their counts, driving first when it
+// keeps any road; the chosen one is imported and the summary counts its one-way streets.
 void TestIo::openStreetMapThroughTheWindow() {
     TempWorkDir dir;
     ScriptedDialogs dialogs;
@@ -1485,6 +1485,15 @@ void TestIo::openStreetMapThroughTheWindow() {
                  dialogs.messages.last().contains(QStringLiteral("2 条边在文件中是单向的")),
              qPrintable(dialogs.messages.last()));
     QVERIFY(form.drawing().findItem(QStringLiteral("P6")));
+
+    // A park's paths alone: walking is offered first, and taken when the user just confirms.
+    writeFile(dir.file(QStringLiteral("park.osm")), R"(<osm version="0.6">
+      <node id="1" lat="39.9" lon="116.4"/><node id="2" lat="39.901" lon="116.4"/>
+      <way id="3"><nd ref="1"/><nd ref="2"/><tag k="highway" v="path"/></way></osm>)");
+    dialogs.fileNames = {dir.file(QStringLiteral("park.osm"))};
+    trigger(form, "Import1");
+    QCOMPARE(dialogs.presetChoices.last(), 1);
+    QCOMPARE(readProject(form.ADOConnection1, ProjectId::User).edges.size(), size_t(1));
 }
 
 QTEST_MAIN(TestIo)

@@ -55,6 +55,7 @@ std::optional<int> ScriptedDialogs::confirmWithFactor(QWidget* owner, const QStr
 std::optional<int> ScriptedDialogs::confirmWithChoice(QWidget* owner, const QString& text,
                                                       const QStringList& offered, int preset) {
     offeredChoices << offered;
+    presetChoices << preset;
     if (choices.empty())
         return confirm(owner, text) ? std::optional<int>(preset) : std::nullopt;
     questions << text;

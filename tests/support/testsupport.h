@@ -67,6 +67,7 @@ public:
     // `questions` too, the choices offered in `offeredChoices`.
     std::deque<std::optional<QString>> choices;
     QList<QStringList> offeredChoices;
+    QList<int> presetChoices; // the index each confirmation with a choice offered first
 
     QStringList messages;
     // Runs while each message shows, after it is recorded.
