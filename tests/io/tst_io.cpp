@@ -274,7 +274,7 @@ void TestIo::filesFromOtherTools_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("factor");
     QTest::addColumn<QList<int>>("lengths");
-    QTest::addColumn<QStringList>("pointNames");
+    QTest::addColumn<QStringList>("names");
     QTest::addColumn<int>("directed");
     QTest::addColumn<int>("differing");
     QTest::addColumn<QStringList>("remarks");
