@@ -200,6 +200,11 @@ std::optional<bool> QtDialogs::confirmWithOption(QWidget* owner, const QString& 
     return field->isChecked();
 }
 
+std::optional<int> QtDialogs::confirmWithChoice(QWidget* owner, const QString& text,
+                                                const QStringList& choices, int preset) {
+    return chooseOption(owner, text, choices, preset);
+}
+
 std::optional<int> QtDialogs::inputInteger(QWidget* owner, const QString& caption,
                                            const QString& prompt, int value) {
     QDialog dialog(owner);

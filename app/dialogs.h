@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -35,6 +36,10 @@ public:
     // nothing when the user cancels.
     virtual std::optional<bool> confirmWithOption(QWidget* owner, const QString& text,
                                                   const QString& option) = 0;
+    // A confirmation that also asks for one of `choices`, the one at `preset` chosen at first;
+    // the index of the chosen one, nothing when the user cancels.
+    virtual std::optional<int> confirmWithChoice(QWidget* owner, const QString& text,
+                                                 const QStringList& choices, int preset) = 0;
     // The file to read or write, chosen in the file dialog; empty when the user cancels. `filter`
     // lists the kinds of file as "名称 (*.a *.b);;...". A file to write gets the extension of the
     // chosen kind when it has none. The dialog opens at `start`: a folder, or a file proposed.
@@ -67,6 +72,8 @@ public:
     void openDocument(const QString& path) override;
     std::optional<int> confirmWithFactor(QWidget* owner, const QString& text,
                                          const QList<int>& factors, int preset) override;
+    std::optional<int> confirmWithChoice(QWidget* owner, const QString& text,
+                                         const QStringList& choices, int preset) override;
     std::optional<bool> confirmWithOption(QWidget* owner, const QString& text,
                                           const QString& option) override;
     QString openFileName(QWidget* owner, const QString& caption, const QString& filter,

@@ -8,7 +8,9 @@
 #include "filehistory.h"
 #include "generationprogress.h"
 #include "graphfiles.h"
+#include "osm.h"
 #include "projectcatalog.h"
+#include "roaduse.h"
 #include "tform1.h"
 #include "topologydrawing.h"
 #include "topologyview.h"
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,13 +43,13 @@ QString projectNameFor(const QString& fileName) {
     return name.isEmpty() ? shortName(fileName) : name;
 }
 
-// Reads a graph file, showing how far it has come; nullopt when the user cancels.
-std::optional<ImportedGraph> readWithProgress(QWidget* owner, const QString& fileName) {
+// Reads a file under a progress window labelled with its name; `read` is given the progress.
+template <typename Read> auto readWithProgress(QWidget* owner, const QString& fileName, Read read) {
     GenerationProgressDialog progress(owner,
                                       QStringLiteral("正在读取“%1”……").arg(shortName(fileName)));
     const GenerationProgress step = progress.callback();
     ImportStage shown = ImportStage::Reading;
-    return readGraphFile(fileName, [&](ImportStage stage, qint64 done, qint64 total) {
+    return read([&](ImportStage stage, qint64 done, qint64 total) {
         if (stage != shown) {
             shown = stage;
             progress.setLabel(QStringLiteral("正在排布没有坐标的质点……"));
@@ -55,15 +58,159 @@ std::optional<ImportedGraph> readWithProgress(QWidget* owner, const QString& fil
     });
 }
 
+// What an import makes of its file: a new project named after it, or the user project replaced.
+struct ImportPlan {
+    bool newProject = true;
+    QString name;           // of the new project
+    ProjectCounts replaced; // what the user project holds, when it is replaced
+
+    // What the import does, as the questions say it: "新建项目“…”" or "替换用户项目现有的 …".
+    QString target() const {
+        if (newProject)
+            return QStringLiteral("新建项目“%1”").arg(name);
+        return QStringLiteral("替换用户项目现有的 %1 个质点、%2 条边")
+            .arg(replaced.points)
+            .arg(replaced.connectedEdges);
+    }
+};
+
+// Asks which roads of an OpenStreetMap file are imported: those for driving, walking, or all,
+// the first that keeps any road offered first. Nothing when the user declines.
+std::optional<RoadUse> askRoadUse(QWidget* owner, Dialogs& dialogs, const QString& fileName,
+                                  const OsmRoads& roads, const ImportPlan& plan) {
+    const QList<RoadUse> uses{RoadUse::Driving, RoadUse::Walking, RoadUse::All};
+    QStringList choices;
+    int preset = -1; // the first use that keeps some road
+    for (const RoadUse use : uses) {
+        const OsmRoads::Counts counts = roads.count(use);
+        if (preset < 0 && counts.edges > 0)
+            preset = static_cast<int>(choices.size());
+        choices << QStringLiteral("%1：%2 个质点、%3 条边")
+                       .arg(roadUseName(use))
+                       .arg(counts.points)
+                       .arg(counts.edges);
+    }
+    const QString question =
+        QStringLiteral("将以“%1”中的道路%2。\n"
+                       "请选择导入哪些道路（驾车：机动车可走的道路；步行：行人可走的道路和小路；"
+                       "全部：所有道路和小路），是否继续？")
+            .arg(shortName(fileName), plan.target());
+    const std::optional<int> chosen =
+        dialogs.confirmWithChoice(owner, question, choices, std::max(preset, 0));
+    if (!chosen)
+        return std::nullopt;
+    return uses.at(*chosen);
+}
+
+// Reads `fileName` and asks what its graph needs asked before it is stored as `plan` says: which
+// roads of an OpenStreetMap file, whether roads are split at their bends, the factor of
+// fractional lengths, and otherwise, for a user project replaced, a plain confirmation. The graph
+// ready to store (split and its lengths applied), or nothing when the user cancels or declines;
+// `readCancelled` tells whether it was the reading that was cancelled.
+std::optional<ImportedGraph> readAndAsk(QWidget* owner, Dialogs& dialogs, const QString& fileName,
+                                        const ImportPlan& plan, bool& readCancelled) {
+    std::optional<ImportedGraph> read;
+    readCancelled = true;
+    bool asked = false;
+    if (importFormatOf(fileName) == GraphFormat::Osm) {
+        const std::optional<OsmRoads> roads =
+            readWithProgress(owner, fileName, [&fileName](const ImportProgress& progress) {
+                return readRoadFile(fileName, progress);
+            });
+        if (!roads)
+            return std::nullopt;
+        readCancelled = false;
+        const std::optional<RoadUse> use = askRoadUse(owner, dialogs, fileName, *roads, plan);
+        if (!use)
+            return std::nullopt;
+        read = roads->graph(*use);
+        asked = true;
+    } else {
+        read = readWithProgress(owner, fileName, [&fileName](const ImportProgress& progress) {
+            return readGraphFile(fileName, progress);
+        });
+        if (!read)
+            return std::nullopt;
+    }
+    readCancelled = false;
+    ImportedGraph& graph = *read;
+    const auto question = [&](qsizetype points, qsizetype edges) {
+        return QStringLiteral("将以“%1”中的 %2 个质点、%3 条边%4。\n是否继续？")
+            .arg(shortName(fileName))
+            .arg(points)
+            .arg(edges)
+            .arg(plan.target());
+    };
+    // Roads that bend may be split at every bend, so that a route can start or end there.
+    bool split = false;
+    qsizetype points = static_cast<qsizetype>(graph.rows.points.size());
+    qsizetype edges = static_cast<qsizetype>(graph.rows.edges.size());
+    if (!asked && hasBends(graph)) {
+        const BendSplitCounts counts = bendSplitCounts(graph);
+        const std::optional<bool> answer = dialogs.confirmWithOption(
+            owner,
+            QStringLiteral("“%1”中的道路有折点。\n按路口导入：%2 个质点、%3 条边，"
+                           "道路沿折点画出；\n每个折点都作为质点：%4 个质点、%5 条边，"
+                           "路线可以从道路上的任一折点开始或结束。\n"
+                           "导入后将%6。是否继续？")
+                .arg(shortName(fileName))
+                .arg(counts.points)
+                .arg(counts.edges)
+                .arg(counts.splitPoints)
+                .arg(counts.splitEdges)
+                .arg(plan.target()),
+            QStringLiteral("每个折点都作为质点"));
+        if (!answer)
+            return std::nullopt;
+        asked = true;
+        split = *answer;
+        if (split) {
+            points = counts.splitPoints;
+            edges = counts.splitEdges;
+        }
+    }
+    if (hasFractionalLengths(graph)) {
+        const std::optional<int> factor = dialogs.confirmWithFactor(
+            owner,
+            question(points, edges) +
+                QStringLiteral("\n\n文件中有的边长不是整数，而边长按整数存储。"
+                               "请选择边长的倍数：存储的边长是文件中的值乘以这个倍数"
+                               "再四舍五入（预选的倍数使每条边长的误差不超过 0.5%）。"),
+            lengthFactors(), suggestedLengthFactor(graph));
+        if (!factor)
+            return std::nullopt;
+        applyLengthFactor(graph, *factor, fileName);
+    } else if (!asked && !plan.newProject && !dialogs.confirm(owner, question(points, edges))) {
+        return std::nullopt;
+    }
+    if (split)
+        splitAtBends(graph);
+    return read;
+}
+
+// The message after an import: what was stored, and what the file held that was left out.
+QString importReport(const QString& fileName, const ImportedGraph& graph, const QString& made) {
+    QString report = QStringLiteral("已从“%1”导入 %2 个质点、%3 条边%4。")
+                         .arg(shortName(fileName))
+                         .arg(graph.rows.points.size())
+                         .arg(graph.rows.edges.size())
+                         .arg(made);
+    const QString remarks = importRemarks(graph);
+    if (!remarks.isEmpty())
+        report += QStringLiteral("\n") + remarks + QStringLiteral("。");
+    return report;
+}
+
 } // namespace
 
 void TForm1::Import1Click() {
     const QString fileName = m_dialogs->openFileName(
         this, QStringLiteral("导入"),
-        QStringLiteral(
-            "图文件 (*.graphml *.xml *.csv *.geojson *.json);;GraphML (*.graphml *.xml);;"
-            "CSV 质点文件（边文件为同名加 _edges） (*.csv);;"
-            "GeoJSON 道路网 (*.geojson *.json);;所有文件 (*)"),
+        QStringLiteral("图文件 (*.graphml *.xml *.csv *.geojson *.json *.osm *.pbf);;"
+                       "GraphML (*.graphml *.xml);;"
+                       "CSV 质点文件（边文件为同名加 _edges） (*.csv);;"
+                       "GeoJSON 道路网 (*.geojson *.json);;"
+                       "OpenStreetMap (*.osm *.osm.pbf);;所有文件 (*)"),
         FileHistory::lastFolder(FileHistory::Folder::Import));
     if (fileName.isEmpty())
         return;
@@ -96,43 +243,21 @@ void TForm1::importChosenFile(const QString& fileName) {
 std::optional<ProjectId> TForm1::importAsProject(const QString& fileName, QString& report) {
     refuseStoreFile(ADOConnection1, fileName);
     report = QStringLiteral("“%1”的导入已取消，没有新建项目。").arg(shortName(fileName));
-    std::optional<ImportedGraph> read = readWithProgress(this, fileName);
-    if (!read)
+    const ImportPlan plan{true, projectNameFor(fileName), {}};
+    bool readCancelled = false;
+    const std::optional<ImportedGraph> graph =
+        readAndAsk(this, *m_dialogs, fileName, plan, readCancelled);
+    if (!graph)
         return std::nullopt;
-    ImportedGraph& graph = *read;
-    const QString name = projectNameFor(fileName);
-    if (hasFractionalLengths(graph)) {
-        const std::optional<int> factor = m_dialogs->confirmWithFactor(
-            this,
-            QStringLiteral("将以“%1”中的 %2 个质点、%3 条边新建项目“%4”。"
-                           "\n\n文件中有的边长不是整数，而边长按整数存储。"
-                           "请选择边长的倍数：存储的边长是文件中的值乘以这个倍数"
-                           "再四舍五入（预选的倍数使每条边长的误差不超过 0.5%）。")
-                .arg(shortName(fileName))
-                .arg(graph.rows.points.size())
-                .arg(graph.rows.edges.size())
-                .arg(name),
-            lengthFactors(), suggestedLengthFactor(graph));
-        if (!factor)
-            return std::nullopt;
-        applyLengthFactor(graph, *factor, fileName);
-    }
     std::optional<ProjectId> made;
     {
         GenerationProgressDialog progress(this, QStringLiteral("正在导入……"));
-        made = storeImportedAsProject(ADOConnection1, graph, name, progress.callback());
+        made = storeImportedAsProject(ADOConnection1, *graph, plan.name, progress.callback());
     }
     if (!made)
         return std::nullopt;
     FileHistory::addRecentImport(fileName);
-    report = QStringLiteral("已从“%1”导入 %2 个质点、%3 条边，新建项目“%4”。")
-                 .arg(shortName(fileName))
-                 .arg(graph.rows.points.size())
-                 .arg(graph.rows.edges.size())
-                 .arg(name);
-    const QString remarks = importRemarks(graph);
-    if (!remarks.isEmpty())
-        report += QStringLiteral("\n") + remarks + QStringLiteral("。");
+    report = importReport(fileName, *graph, QStringLiteral("，新建项目“%1”").arg(plan.name));
     return made;
 }
 
@@ -166,72 +291,18 @@ void TForm1::importFiles(const QStringList& fileNames) {
 // user project fitted to the window.
 void TForm1::replaceUserProject(const QString& fileName) {
     const QString cancelled = QStringLiteral("导入已取消，用户项目没有改变。");
-    std::optional<ImportedGraph> read = readWithProgress(this, fileName);
-    if (!read) {
-        m_dialogs->message(this, cancelled);
+    const ImportPlan plan{false, {}, countProject(ADOConnection1, ProjectId::User)};
+    bool readCancelled = false;
+    const std::optional<ImportedGraph> graph =
+        readAndAsk(this, *m_dialogs, fileName, plan, readCancelled);
+    if (!graph) {
+        if (readCancelled)
+            m_dialogs->message(this, cancelled);
         return;
     }
-    ImportedGraph& graph = *read;
-    const ProjectCounts now = countProject(ADOConnection1, ProjectId::User);
-    const auto question = [&](qsizetype points, qsizetype edges) {
-        return QStringLiteral(
-                   "将以“%1”中的 %2 个质点、%3 条边替换用户项目现有的 %4 个质点、%5 条边。"
-                   "\n是否继续？")
-            .arg(shortName(fileName))
-            .arg(points)
-            .arg(edges)
-            .arg(now.points)
-            .arg(now.connectedEdges);
-    };
-    // Roads that bend may be split at every bend, so that a route can start or end there.
-    const bool bent = hasBends(graph);
-    bool split = false;
-    qsizetype points = static_cast<qsizetype>(graph.rows.points.size());
-    qsizetype edges = static_cast<qsizetype>(graph.rows.edges.size());
-    if (bent) {
-        const BendSplitCounts counts = bendSplitCounts(graph);
-        const std::optional<bool> answer = m_dialogs->confirmWithOption(
-            this,
-            QStringLiteral("“%1”中的道路有折点。\n按路口导入：%2 个质点、%3 条边，"
-                           "道路沿折点画出；\n每个折点都作为质点：%4 个质点、%5 条边，"
-                           "路线可以从道路上的任一折点开始或结束。\n"
-                           "导入后将替换用户项目现有的 %6 个质点、%7 条边。是否继续？")
-                .arg(shortName(fileName))
-                .arg(counts.points)
-                .arg(counts.edges)
-                .arg(counts.splitPoints)
-                .arg(counts.splitEdges)
-                .arg(now.points)
-                .arg(now.connectedEdges),
-            QStringLiteral("每个折点都作为质点"));
-        if (!answer)
-            return;
-        split = *answer;
-        if (split) {
-            points = counts.splitPoints;
-            edges = counts.splitEdges;
-        }
-    }
-    if (hasFractionalLengths(graph)) {
-        const int preset = suggestedLengthFactor(graph);
-        const std::optional<int> factor = m_dialogs->confirmWithFactor(
-            this,
-            question(points, edges) +
-                QStringLiteral("\n\n文件中有的边长不是整数，而边长按整数存储。"
-                               "请选择边长的倍数：存储的边长是文件中的值乘以这个倍数"
-                               "再四舍五入（预选的倍数使每条边长的误差不超过 0.5%）。"),
-            lengthFactors(), preset);
-        if (!factor)
-            return;
-        applyLengthFactor(graph, *factor, fileName);
-    } else if (!bent && !m_dialogs->confirm(this, question(points, edges))) {
-        return;
-    }
-    if (split)
-        splitAtBends(graph);
     {
         GenerationProgressDialog progress(this, QStringLiteral("正在导入……"));
-        if (!storeImported(ADOConnection1, graph, progress.callback())) {
+        if (!storeImported(ADOConnection1, *graph, progress.callback())) {
             m_dialogs->message(this, cancelled);
             return;
         }
@@ -242,15 +313,8 @@ void TForm1::replaceUserProject(const QString& fileName) {
     else
         Button3Click();
     ScrollBox1->fitGraph();
-    QString done = QStringLiteral("已从“%1”导入 %2 个质点、%3 条边。")
-                       .arg(shortName(fileName))
-                       .arg(graph.rows.points.size())
-                       .arg(graph.rows.edges.size());
-    const QString remarks = importRemarks(graph);
-    if (!remarks.isEmpty())
-        done += QStringLiteral("\n") + remarks + QStringLiteral("。");
     FileHistory::addRecentImport(fileName);
-    m_dialogs->message(this, done);
+    m_dialogs->message(this, importReport(fileName, *graph, {}));
 }
 
 // Writes the current project as GraphML, CSV or GeoJSON.

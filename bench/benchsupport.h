@@ -39,6 +39,10 @@ public:
                                          int preset) override {
         return preset;
     }
+    std::optional<int> confirmWithChoice(QWidget*, const QString&, const QStringList&,
+                                         int preset) override {
+        return preset;
+    }
     std::optional<bool> confirmWithOption(QWidget*, const QString&, const QString&) override {
         return false;
     }

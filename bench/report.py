@@ -226,6 +226,22 @@ def main():
         timed("GraphML without coordinates read and laid out", "20,000 nodes",
               find(layout, "BM_ReadWithoutCoordinates"), 10000)
 
+    osm_file = os.path.join(folder, "osm.json")
+    if os.path.exists(osm_file):
+        osm = medians(osm_file)
+        for arg, kind in ((0, "XML"), (1, "PBF")):
+            o = find(osm, f"BM_ImportOsm/pbf:{arg}")
+            note = (f"{o[2]['MB']:.1f} MB file; {o[2]['points']:,.0f} junctions / "
+                    f"{o[2]['edges']:,.0f} stretches for driving") if o else ""
+            timed(f"OpenStreetMap {kind} import (read, built, stored)", "102,305 nodes", o, 5000,
+                  note)
+        with open(os.path.join(folder, "osmmemory.json"), encoding="utf-8") as f:
+            osm_memory = json.load(f)
+        peak = osm_memory["peak_kib"] * 1024
+        rows.append(("peak memory, OpenStreetMap XML import", "102,305 nodes",
+                     f"{peak / 1e6:.0f} MB", "< 300 MB", "yes" if peak < 300e6 else "NO",
+                     f"{osm_memory['peak_before_kib'] * 1024 / 1e6:.0f} MB before the import"))
+
     header = ("figure", "size", "median wall (CPU)", "target", "met?", "note")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
 

@@ -19,7 +19,7 @@ echo "building in $build ..." >&2
 cmake -S "$root" -B "$build" $generator -DLUMBREL_BENCH=ON -DCMAKE_BUILD_TYPE=Release \
     >"$out/build.log" 2>&1 &&
     cmake --build "$build" --target bench_search bench_program bench_memory bench_canvas \
-        bench_algorithms bench_io bench_layout \
+        bench_algorithms bench_io bench_layout bench_osm \
         >>"$out/build.log" 2>&1 || {
     cat "$out/build.log" >&2
     exit 1
@@ -49,6 +49,9 @@ run memory "$build/bench/bench_memory"
 echo "importing, exporting and drawing a city ..." >&2
 run io "$build/bench/bench_io" --benchmark_format=json
 run citymemory "$build/bench/bench_io" --memory
+echo "importing an OpenStreetMap extract ..." >&2
+run osm "$build/bench/bench_osm" --benchmark_format=json
+run osmmemory "$build/bench/bench_osm" --memory
 echo "laying out graphs without coordinates ..." >&2
 run layout "$build/bench/bench_layout" --benchmark_format=json
 

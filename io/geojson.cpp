@@ -1,5 +1,6 @@
 #include "geojson.h"
 
+#include "geoprojection.h"
 #include "importerror.h"
 
 #include <QFile>
@@ -13,8 +14,7 @@
 
 namespace {
 
-constexpr double EarthRadius = 6371008.8; // metres, the mean radius
-constexpr double Quantum = 1e7;           // positions closer than 1e-7 degrees are one
+constexpr double Quantum = 1e7; // positions closer than 1e-7 degrees are one
 
 struct Vertex {
     double lon = 0;
@@ -33,7 +33,7 @@ double radians(double degrees) {
 
 // Our own export lays the canvas about the equator at longitude 0, a pixel a metre east and south:
 // a fixed linear map, so that whole pixels come back exactly.
-constexpr double DegreesPerPixel = 180 / (std::numbers::pi * EarthRadius);
+constexpr double DegreesPerPixel = 180 / (std::numbers::pi * MeanEarthRadius);
 // The top-level member that tells our own export apart, and what it holds.
 const QLatin1String OwnMember("lumbrel");
 
@@ -53,7 +53,7 @@ double metres(const Vertex& a, const Vertex& b) {
     const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
                      std::cos(radians(a.lat)) * std::cos(radians(b.lat)) * std::sin(dLon / 2) *
                          std::sin(dLon / 2);
-    return 2 * EarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
+    return 2 * MeanEarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
 }
 
 // Our own export: the points from its Point features, in order, the edges from its LineString
@@ -166,17 +166,15 @@ public:
 
         // One pixel a metre about the middle latitude; the north-west corner at the origin, the
         // bends of the roads included.
-        double west = 180, east = -180, south = 90, north = -90;
+        double west = 180, south = 90, north = -90;
         for (const Vertex& p : m_vertices) {
             west = std::min(west, p.lon);
-            east = std::max(east, p.lon);
             south = std::min(south, p.lat);
             north = std::max(north, p.lat);
         }
-        const double xScale = EarthRadius * std::cos(radians((north + south) / 2));
+        const GeoProjection projection(west, south, north);
         const auto place = [&](size_t v) {
-            const Vertex& p = m_vertices[v];
-            return QPointF(xScale * radians(p.lon - west), EarthRadius * radians(north - p.lat));
+            return projection.toCanvas(m_vertices[v].lon, m_vertices[v].lat);
         };
         GraphBuilder builder(m_fileName);
         for (int v : junctionOrder) {

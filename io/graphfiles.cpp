@@ -32,6 +32,8 @@ QString formatName(GraphFormat format) {
         return QStringLiteral("CSV");
     case GraphFormat::GeoJson:
         return QStringLiteral("GeoJSON");
+    case GraphFormat::Osm:
+        return QStringLiteral("OpenStreetMap");
     }
     return {};
 }
@@ -47,10 +49,24 @@ GraphFormat byContent(char first) {
 } // namespace
 
 GraphFormat importFormatOf(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("pbf")) {
+        // Binary: its reader checks it.
+        if (QFileInfo(fileName).size() == 0)
+            throw ImportError(fileName, QString(), QStringLiteral("文件是空的。"));
+        return GraphFormat::Osm;
+    }
     const char first = firstCharacter(fileName);
     if (first == 0)
         throw ImportError(fileName, QString(), QStringLiteral("文件是空的。"));
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("osm")) {
+        if (first != '<')
+            throw ImportError(fileName, QString(),
+                              QStringLiteral("扩展名表明是 OpenStreetMap 文件，但内容不是 XML"
+                                             "（看起来是 %1）。")
+                                  .arg(formatName(byContent(first))));
+        return GraphFormat::Osm;
+    }
     std::optional<GraphFormat> named;
     if (suffix == QLatin1String("graphml") || suffix == QLatin1String("xml"))
         named = GraphFormat::GraphMl;
@@ -68,10 +84,12 @@ GraphFormat importFormatOf(const QString& fileName) {
     return named.value_or(found);
 }
 
-std::optional<ImportedGraph> readGraphFile(const QString& fileName,
-                                           const ImportProgress& progress) {
+std::optional<ImportedGraph> readGraphFile(const QString& fileName, const ImportProgress& progress,
+                                           RoadUse use) {
     try {
         switch (importFormatOf(fileName)) {
+        case GraphFormat::Osm:
+            return readOsmRoads(fileName, progress).graph(use);
         case GraphFormat::GraphMl:
             return readGraphMl(fileName, progress);
         case GraphFormat::GeoJson:
@@ -80,6 +98,16 @@ std::optional<ImportedGraph> readGraphFile(const QString& fileName,
             break;
         }
         return readCsv(fileName, progress);
+    } catch (const ImportCancelled&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<OsmRoads> readRoadFile(const QString& fileName, const ImportProgress& progress) {
+    try {
+        if (importFormatOf(fileName) != GraphFormat::Osm)
+            throw ImportError(fileName, QString(), QStringLiteral("不是 OpenStreetMap 文件。"));
+        return readOsmRoads(fileName, progress);
     } catch (const ImportCancelled&) {
         return std::nullopt;
     }

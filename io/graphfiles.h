@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphbuilder.h"
+#include "osm.h"
 #include "projectid.h"
 
 #include <QString>
@@ -10,17 +11,24 @@ class Database;
 
 // Import and export of whole projects, the file's format told apart by its extension and its
 // content.
-enum class GraphFormat { GraphMl, Csv, GeoJson };
+enum class GraphFormat { GraphMl, Csv, GeoJson, Osm };
 
-// The format of a file to import: its extension (.graphml/.xml, .csv/.txt, .geojson/.json) when
-// its content agrees, its content alone for any other extension. Throws ImportError for an empty
-// file or one whose content is not what its extension says.
+// The format of a file to import: its extension (.graphml/.xml, .csv/.txt, .geojson/.json, .osm,
+// .osm.pbf/.pbf) when its content agrees (a .pbf file is binary and checked as it is read), its
+// content alone for any other extension. Throws ImportError for an empty file or one whose
+// content is not what its extension says.
 GraphFormat importFormatOf(const QString& fileName);
 
 // Reads a graph file in any of the formats, laying it out when it has no coordinates, and tells
-// `progress` how far it has come. nullopt when `progress` cancels. Throws ImportError.
+// `progress` how far it has come; of an OpenStreetMap file the roads that `use` keeps. nullopt
+// when `progress` cancels. Throws ImportError.
 std::optional<ImportedGraph> readGraphFile(const QString& fileName,
-                                           const ImportProgress& progress = {});
+                                           const ImportProgress& progress = {},
+                                           RoadUse use = RoadUse::Driving);
+
+// Reads the roads of an OpenStreetMap file, whose graph is made once the use is chosen. nullopt
+// when `progress` cancels. Throws ImportError.
+std::optional<OsmRoads> readRoadFile(const QString& fileName, const ImportProgress& progress = {});
 
 // Replaces the user project (ProjectId::User) with `graph` in one transaction. Returns false,
 // having changed nothing, when `progress` cancels; throws StoreError, having changed nothing, on

@@ -7,6 +7,7 @@ LUMBREL_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev qt6-svg-dev
     qt6-translations-l10n libboost-graph-dev libsqlite3-dev
+    libosmium2-dev libprotozero-dev libexpat1-dev zlib1g-dev
     fonts-wqy-microhei
 )
 

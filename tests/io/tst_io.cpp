@@ -6,7 +6,9 @@
 #include "drawingpicture.h"
 #include "graphfiles.h"
 #include "importerror.h"
+#include "projectgraph.h"
 #include "projectrows.h"
+#include "shortestpaths.h"
 #include "testsupport.h"
 #include "tform1.h"
 #include "topologydrawing.h"
@@ -27,6 +29,11 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <numbers>
+#include <osmium/io/pbf_output.hpp>
+#include <osmium/io/reader.hpp>
+#include <osmium/io/writer.hpp>
+#include <osmium/io/xml_input.hpp>
 #include <sys/resource.h>
 
 class TestIo : public QObject {
@@ -68,6 +75,9 @@ private slots:
     void spreadsheetCsv_data();
     void spreadsheetCsv();
     void csvFormulasStayText();
+    void openStreetMap_data();
+    void openStreetMap();
+    void openStreetMapThroughTheWindow();
 };
 
 namespace {
@@ -783,6 +793,20 @@ void TestIo::badFiles_data() {
             "geometry":{"type":"Point","coordinates":[1,2]}}]})")
         << none << ""
         << "没有道路";
+    QTest::newRow("OSM broken XML")
+        << "m.osm" << QByteArray("<osm version=\"0.6\"><node id=\"1\"") << none << ""
+        << "不是可读的 OpenStreetMap 文件";
+    QTest::newRow("OSM not XML") << "m.osm" << QByteArray("{\"type\": \"Feature\"}") << none << ""
+                                 << "内容不是 XML";
+    QTest::newRow("OSM without roads")
+        << "m.osm" << QByteArray(R"(<osm version="0.6"><node id="1" lat="39.9" lon="116.4"/>
+            <node id="2" lat="39.9" lon="116.5"/><way id="3"><nd ref="1"/><nd ref="2"/>
+            <tag k="highway" v="construction"/></way></osm>)")
+        << none << ""
+        << "没有道路";
+    QTest::newRow("PBF not PBF") << "m.osm.pbf"
+                                 << QByteArray("\0\0\0\x0d", 4) + "not a block at all" << none << ""
+                                 << "不是可读的 OpenStreetMap 文件";
     QTest::newRow("GeoJSON not degrees")
         << "r.geojson" << QByteArray(R"({"type":"FeatureCollection","features":[{"type":"Feature",
             "geometry":{"type":"LineString","coordinates":[[1,2],[500000,3]]}}]})")
@@ -1329,6 +1353,218 @@ void TestIo::roadBendsKeptOrSplit() {
     QVERIFY2(dialogs.messages.value(0).contains(
                  QStringLiteral("导入 %1 个质点、%2 条边").arg(places.size()).arg(lengths.size())),
              qPrintable(dialogs.messages.value(0)));
+}
+
+namespace {
+
+// Streets around a crossing, in OSM XML: 中山路 (1 2 3) crossing 解放路 (4 2 5) at node 2, 人民路
+// one way from 北门 (node 5, named) bent through 8 and 9 to 3, a motorway known by its ref only
+// (3 12), a road under construction (14 1), a private service road (4 13), and a footway from 1
+// bent through 6 to 4.
+const QByteArray osmFile = R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="test">
+  <node id="1" lat="39.9000" lon="116.4000"/>
+  <node id="2" lat="39.9000" lon="116.4010"/>
+  <node id="3" lat="39.9000" lon="116.4020"/>
+  <node id="4" lat="39.8990" lon="116.4010"/>
+  <node id="5" lat="39.9010" lon="116.4010"><tag k="name" v="北门"/></node>
+  <node id="6" lat="39.8993" lon="116.4003"/>
+  <node id="8" lat="39.9013" lon="116.4013"/>
+  <node id="9" lat="39.9008" lon="116.4018"/>
+  <node id="12" lat="39.9000" lon="116.4040"/>
+  <node id="13" lat="39.8980" lon="116.4010"/>
+  <node id="14" lat="39.9000" lon="116.3990"/>
+  <way id="10"><nd ref="1"/><nd ref="2"/><nd ref="3"/>
+    <tag k="highway" v="residential"/><tag k="name" v="中山路"/></way>
+  <way id="11"><nd ref="4"/><nd ref="2"/><nd ref="5"/>
+    <tag k="highway" v="residential"/><tag k="name" v="解放路"/></way>
+  <way id="13"><nd ref="5"/><nd ref="8"/><nd ref="9"/><nd ref="3"/>
+    <tag k="highway" v="tertiary"/><tag k="name" v="人民路"/><tag k="oneway" v="yes"/></way>
+  <way id="14"><nd ref="3"/><nd ref="12"/><tag k="highway" v="motorway"/><tag k="ref" v="G2"/></way>
+  <way id="15"><nd ref="14"/><nd ref="1"/><tag k="highway" v="construction"/></way>
+  <way id="16"><nd ref="4"/><nd ref="13"/>
+    <tag k="highway" v="service"/><tag k="access" v="private"/></way>
+  <way id="17"><nd ref="1"/><nd ref="6"/><nd ref="4"/><tag k="highway" v="footway"/></way>
+</osm>)";
+
+// The nodes of osmFile: longitude, latitude.
+QHash<qint64, QPointF> osmNodes() {
+    return {{1, {116.4, 39.9}},       {2, {116.401, 39.9}},     {3, {116.402, 39.9}},
+            {4, {116.401, 39.899}},   {5, {116.401, 39.901}},   {6, {116.4003, 39.8993}},
+            {8, {116.4013, 39.9013}}, {9, {116.4018, 39.9008}}, {12, {116.404, 39.9}}};
+}
+
+double radians(double degrees) {
+    return degrees * std::numbers::pi / 180;
+}
+
+// Metres between two places on a sphere of the radius libosmium takes.
+double haversine(QPointF a, QPointF b) {
+    constexpr double Radius = 6372797.560856;
+    const double h = std::pow(std::sin(radians(b.y() - a.y()) / 2), 2) +
+                     std::cos(radians(a.y())) * std::cos(radians(b.y())) *
+                         std::pow(std::sin(radians(b.x() - a.x()) / 2), 2);
+    return 2 * Radius * std::asin(std::sqrt(h));
+}
+
+// "a b c|d e" as lists of numbers.
+QList<QList<qint64>> nodePaths(const char* joined) {
+    QList<QList<qint64>> paths;
+    for (const QString& path : texts(joined)) {
+        QList<qint64> ids;
+        for (const QString& id : path.split(QLatin1Char(' ')))
+            ids << id.toLongLong();
+        paths << ids;
+    }
+    return paths;
+}
+
+void writeOsmPbf(const QString& xmlName, const QString& pbfName) {
+    osmium::io::Reader reader(osmium::io::File(QFile::encodeName(xmlName).toStdString()));
+    osmium::io::Writer writer(osmium::io::File(QFile::encodeName(pbfName).toStdString()));
+    while (osmium::memory::Buffer buffer = reader.read())
+        writer(std::move(buffer));
+    writer.close();
+    reader.close();
+}
+
+} // namespace
+
+void TestIo::openStreetMap_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("use");
+    QTest::addColumn<QStringList>("pointNames");
+    QTest::addColumn<QList<QList<qint64>>>("edges"); // node paths, first point to second
+    QTest::addColumn<int>("directed");
+    QTest::addColumn<QList<qint64>>("route"); // the shortest from the south end of 解放路 to 1
+    const int driving = int(RoadUse::Driving);
+    const QStringList drivingNames = texts("中山路|中山路/解放路|中山路/人民路/G2|解放路|北门|G2");
+    const auto drivingEdges = nodePaths("1 2|2 3|2 4|2 5|3 9 8 5|3 12");
+    QTest::newRow("驾车") << "m.osm" << driving << drivingNames << drivingEdges << 2
+                          << QList<qint64>{4, 2, 1};
+    QTest::newRow("驾车, PBF") << "m.osm.pbf" << driving << drivingNames << drivingEdges << 2
+                               << QList<qint64>{4, 2, 1};
+    QTest::newRow("步行") << "m.osm" << int(RoadUse::Walking)
+                          << texts("中山路|中山路/解放路|中山路/人民路|解放路|北门")
+                          << nodePaths("1 2|2 3|2 4|2 5|3 9 8 5|1 6 4") << 0 << QList<qint64>{4, 1};
+    QTest::newRow("全部") << "m.osm" << int(RoadUse::All)
+                          << texts("中山路|中山路/解放路|中山路/人民路/G2|解放路|北门|G2")
+                          << nodePaths("1 2|2 3|2 4|2 5|3 9 8 5|3 12|1 6 4") << 0
+                          << QList<qint64>{4, 1};
+}
+
+// Junctions named by their streets (or their own name), lengths along the way in metres, bends,
+// the roads a use keeps, and a route over the stored project.
+void TestIo::openStreetMap() {
+    QFETCH(QString, fileName);
+    QFETCH(int, use);
+    QFETCH(QStringList, pointNames);
+    QFETCH(QList<QList<qint64>>, edges);
+    QFETCH(int, directed);
+    QFETCH(QList<qint64>, route);
+    Fixture f;
+    writeFile(f.dir.file(QStringLiteral("m.osm")), osmFile);
+    if (fileName != QLatin1String("m.osm"))
+        writeOsmPbf(f.dir.file(QStringLiteral("m.osm")), f.dir.file(fileName));
+    const std::optional<ImportedGraph> graph =
+        readGraphFile(f.dir.file(fileName), {}, static_cast<RoadUse>(use));
+    QVERIFY(graph);
+    QVERIFY(storeImported(f.db, *graph));
+    const ProjectRows rows = f.user();
+
+    // The canvas: a pixel a metre about the middle latitude, north-west corner at the origin.
+    const QHash<qint64, QPointF> nodes = osmNodes();
+    double west = 180, south = 90, north = -90;
+    for (const auto& path : edges)
+        for (const qint64 id : path) {
+            west = std::min(west, nodes[id].x());
+            south = std::min(south, nodes[id].y());
+            north = std::max(north, nodes[id].y());
+        }
+    const auto pixel = [&](qint64 id) {
+        constexpr double Radius = 6371008.8;
+        const QPointF p = nodes[id];
+        return QPoint(int(std::lround(Radius * std::cos(radians((north + south) / 2)) *
+                                      radians(p.x() - west))),
+                      int(std::lround(Radius * radians(north - p.y()))));
+    };
+
+    QCOMPARE(names(rows), pointNames);
+    QHash<QString, int> pointOfNode;
+    for (int i = 0; i < int(rows.points.size()); ++i) {
+        const PointRow& point = rows.points[size_t(i)];
+        QVERIFY2(point.memo.startsWith(QStringLiteral("OSM 节点 ")), qPrintable(point.memo));
+        const qint64 id = point.memo.section(QLatin1Char(' '), 2).toLongLong();
+        QCOMPARE(QPoint(point.x, point.y), pixel(id));
+        pointOfNode.insert(QString::number(id), i);
+    }
+    QCOMPARE(rows.edges.size(), size_t(edges.size()));
+    for (size_t i = 0; i < rows.edges.size(); ++i) {
+        const EdgeRow& edge = rows.edges[i];
+        const QList<qint64>& path = edges[qsizetype(i)];
+        QCOMPARE(edge.first, pointOfNode.value(QString::number(path.front())));
+        QCOMPARE(edge.second, pointOfNode.value(QString::number(path.back())));
+        double metres = 0;
+        for (qsizetype k = 1; k < path.size(); ++k)
+            metres += haversine(nodes[path[k - 1]], nodes[path[k]]);
+        QCOMPARE(edge.length, QVariant(int(std::lround(metres))));
+        std::vector<QPoint> bends;
+        for (qsizetype k = 1; k + 1 < path.size(); ++k)
+            bends.push_back(pixel(path[k]));
+        QCOMPARE(graph->rows.edges[i].bends, bends);
+    }
+    QCOMPARE(graph->directedEdges, directed);
+    QCOMPARE(graph->rows.lengthFactor, 1);
+
+    const ProjectGraph searched = readProjectGraph(f.db, ProjectId::User, LengthMode::HandEntered);
+    const int from = pointOfNode.value(QString::number(route.front()));
+    const int to = pointOfNode.value(QString::number(route.back()));
+    const std::optional<Route> found =
+        dijkstraRoutes(searched, from, to).routeTo(searched, from, to);
+    QVERIFY(found);
+    QList<qint64> passed;
+    for (const int point : found->points)
+        passed << rows.points[size_t(point)].memo.section(QLatin1Char(' '), 2).toLongLong();
+    QCOMPARE(passed, route);
+}
+
+// From the menu: the confirmation offers the three uses with their counts, driving first when it
+// keeps any road; the chosen one is imported and the summary counts its one-way streets.
+void TestIo::openStreetMapThroughTheWindow() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    QVERIFY(replaceProject(form.ADOConnection1, ProjectId::User, smallProject()));
+    writeFile(dir.file(QStringLiteral("city.osm")), osmFile);
+    dialogs.fileNames = {dir.file(QStringLiteral("city.osm")),
+                         dir.file(QStringLiteral("city.osm"))};
+    dialogs.choices = {std::nullopt};
+    trigger(form, "Import1");
+    QVERIFY(dialogs.fileFilters.front().contains(QLatin1String("*.osm.pbf")));
+    QCOMPARE(dialogs.offeredChoices.size(), 1);
+    QCOMPARE(dialogs.offeredChoices[0], texts("驾车：6 个质点、6 条边|步行：5 个质点、6 条边|"
+                                              "全部：6 个质点、7 条边"));
+    QVERIFY2(dialogs.questions[0].contains(
+                 QStringLiteral("“city.osm”中的道路替换用户项目现有的 4 个质点、3 条边")),
+             qPrintable(dialogs.questions[0]));
+    QCOMPARE(readProject(form.ADOConnection1, ProjectId::User).points.size(), size_t(4));
+
+    dialogs.choices = {QStringLiteral("驾车")};
+    trigger(form, "Import1");
+    QCOMPARE(readProject(form.ADOConnection1, ProjectId::User).edges.size(), size_t(6));
+    QVERIFY2(dialogs.messages.last().contains(QStringLiteral("导入 6 个质点、6 条边")) &&
+                 dialogs.messages.last().contains(QStringLiteral("2 条边在文件中是单向的")),
+             qPrintable(dialogs.messages.last()));
+    QVERIFY(form.drawing().findItem(QStringLiteral("P6")));
+
+    // A park's paths alone: walking is offered first, and taken when the user just confirms.
+    writeFile(dir.file(QStringLiteral("park.osm")), R"(<osm version="0.6">
+      <node id="1" lat="39.9" lon="116.4"/><node id="2" lat="39.901" lon="116.4"/>
+      <way id="3"><nd ref="1"/><nd ref="2"/><tag k="highway" v="path"/></way></osm>)");
+    dialogs.fileNames = {dir.file(QStringLiteral("park.osm"))};
+    trigger(form, "Import1");
+    QCOMPARE(dialogs.presetChoices.last(), 1);
+    QCOMPARE(readProject(form.ADOConnection1, ProjectId::User).edges.size(), size_t(1));
 }
 
 QTEST_MAIN(TestIo)

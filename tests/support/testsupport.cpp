@@ -74,6 +74,23 @@ std::optional<bool> ScriptedDialogs::confirmWithOption(QWidget* owner, const QSt
     return answer;
 }
 
+std::optional<int> ScriptedDialogs::confirmWithChoice(QWidget* owner, const QString& text,
+                                                      const QStringList& offered, int preset) {
+    offeredChoices << offered;
+    presetChoices << preset;
+    if (choices.empty())
+        return confirm(owner, text) ? std::optional<int>(preset) : std::nullopt;
+    questions << text;
+    const std::optional<QString> answer = choices.front();
+    choices.pop_front();
+    if (!answer)
+        return std::nullopt;
+    for (int i = 0; i < offered.size(); ++i)
+        if (offered.at(i).startsWith(*answer))
+            return i;
+    qFatal("choice %s is not offered", qPrintable(*answer));
+}
+
 std::optional<int> ScriptedDialogs::inputInteger(QWidget*, const QString& caption,
                                                  const QString& prompt, int value) {
     inputCaptions << caption;

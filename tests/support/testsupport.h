@@ -46,6 +46,8 @@ public:
     void openDocument(const QString& path) override;
     std::optional<int> confirmWithFactor(QWidget* owner, const QString& text,
                                          const QList<int>& factors, int preset) override;
+    std::optional<int> confirmWithChoice(QWidget* owner, const QString& text,
+                                         const QStringList& choices, int preset) override;
     std::optional<bool> confirmWithOption(QWidget* owner, const QString& text,
                                           const QString& option) override;
     QString openFileName(QWidget* owner, const QString& caption, const QString& filter,
@@ -78,6 +80,12 @@ public:
     // in `tickOptions`, the questions in `questions`.
     std::deque<std::optional<bool>> optionAnswers;
     QStringList tickOptions;
+    // Choices made with a confirmation (the chosen text, or its beginning), in order; none left:
+    // the confirmations' answer, yes taking the preset choice. Those questions are recorded in
+    // `questions` too, the choices offered in `offeredChoices`.
+    std::deque<std::optional<QString>> choices;
+    QList<QStringList> offeredChoices;
+    QList<int> presetChoices; // the index each confirmation with a choice offered first
 
     QStringList messages;
     // Runs while each message shows, after it is recorded.

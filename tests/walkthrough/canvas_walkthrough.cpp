@@ -57,6 +57,10 @@ public:
                                           const QString& option) override {
         return script.confirmWithOption(owner, text, option);
     }
+    std::optional<int> confirmWithChoice(QWidget* owner, const QString& text,
+                                         const QStringList& choices, int preset) override {
+        return script.confirmWithChoice(owner, text, choices, preset);
+    }
     int chooseMenu(QWidget* owner, const QList<MenuEntry>& entries,
                    const QPoint& globalPos) override {
         if (onMenu) {

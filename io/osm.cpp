@@ -1,0 +1,300 @@
+#include "osm.h"
+
+#include "geoprojection.h"
+#include "importerror.h"
+
+#include <QFile>
+#include <QSet>
+#include <QStringList>
+#include <cmath>
+#include <exception>
+#include <osmium/geom/haversine.hpp>
+#include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/flex_mem.hpp>
+#include <osmium/io/pbf_input.hpp>
+#include <osmium/io/xml_input.hpp>
+#include <osmium/osm/node.hpp>
+#include <osmium/osm/way.hpp>
+#include <osmium/visitor.hpp>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+using LocationIndex =
+    osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex, LocationIndex>;
+
+quint64 pairKey(int a, int b) {
+    if (a > b)
+        std::swap(a, b);
+    return (quint64(quint32(a)) << 32) | quint32(b);
+}
+
+} // namespace
+
+// Collects the kept ways and their nodes as the file is read; nodes come before ways.
+class OsmCollector : public osmium::handler::Handler {
+public:
+    OsmCollector(std::vector<OsmRoads::Vertex>& vertices, std::vector<OsmRoads::Way>& ways)
+        : m_vertices(vertices), m_ways(ways) {}
+
+    void node(const osmium::Node& node) {
+        if (const char* name = node.tags()["name"])
+            m_names.emplace(node.id(), name);
+    }
+
+    void way(const osmium::Way& way) {
+        const std::uint8_t uses = roadUsesOf(way.tags());
+        if (uses == 0)
+            return;
+        const char* name = way.tags()["name"];
+        if (!name)
+            name = way.tags()["ref"];
+        OsmRoads::Way kept;
+        kept.name = name ? QString::fromUtf8(name) : QString();
+        kept.id = way.id();
+        kept.uses = uses;
+        kept.oneway = static_cast<std::int8_t>(onewayOf(way.tags()));
+        // A node the file lacks cuts the way: each run of known nodes is a way of its own.
+        for (const osmium::NodeRef& ref : way.nodes()) {
+            if (!ref.location().valid()) {
+                keep(kept);
+                continue;
+            }
+            const int v = vertexOf(ref);
+            if (kept.vertices.empty() || kept.vertices.back() != v)
+                kept.vertices.push_back(v);
+        }
+        keep(kept);
+    }
+
+    // The vertices' own names, once every node has been read.
+    QHash<int, QString> vertexNames() const {
+        QHash<int, QString> names;
+        for (size_t v = 0; v < m_vertices.size(); ++v) {
+            const auto found = m_names.find(m_vertices[v].node);
+            if (found != m_names.end())
+                names.insert(static_cast<int>(v), QString::fromStdString(found->second));
+        }
+        return names;
+    }
+
+private:
+    int vertexOf(const osmium::NodeRef& ref) {
+        const auto [at, added] =
+            m_vertexOf.try_emplace(ref.ref(), static_cast<int>(m_vertices.size()));
+        if (added)
+            m_vertices.push_back({ref.location().lon(), ref.location().lat(), ref.ref()});
+        return at->second;
+    }
+
+    // Keeps `way` when it has a stretch, and empties it for the next run of nodes.
+    void keep(OsmRoads::Way& way) {
+        if (way.vertices.size() >= 2) {
+            m_ways.push_back(way);
+            m_ways.back().vertices.shrink_to_fit();
+        }
+        way.vertices.clear();
+    }
+
+    std::vector<OsmRoads::Vertex>& m_vertices;
+    std::vector<OsmRoads::Way>& m_ways;
+    std::unordered_map<osmium::object_id_type, int> m_vertexOf;
+    std::unordered_map<osmium::object_id_type, std::string> m_names;
+};
+
+OsmRoads readOsmRoads(const QString& fileName, const ImportProgress& progress) {
+    OsmRoads roads;
+    roads.m_fileName = fileName;
+    if (!QFile::exists(fileName))
+        throw ImportError(fileName, QString(), QStringLiteral("文件不存在。"));
+    try {
+        osmium::io::Reader reader(osmium::io::File(QFile::encodeName(fileName).toStdString()),
+                                  osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
+        LocationIndex positive;
+        LocationIndex negative;
+        LocationHandler locations(positive, negative);
+        locations.ignore_errors(); // a node the file lacks cuts its way
+        OsmCollector collector(roads.m_vertices, roads.m_ways);
+        const auto total = static_cast<qint64>(reader.file_size());
+        while (osmium::memory::Buffer buffer = reader.read()) {
+            reportReading(progress, std::min(static_cast<qint64>(reader.offset()), total), total);
+            osmium::apply(buffer, locations, collector);
+        }
+        reader.close();
+        roads.m_nodeNames = collector.vertexNames();
+    } catch (const std::exception& error) {
+        throw ImportError(fileName, QString(),
+                          QStringLiteral("不是可读的 OpenStreetMap 文件（%1）。")
+                              .arg(QString::fromLocal8Bit(error.what())));
+    }
+    if (roads.m_ways.empty())
+        throw ImportError(fileName, QString(),
+                          QStringLiteral("文件中没有道路（带 highway 标签的路线）。"));
+    return roads;
+}
+
+bool OsmRoads::keeps(const Way& way, RoadUse use) const {
+    return (way.uses & (1U << static_cast<unsigned>(use))) != 0;
+}
+
+OsmRoads::Layout OsmRoads::layout(RoadUse use) const {
+    std::vector<std::uint8_t> uses(m_vertices.size(), 0); // passes by kept ways, at most 2
+    std::vector<bool> junction(m_vertices.size(), false);
+    for (const Way& way : m_ways) {
+        if (!keeps(way, use))
+            continue;
+        for (const int v : way.vertices) {
+            auto& count = uses[static_cast<size_t>(v)];
+            count = static_cast<std::uint8_t>(std::min(2, count + 1));
+        }
+        junction[static_cast<size_t>(way.vertices.front())] = true;
+        junction[static_cast<size_t>(way.vertices.back())] = true;
+    }
+    for (size_t v = 0; v < uses.size(); ++v)
+        if (uses[v] > 1)
+            junction[v] = true;
+    const auto isJunction = [&junction](int v) { return junction[static_cast<size_t>(v)]; };
+    // Stretches from a junction back to itself are cut in three where they can be, then
+    // stretches joining a pair that an earlier one joins in two.
+    QSet<quint64> joined;
+    for (const bool loops : {true, false}) {
+        for (const Way& way : m_ways) {
+            if (!keeps(way, use))
+                continue;
+            const auto& vs = way.vertices;
+            size_t from = 0;
+            for (size_t i = 1; i < vs.size(); ++i) {
+                if (!isJunction(vs[i]))
+                    continue;
+                const size_t span = i - from;
+                if (loops && vs[i] == vs[from] && span >= 2) {
+                    if (span >= 3) {
+                        junction[static_cast<size_t>(vs[from + span / 3])] = true;
+                        junction[static_cast<size_t>(vs[from + 2 * span / 3])] = true;
+                    } else {
+                        junction[static_cast<size_t>(vs[from + 1])] = true;
+                    }
+                } else if (!loops) {
+                    const quint64 key = pairKey(vs[from], vs[i]);
+                    if (joined.contains(key) && span >= 2)
+                        junction[static_cast<size_t>(vs[from + span / 2])] = true;
+                    else
+                        joined.insert(key);
+                }
+                from = i;
+            }
+        }
+    }
+
+    Layout result;
+    result.pointOf.assign(m_vertices.size(), -1);
+    for (int w = 0; w < static_cast<int>(m_ways.size()); ++w) {
+        const Way& way = m_ways[static_cast<size_t>(w)];
+        if (!keeps(way, use))
+            continue;
+        int from = 0;
+        for (int i = 0; i < static_cast<int>(way.vertices.size()); ++i) {
+            const int v = way.vertices[static_cast<size_t>(i)];
+            if (!isJunction(v))
+                continue;
+            int& point = result.pointOf[static_cast<size_t>(v)];
+            if (point < 0) {
+                point = static_cast<int>(result.vertexOf.size());
+                result.vertexOf.push_back(v);
+            }
+            if (i > 0)
+                result.stretches.push_back({w, from, i});
+            from = i;
+        }
+    }
+    return result;
+}
+
+OsmRoads::Counts OsmRoads::count(RoadUse use) const {
+    const Layout laid = layout(use);
+    QSet<quint64> pairs;
+    for (const Stretch& s : laid.stretches) {
+        const auto& vs = m_ways[static_cast<size_t>(s.way)].vertices;
+        const int a = laid.pointOf[static_cast<size_t>(vs[static_cast<size_t>(s.from)])];
+        const int b = laid.pointOf[static_cast<size_t>(vs[static_cast<size_t>(s.to)])];
+        if (a != b)
+            pairs.insert(pairKey(a, b));
+    }
+    return {static_cast<qsizetype>(laid.vertexOf.size()), pairs.size()};
+}
+
+ImportedGraph OsmRoads::graph(RoadUse use) const {
+    const Layout laid = layout(use);
+    if (laid.stretches.empty())
+        throw ImportError(
+            m_fileName, QString(),
+            QStringLiteral("文件中没有可%1的道路。")
+                .arg(use == RoadUse::All ? QStringLiteral("通行") : roadUseName(use)));
+    // The extent of the kept ways, bends included.
+    double west = 180, south = 90, north = -90;
+    for (const Way& way : m_ways) {
+        if (!keeps(way, use))
+            continue;
+        for (const int v : way.vertices) {
+            const Vertex& p = m_vertices[static_cast<size_t>(v)];
+            west = std::min(west, p.lon);
+            south = std::min(south, p.lat);
+            north = std::max(north, p.lat);
+        }
+    }
+    const GeoProjection projection(west, south, north);
+    const auto place = [&](int v) {
+        const Vertex& p = m_vertices[static_cast<size_t>(v)];
+        return projection.toCanvas(p.lon, p.lat);
+    };
+
+    // The names of the streets that meet at each point, in the order the ways reach it.
+    std::vector<QStringList> streets(laid.vertexOf.size());
+    for (const Way& way : m_ways) {
+        if (!keeps(way, use) || way.name.isEmpty())
+            continue;
+        for (const int v : way.vertices) {
+            const int point = laid.pointOf[static_cast<size_t>(v)];
+            if (point >= 0 && !streets[static_cast<size_t>(point)].contains(way.name))
+                streets[static_cast<size_t>(point)].push_back(way.name);
+        }
+    }
+
+    GraphBuilder builder(m_fileName);
+    for (size_t point = 0; point < laid.vertexOf.size(); ++point) {
+        const int v = laid.vertexOf[point];
+        const Vertex& p = m_vertices[static_cast<size_t>(v)];
+        PointRow row;
+        row.name = m_nodeNames.value(v, streets[point].join(QLatin1Char('/')));
+        row.memo = QStringLiteral("OSM 节点 %1").arg(p.node);
+        const QPointF at = place(v);
+        builder.addPoint(std::move(row), at.x(), at.y(), QStringLiteral("节点 %1").arg(p.node));
+    }
+    for (const Stretch& s : laid.stretches) {
+        const Way& way = m_ways[static_cast<size_t>(s.way)];
+        const auto& vs = way.vertices;
+        double metres = 0;
+        std::vector<QPointF> bends;
+        for (int i = s.from + 1; i <= s.to; ++i) {
+            const Vertex& a = m_vertices[static_cast<size_t>(vs[static_cast<size_t>(i - 1)])];
+            const Vertex& b = m_vertices[static_cast<size_t>(vs[static_cast<size_t>(i)])];
+            metres += osmium::geom::haversine::distance(osmium::geom::Coordinates(a.lon, a.lat),
+                                                        osmium::geom::Coordinates(b.lon, b.lat));
+            if (i < s.to)
+                bends.push_back(place(vs[static_cast<size_t>(i)]));
+        }
+        int a = laid.pointOf[static_cast<size_t>(vs[static_cast<size_t>(s.from)])];
+        int b = laid.pointOf[static_cast<size_t>(vs[static_cast<size_t>(s.to)])];
+        const bool directed = use == RoadUse::Driving && way.oneway != 0;
+        if (directed && way.oneway < 0) {
+            std::swap(a, b);
+            std::ranges::reverse(bends);
+        }
+        builder.addEdge(a, b, static_cast<int>(std::lround(metres)), QVariant(), way.name,
+                        QStringLiteral("路线 %1").arg(way.id), directed, std::move(bends));
+    }
+    return builder.finish();
+}
