@@ -2,6 +2,7 @@
 
 #include "connectivity.h"
 #include "lengthcalc.h"
+#include "pathties.h"
 #include "searchrules.h"
 #include "transaction.h"
 
@@ -35,17 +36,6 @@ void WaveSearch::reset(LengthMode mode) {
     m_lastPrevious.clear();
 }
 
-bool WaveSearch::reach(const QString& code) {
-    const bool reached = m_statements.reach(code);
-    if (reached)
-        ++m_reached;
-    return reached;
-}
-
-void WaveSearch::updateIncidentEdges(const QString& code) {
-    m_statements.passIncidentEdges(code, m_clock);
-}
-
 void WaveSearch::start() {
     m_clock = 0;
     m_settled = false;
@@ -54,8 +44,8 @@ void WaveSearch::start() {
         m_step = Step::Arrived;
         return;
     }
-    reach(m_beginCode);
-    updateIncidentEdges(m_beginCode);
+    m_reached += m_statements.reach({m_beginCode}).size();
+    m_statements.passIncidentEdges({m_beginCode}, m_clock);
 }
 
 void WaveSearch::reportProgress() {
@@ -74,38 +64,60 @@ WaveSearch::Step WaveSearch::processNextWave() {
     m_clock = arrivals.time;
 
     // The stop test looks at every arrival: the first that touches the end point (whose other end
-    // the wave has reached before) ends the iterations.
-    for (const WaveArrival& arrival : arrivals.edges) {
+    // the wave has reached before) ends the iterations. Every arrival there is a tie of the end.
+    std::vector<TieRow> ties;
+    for (const WaveArrival& arrival : arrivals.edges)
         if (arrival.pcode1 == m_endCode || arrival.pcode2 == m_endCode) {
-            m_lastEdge = arrival.ecode;
-            m_lastPrevious = arrival.pcode1 != m_endCode ? arrival.pcode1 : arrival.pcode2;
-            return m_step = Step::Arrived;
+            const QString& previous = arrival.pcode1 != m_endCode ? arrival.pcode1 : arrival.pcode2;
+            if (ties.empty()) {
+                m_lastEdge = arrival.ecode;
+                m_lastPrevious = previous;
+            }
+            ties.push_back({m_endCode, previous, arrival.ecode});
         }
+    if (!ties.empty()) {
+        addTies(m_db, ties);
+        return m_step = Step::Arrived;
     }
 
+    // The points the arrivals lead to that the wave has not reached before, marked reached at
+    // once.
+    QStringList ends;
+    ends.reserve(qsizetype(arrivals.edges.size()) * 2);
+    for (const WaveArrival& arrival : arrivals.edges)
+        ends << arrival.pcode1 << arrival.pcode2;
+    const QSet<QString> fresh = m_statements.reach(ends);
+    m_reached += fresh.size();
+
+    // Each of them is reached by the first arrival at it in the store's order, which writes its
+    // row; a later arrival at it is a tie. An arrival whose far end the wave had reached before
+    // leads nowhere and leaves the frontier.
+    QSet<QString> claimed;
+    std::vector<TieRow> rows;
     for (const WaveArrival& arrival : arrivals.edges) {
         const QString& pcode1 = arrival.pcode1;
         const QString& pcode2 = arrival.pcode2;
-
-        // The far end is the end not yet reached; an earlier arrival of this iteration may have
-        // reached it, and then this edge has already left the frontier.
-        QString reached;
-        QString previous;
-        if (reach(pcode1)) {
-            reached = pcode1;
-            previous = pcode2;
-        } else if (reach(pcode2)) {
-            reached = pcode2;
-            previous = pcode1;
-        } else {
+        const bool fresh1 = fresh.contains(pcode1);
+        const bool fresh2 = fresh.contains(pcode2);
+        if (fresh1 && !claimed.contains(pcode1)) {
+            claimed.insert(pcode1);
+            rows.push_back({pcode1, pcode2, arrival.ecode});
+        } else if (fresh2 && !claimed.contains(pcode2)) {
+            claimed.insert(pcode2);
+            rows.push_back({pcode2, pcode1, arrival.ecode});
+        } else if (fresh1 != fresh2) {
+            ties.push_back(fresh1 ? TieRow{pcode1, pcode2, arrival.ecode}
+                                  : TieRow{pcode2, pcode1, arrival.ecode});
+        } else if (!fresh1) {
             // Neither end is an unreached point of the project: an edge from a point to itself,
-            // or one naming a point the project lacks. It leads nowhere and leaves the frontier.
+            // or one naming a point the project lacks.
             m_statements.leaveFrontier(arrival.id, m_clock);
-            continue;
         }
-        m_statements.addPathRow(reached, previous, arrival.ecode);
-        updateIncidentEdges(reached);
     }
+    m_statements.addPathRows(rows);
+    addTies(m_db, ties);
+    if (!fresh.isEmpty())
+        m_statements.passIncidentEdges(QStringList(fresh.cbegin(), fresh.cend()), m_clock);
     reportProgress();
     return m_step;
 }

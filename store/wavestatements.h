@@ -2,9 +2,12 @@
 
 #include "dataset.h"
 #include "lengthmode.h"
+#include "pathties.h"
 #include "projectid.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class Database;
@@ -31,6 +34,16 @@ bool islinkNames(DataSet& query, const QString& pcode);
 // point once, by the rows' indexes, then rewrites every row at a point it reached. No call stack
 // grows with the graph, so a chain of any length is flooded.
 void floodIslink(Database& db, const QString& beginCode, const QString& code);
+
+// Fills `islink` with the ends of every connected edge of project `dprid`, one row each in the
+// edges' id order, with the rows the start point `beginCode` reaches already collapsed so that
+// both of their ends read `beginCode`: the rows a fill followed by a flood from `beginCode`
+// leaves, written once. The engine walks the edges from `beginCode` by their indexes, each point
+// once, so a chain of any length is walked.
+void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode);
+
+// Whether a connected edge of project `dprid` has `pcode` at either end.
+bool connectedEdgeAt(Database& db, ProjectId dprid, const QString& pcode);
 
 // --- The wave's statements on one project, each kept prepared for the life of the object.
 
@@ -61,20 +74,21 @@ public:
     // Copies the lengths of `mode` into `lengthDy` of every edge of both projects, again leaving
     // equal rows alone.
     void copyLengths(LengthMode mode);
-    // Empties `path`.
+    // Empties `path` and the ties of the last search.
     void clearPath();
 
     // The frontier (connected edges of status 1) edges whose arrival (`lengthDy`) is the
     // smallest, read as a whole before anything is written.
     WaveArrivals nearestArrivals();
-    // Marks the point `pcode` of the project reached (status 2) when it is unreached (status 0);
-    // answers whether it was.
-    bool reach(const QString& pcode);
-    // Counts one more reached end on every connected edge at `pcode` still of status 0 or 1: one
-    // of status 0 joins the frontier, its arrival `clock` plus its length; one of status 1 leaves
-    // it, given what remained of it (arrival minus `clock`). An edge from the point to itself
-    // counts once.
-    void passIncidentEdges(const QString& pcode, qint64 clock);
+    // Marks every unreached point (status 0) of the project among `codes` reached (status 2), in
+    // one statement; answers the codes it marked.
+    QSet<QString> reach(const QStringList& codes);
+    // Counts one more reached end on every connected edge at the points `codes`, all reached at
+    // `clock`, still of status 0 or 1, in one statement: an edge of status 0 with one end among
+    // them joins the frontier, its arrival `clock` plus its length; one with both ends among them
+    // has passed both at once and keeps its length; one of status 1 leaves the frontier, given
+    // what remained of it (arrival minus `clock`). An edge from a point to itself counts once.
+    void passIncidentEdges(const QStringList& codes, qint64 clock);
     // The frontier edge `id` leaves it (status 2) with what remained of it at `clock`.
     void leaveFrontier(qint64 id, qint64 clock);
     // Every frontier edge of the project is given what remains of it at `clock`.
@@ -82,6 +96,8 @@ public:
 
     // Adds the `path` row (pcode, subpcode, ecode).
     void addPathRow(const QString& pcode, const QString& subpcode, const QString& ecode);
+    // Adds `rows` to `path` in their order, in one statement.
+    void addPathRows(const std::vector<TieRow>& rows);
     // Writes the route of `endCode` as its `path` rows (subpcode, ecode), in route order: the
     // rows of the points before `previous`, followed back through `path` from `previous` to the
     // point that has none, then (`previous`, `lastEdge`).
@@ -91,10 +107,10 @@ private:
     Database& m_db;
     const ProjectId m_project;
     DataSet m_once; // the statements that run once a search
-    DataSet m_arrivals;
+    PreparedStatement m_arrivals;
     PreparedStatement m_reach;
     PreparedStatement m_addPathRow;
-    PreparedStatement m_incidentFirst;
-    PreparedStatement m_incidentSecond;
+    PreparedStatement m_addPathRows;
+    PreparedStatement m_incident;
     PreparedStatement m_leave;
 };
