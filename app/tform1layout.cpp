@@ -1,4 +1,5 @@
 // The main window's controls: names, captions, bounds, looks, initial states, keyboard order.
+#include "allroutesdialog.h"
 #include "canvaseditor.h"
 #include "dialogs.h"
 #include "groupboxstyle.h"
@@ -190,4 +191,5 @@ void TForm1::buildMenu() {
     Export1 = item("Export1", QStringLiteral("导出…"), QKeySequence(Qt::CTRL | Qt::Key_S));
     ExportPicture1 = item("ExportPicture1", QStringLiteral("导出拓扑图图片…"),
                           QKeySequence(Qt::CTRL | Qt::Key_E));
+    addAllRoutesMenu(*this, MainMenu1);
 }

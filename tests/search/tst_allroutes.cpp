@@ -1,12 +1,21 @@
 // Every shortest route of the wave search, from the ties it recorded, against Boost Graph's
 // Dijkstra and a count of the shortest paths through its tight edges.
 #include "allroutes.h"
+#include "allroutesdialog.h"
 #include "database.h"
+#include "lineitem.h"
 #include "memorysearch.h"
 #include "testsupport.h"
+#include "tform1.h"
+#include "topologydrawing.h"
 #include "transaction.h"
 #include "wavesearch.h"
 
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
@@ -155,6 +164,7 @@ private slots:
     void matchBoost_data();
     void matchBoost();
     void otherSearchRecordsNoTies();
+    void windowListsAndDraws();
 };
 
 void TestAllRoutes::matchBoost_data() {
@@ -232,6 +242,49 @@ void TestAllRoutes::otherSearchRecordsNoTies() {
     const AllRoutes all = findAllShortestRoutes(db);
     QCOMPARE(all.count.value, quint64(0));
     QVERIFY(all.routes.empty());
+}
+
+// Through the window: the search, then "全部最短路…": the count, the routes, and the one chosen
+// drawn alone in its colour.
+void TestAllRoutes::windowListsAndDraws() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    QAction* open = form.findChild<QAction*>(QStringLiteral("AllRoutes1"));
+    QVERIFY(open);
+    open->trigger();
+    QPointer<AllRoutesDialog> dialog = form.findChild<AllRoutesDialog*>();
+    QVERIFY(dialog);
+    QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("summary"))
+                ->text()
+                .contains(QStringLiteral("请先用“求最短路”")));
+
+    store(form.ADOConnection1, grid(3));
+    form.Button3Click();
+    form.Button11Click();
+    open->trigger();
+    QVERIFY(!dialog); // the earlier window makes way
+    dialog = form.findChild<AllRoutesDialog*>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("summary"))->text(),
+             QStringLiteral("从 P0 到 P8 的最短路共 6 条。"));
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("routes"));
+    QCOMPARE(list->count(), 6);
+
+    list->setCurrentRow(2);
+    dialog->findChild<QPushButton*>(QStringLiteral("draw"))->click();
+    const ShortestRoute& chosen = dialog->routes().routes[2];
+    QCOMPARE(list->item(2)->text(),
+             QStringLiteral("3. ") + chosen.points.join(QStringLiteral("--")));
+    for (const Edge& e : grid(3).edges) {
+        const QString ecode = Graph::code(e.a) + Graph::code(e.b);
+        const LineItem* line = form.drawing().findLine(ecode);
+        QVERIFY(line);
+        const bool onRoute = chosen.edges.contains(ecode);
+        QCOMPARE(line->LineWidth(), onRoute ? 4 : 2);
+        if (onRoute)
+            QCOMPARE(line->LineColor(), AllRoutesDialog::colourOf(2));
+    }
 }
 
 QTEST_MAIN(TestAllRoutes)
