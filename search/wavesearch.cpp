@@ -6,6 +6,8 @@
 #include "searchrules.h"
 #include "transaction.h"
 
+#include <QSet>
+
 WaveSearch::WaveSearch(Database& db, ProjectId dprid)
     : SearchEnds(db, dprid), m_general(db), m_fill(db), m_walk(db), m_statements(db, dprid) {}
 
@@ -36,6 +38,17 @@ void WaveSearch::reset(LengthMode mode) {
     m_lastPrevious.clear();
 }
 
+bool WaveSearch::reach(const QString& code) {
+    const bool reached = m_statements.reach(code);
+    if (reached)
+        ++m_reached;
+    return reached;
+}
+
+void WaveSearch::updateIncidentEdges(const QString& code) {
+    m_statements.passIncidentEdges(code, m_clock);
+}
+
 void WaveSearch::start() {
     m_clock = 0;
     m_settled = false;
@@ -44,8 +57,8 @@ void WaveSearch::start() {
         m_step = Step::Arrived;
         return;
     }
-    m_reached += m_statements.reach({m_beginCode}).size();
-    m_statements.passIncidentEdges({m_beginCode}, m_clock);
+    reach(m_beginCode);
+    updateIncidentEdges(m_beginCode);
 }
 
 void WaveSearch::reportProgress() {
@@ -80,44 +93,35 @@ WaveSearch::Step WaveSearch::processNextWave() {
         return m_step = Step::Arrived;
     }
 
-    // The points the arrivals lead to that the wave has not reached before, marked reached at
-    // once.
-    QStringList ends;
-    ends.reserve(qsizetype(arrivals.edges.size()) * 2);
-    for (const WaveArrival& arrival : arrivals.edges)
-        ends << arrival.pcode1 << arrival.pcode2;
-    const QSet<QString> fresh = m_statements.reach(ends);
-    m_reached += fresh.size();
-
-    // Each of them is reached by the first arrival at it in the store's order, which writes its
-    // row; a later arrival at it is a tie. An arrival whose far end the wave had reached before
-    // leads nowhere and leaves the frontier.
-    QSet<QString> claimed;
-    std::vector<TieRow> rows;
+    // Each arrival in the store's order brings the wave to its far end, the end not yet
+    // reached, which writes its row and moves its edges. When an earlier arrival of this
+    // iteration has reached that end, this edge has already left the frontier: it is a tie there.
+    QSet<QString> reachedNow;
     for (const WaveArrival& arrival : arrivals.edges) {
         const QString& pcode1 = arrival.pcode1;
         const QString& pcode2 = arrival.pcode2;
-        const bool fresh1 = fresh.contains(pcode1);
-        const bool fresh2 = fresh.contains(pcode2);
-        if (fresh1 && !claimed.contains(pcode1)) {
-            claimed.insert(pcode1);
-            rows.push_back({pcode1, pcode2, arrival.ecode});
-        } else if (fresh2 && !claimed.contains(pcode2)) {
-            claimed.insert(pcode2);
-            rows.push_back({pcode2, pcode1, arrival.ecode});
-        } else if (fresh1 != fresh2) {
-            ties.push_back(fresh1 ? TieRow{pcode1, pcode2, arrival.ecode}
-                                  : TieRow{pcode2, pcode1, arrival.ecode});
-        } else if (!fresh1) {
-            // Neither end is an unreached point of the project: an edge from a point to itself,
-            // or one naming a point the project lacks.
-            m_statements.leaveFrontier(arrival.id, m_clock);
+        QString reached;
+        QString previous;
+        if (reach(pcode1)) {
+            reached = pcode1;
+            previous = pcode2;
+        } else if (reach(pcode2)) {
+            reached = pcode2;
+            previous = pcode1;
+        } else {
+            if (reachedNow.contains(pcode1))
+                ties.push_back({pcode1, pcode2, arrival.ecode});
+            else if (reachedNow.contains(pcode2))
+                ties.push_back({pcode2, pcode1, arrival.ecode});
+            else // an edge from a point to itself, or one naming a point the project lacks
+                m_statements.leaveFrontier(arrival.id, m_clock);
+            continue;
         }
+        reachedNow.insert(reached);
+        m_statements.addPathRow(reached, previous, arrival.ecode);
+        updateIncidentEdges(reached);
     }
-    m_statements.addPathRows(rows);
     addTies(m_db, ties);
-    if (!fresh.isEmpty())
-        m_statements.passIncidentEdges(QStringList(fresh.cbegin(), fresh.cend()), m_clock);
     reportProgress();
     return m_step;
 }

@@ -103,6 +103,8 @@ public:
     qint64 reachedPoints() const { return m_reached; }
 
 private:
+    bool reach(const QString& code);
+    void updateIncidentEdges(const QString& code);
     void reportProgress();
 
     LengthMode m_mode = LengthMode::HandEntered;

@@ -3,8 +3,8 @@
 #include "database.h"
 #include "dataset.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QVariantList>
+#include <algorithm>
 
 namespace {
 
@@ -24,14 +24,20 @@ void clearTies(Database& db) {
 }
 
 void addTies(Database& db, const std::vector<TieRow>& rows) {
-    if (rows.empty())
-        return;
-    QJsonArray array;
-    for (const TieRow& row : rows)
-        array.append(QJsonArray{row.pcode, row.subpcode, row.ecode});
-    db.exec(QStringLiteral("insert into pathties (pcode,subpcode,ecode) select value->>0,"
-                           " value->>1, value->>2 from json_each(?) order by key"),
-            {QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact))});
+    // A few rows an iteration at most; a hundred a statement past that.
+    constexpr size_t chunk = 100;
+    for (size_t first = 0; first < rows.size(); first += chunk) {
+        const size_t count = std::min(chunk, rows.size() - first);
+        QString sql = QStringLiteral("insert into pathties (pcode,subpcode,ecode) values (?,?,?)");
+        QVariantList values;
+        for (size_t i = 0; i < count; ++i) {
+            if (i > 0)
+                sql += QStringLiteral(",(?,?,?)");
+            const TieRow& row = rows[first + i];
+            values << row.pcode << row.subpcode << row.ecode;
+        }
+        db.exec(sql, values);
+    }
 }
 
 std::vector<TieRow> readTies(Database& db, const QString& endCode) {

@@ -24,7 +24,7 @@ struct TieRow {
 // `path`, and so does every other search that writes a route, whose ties are not recorded.
 void clearTies(Database& db);
 
-// Adds `rows` to `pathties` in their order, in one statement.
+// Adds `rows` to `pathties` in their order.
 void addTies(Database& db, const std::vector<TieRow>& rows);
 
 // Every tie of the last wave search towards `endCode`: the `path` rows of the points other than

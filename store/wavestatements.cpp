@@ -2,8 +2,6 @@
 
 #include "database.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlQuery>
 
 namespace {
@@ -27,35 +25,25 @@ const QString Arrivals = QStringLiteral(
     " where dprid=? and Relation=TRUE and status=1 and lengthDy="
     "(select min(lengthDy) from edges where dprid=? and Relation=TRUE and status=1) order by id");
 
-// The points named in a JSON array of codes.
-#define WAVE_CODES "(select value from json_each(?))"
-
-// The unreached points among the codes become reached; the rows changed name them.
-const QString Reach = QStringLiteral("update points set status=2 where dprid=? and status=0 and"
-                                     " pcode in " WAVE_CODES " returning pcode");
+// An unreached point becomes reached; the count of rows changed tells whether it was unreached.
+const QString Reach =
+    QStringLiteral("update points set status=2 where dprid=? and pcode=? and status=0");
 
 const QString AddPathRow =
     QStringLiteral("insert into path (pcode,subpcode,ecode)  values (?,?,?)");
 
-// Rows given as a JSON array of [pcode, subpcode, ecode], inserted in the array's order.
-const QString AddPathRows =
-    QStringLiteral("insert into path (pcode,subpcode,ecode) select value->>0, value->>1,"
-                   " value->>2 from json_each(?) order by key");
-
-// Each connected edge at the points counts one more reached end for each of them it touches:
-// 0 joins the frontier, its arrival the clock plus its length, unless it touches two of them,
-// then it has passed both at once; 1 leaves it with what remained. The edges are found by the
-// indexes of either end.
-const QString Incident = QStringLiteral(
-    "with reached(p) as " WAVE_CODES ","
-    " touched(id) as (select id from edges where dprid=? and Relation=TRUE and pcode1 in reached"
-    " union all select id from edges where dprid=? and Relation=TRUE and pcode2 in reached)"
-    " update edges set"
-    " status=case when status=1 or (pcode1 is not pcode2 and pcode1 in reached and pcode2 in"
-    " reached) then 2 else 1 end,"
-    " lengthDy=case when status=1 then lengthDy-? when pcode1 is not pcode2 and pcode1 in reached"
-    " and pcode2 in reached then lengthDy else lengthDy+? end"
-    " where id in touched and status in (0,1)");
+// Each connected edge at the point counts one more reached end: 0 joins the frontier, its
+// arrival the clock plus its length; 1 leaves it with what remained. The edges whose first end is
+// the point, then those whose second end only is the point, each by its own index; an edge from
+// the point to itself counts once.
+const QString IncidentFirst =
+    QStringLiteral("update edges set status=status+1,"
+                   " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
+                   " where dprid=? and Relation=TRUE and pcode1=? and status in (0,1)");
+const QString IncidentSecond = QStringLiteral(
+    "update edges set status=status+1,"
+    " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
+    " where dprid=? and Relation=TRUE and pcode2=? and pcode1 is not ? and status in (0,1)");
 
 const QString Leave =
     QStringLiteral("update edges set status=2, lengthDy=lengthDy-? where id=? and status=1");
@@ -82,18 +70,6 @@ const QString FillCollapsed = QStringLiteral(
     " insert into islink (pa,pb) select case when pcode1 in reached then ? else pcode1 end,"
     " case when pcode1 in reached then ? else pcode2 end from edges"
     " where Relation=TRUE and dprid=? order by id");
-
-QString codesJson(const QStringList& codes) {
-    return QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromStringList(codes)).toJson(QJsonDocument::Compact));
-}
-
-QString rowsJson(const std::vector<TieRow>& rows) {
-    QJsonArray array;
-    for (const TieRow& row : rows)
-        array.append(QJsonArray{row.pcode, row.subpcode, row.ecode});
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
 
 } // namespace
 
@@ -165,18 +141,16 @@ WaveArrivals WaveStatements::nearestArrivals() {
     return arrivals;
 }
 
-QSet<QString> WaveStatements::reach(const QStringList& codes) {
-    QSqlQuery& query = m_reach.run(m_db, Reach, {m_project.value(), codesJson(codes)});
-    QSet<QString> reached;
-    while (query.next())
-        reached.insert(query.value(0).toString());
+bool WaveStatements::reach(const QString& pcode) {
+    QSqlQuery& query = m_reach.run(m_db, Reach, {m_project.value(), pcode});
+    const bool reached = query.numRowsAffected() > 0;
     query.finish();
     return reached;
 }
 
-void WaveStatements::passIncidentEdges(const QStringList& codes, qint64 clock) {
-    m_incident
-        .run(m_db, Incident, {codesJson(codes), m_project.value(), m_project.value(), clock, clock})
+void WaveStatements::passIncidentEdges(const QString& pcode, qint64 clock) {
+    m_incidentFirst.run(m_db, IncidentFirst, {clock, clock, m_project.value(), pcode}).finish();
+    m_incidentSecond.run(m_db, IncidentSecond, {clock, clock, m_project.value(), pcode, pcode})
         .finish();
 }
 
@@ -191,12 +165,6 @@ void WaveStatements::settleFrontier(qint64 clock) {
 void WaveStatements::addPathRow(const QString& pcode, const QString& subpcode,
                                 const QString& ecode) {
     m_addPathRow.run(m_db, AddPathRow, {pcode, subpcode, ecode}).finish();
-}
-
-void WaveStatements::addPathRows(const std::vector<TieRow>& rows) {
-    if (rows.empty())
-        return;
-    m_addPathRows.run(m_db, AddPathRows, {rowsJson(rows)}).finish();
 }
 
 void WaveStatements::addEndRoute(const QString& previous, const QString& lastEdge,

@@ -5,9 +5,7 @@
 #include "pathties.h"
 #include "projectid.h"
 
-#include <QSet>
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 class Database;
@@ -80,15 +78,14 @@ public:
     // The frontier (connected edges of status 1) edges whose arrival (`lengthDy`) is the
     // smallest, read as a whole before anything is written.
     WaveArrivals nearestArrivals();
-    // Marks every unreached point (status 0) of the project among `codes` reached (status 2), in
-    // one statement; answers the codes it marked.
-    QSet<QString> reach(const QStringList& codes);
-    // Counts one more reached end on every connected edge at the points `codes`, all reached at
-    // `clock`, still of status 0 or 1, in one statement: an edge of status 0 with one end among
-    // them joins the frontier, its arrival `clock` plus its length; one with both ends among them
-    // has passed both at once and keeps its length; one of status 1 leaves the frontier, given
-    // what remained of it (arrival minus `clock`). An edge from a point to itself counts once.
-    void passIncidentEdges(const QStringList& codes, qint64 clock);
+    // Marks the point `pcode` of the project reached (status 2) when it is unreached (status 0);
+    // answers whether it was.
+    bool reach(const QString& pcode);
+    // Counts one more reached end on every connected edge at `pcode` still of status 0 or 1: one
+    // of status 0 joins the frontier, its arrival `clock` plus its length; one of status 1 leaves
+    // it, given what remained of it (arrival minus `clock`). An edge from the point to itself
+    // counts once.
+    void passIncidentEdges(const QString& pcode, qint64 clock);
     // The frontier edge `id` leaves it (status 2) with what remained of it at `clock`.
     void leaveFrontier(qint64 id, qint64 clock);
     // Every frontier edge of the project is given what remains of it at `clock`.
@@ -96,8 +93,6 @@ public:
 
     // Adds the `path` row (pcode, subpcode, ecode).
     void addPathRow(const QString& pcode, const QString& subpcode, const QString& ecode);
-    // Adds `rows` to `path` in their order, in one statement.
-    void addPathRows(const std::vector<TieRow>& rows);
     // Writes the route of `endCode` as its `path` rows (subpcode, ecode), in route order: the
     // rows of the points before `previous`, followed back through `path` from `previous` to the
     // point that has none, then (`previous`, `lastEdge`).
@@ -110,7 +105,7 @@ private:
     PreparedStatement m_arrivals;
     PreparedStatement m_reach;
     PreparedStatement m_addPathRow;
-    PreparedStatement m_addPathRows;
-    PreparedStatement m_incident;
+    PreparedStatement m_incidentFirst;
+    PreparedStatement m_incidentSecond;
     PreparedStatement m_leave;
 };
