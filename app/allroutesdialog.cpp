@@ -68,8 +68,9 @@ AllRoutesDialog::AllRoutesDialog(TForm1& form) : QDialog(&form), m_form(form) {
 }
 
 QColor AllRoutesDialog::colourOf(int index) {
-    // The golden angle keeps neighbours in the list far apart in hue.
-    return QColor::fromHsv(int(std::fmod(index * 137.508, 360.0)), 230, 210);
+    // The golden angle keeps neighbours in the list far apart in hue; the first is not the red
+    // of the search's own route.
+    return QColor::fromHsv(int(std::fmod(120.0 + index * 137.508, 360.0)), 230, 210);
 }
 
 void AllRoutesDialog::drawChosen() {
