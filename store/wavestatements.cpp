@@ -92,13 +92,6 @@ void clearIslink(DataSet& query) {
     query.execute(QStringLiteral("delete from islink "));
 }
 
-void fillIslink(DataSet& query, ProjectId dprid) {
-    // One statement copies the connected edges; the rows are the ones a row-by-row append made.
-    query.execute(QStringLiteral("insert into islink (pa,pb) select pcode1,pcode2 from edges"
-                                 " where Relation=TRUE and dprid=? order by id"),
-                  {dprid.value()});
-}
-
 bool islinkNames(DataSet& query, const QString& pcode) {
     query.open(TouchingPoint, {pcode, pcode});
     return query.recordCount() > 0;

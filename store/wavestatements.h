@@ -20,10 +20,6 @@ class Database;
 // Empties `islink`, on the query object `query`.
 void clearIslink(DataSet& query);
 
-// Copies the ends of every connected edge of project `dprid` into `islink`, one row each in the
-// edges' id order, on `query`.
-void fillIslink(DataSet& query, ProjectId dprid);
-
 // Whether a row of `islink` names `pcode` at either end. `query` is left open on those rows.
 bool islinkNames(DataSet& query, const QString& pcode);
 
