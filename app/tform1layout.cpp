@@ -1,4 +1,5 @@
 // The main window's controls: names, captions, bounds, looks, initial states, keyboard order.
+#include "allroutesdialog.h"
 #include "canvaseditor.h"
 #include "dialogs.h"
 #include "groupboxstyle.h"
@@ -200,4 +201,5 @@ void TForm1::buildMenu() {
                           QKeySequence(Qt::CTRL | Qt::Key_E));
     buildFileMenuExtras();
     buildProjectMenu();
+    addAllRoutesMenu(*this, MainMenu1);
 }

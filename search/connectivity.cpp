@@ -11,15 +11,22 @@ bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, ProjectId dprid,
                     const QString& beginCode, const QString& endCode, SearchProgress* progress) {
     Transaction transaction(db, OnError::KeepWhatRan);
     clearIslink(fill);
-    fillIslink(fill, dprid);
-    const bool endTouched = islinkNames(walk, endCode);
-
-    FloodFrom(db, beginCode, beginCode, progress);
-    bool connected = true; // a point reaches itself
-    if (beginCode != endCode) {
-        const bool endLeft = islinkNames(walk, endCode);
-        connected = endTouched && !endLeft;
+    {
+        // The rows are written once, already collapsed where the start point reaches them; the
+        // user is asked meanwhile whether to go on, and a stop takes effect once it has completed.
+        StatementProgress::StillWanted stillWanted;
+        if (progress)
+            stillWanted = [progress] {
+                return progress->reached(SearchProgress::Phase::Connectivity, -1);
+            };
+        StatementProgress watch(db, std::move(stillWanted));
+        fillIslinkCollapsed(db, dprid, beginCode);
+        if (watch.cancelled())
+            throw SearchCancelled(SearchProgress::Phase::Connectivity);
     }
+    bool connected = true; // a point reaches itself
+    if (beginCode != endCode)
+        connected = connectedEdgeAt(db, dprid, endCode) && !islinkNames(walk, endCode);
     transaction.commit();
     return connected;
 }

@@ -12,7 +12,8 @@ class DataSet;
 // project `dprid`.
 //
 // Empties the scratch table `islink`, fills it with one row (pa, pb) per connected edge of the
-// project, floods it from `beginCode` (FloodFrom) and looks for rows that still name `endCode`.
+// project, collapsed where `beginCode` reaches it as FloodFrom collapses it, in one pass, and
+// looks for rows that still name `endCode`.
 // An end point that no connected edge touches is not connected; a point is connected to itself.
 // `fill` and `walk` are left open on their last statements; `islink` keeps the collapsed rows.
 // Runs as one command transaction, committed also when an error or the user (through

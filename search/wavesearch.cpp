@@ -2,8 +2,11 @@
 
 #include "connectivity.h"
 #include "lengthcalc.h"
+#include "pathties.h"
 #include "searchrules.h"
 #include "transaction.h"
+
+#include <QSet>
 
 WaveSearch::WaveSearch(Database& db, ProjectId dprid)
     : SearchEnds(db, dprid), m_general(db), m_fill(db), m_walk(db), m_statements(db, dprid) {}
@@ -74,21 +77,29 @@ WaveSearch::Step WaveSearch::processNextWave() {
     m_clock = arrivals.time;
 
     // The stop test looks at every arrival: the first that touches the end point (whose other end
-    // the wave has reached before) ends the iterations.
-    for (const WaveArrival& arrival : arrivals.edges) {
+    // the wave has reached before) ends the iterations. Every arrival there is a tie of the end.
+    std::vector<TieRow> ties;
+    for (const WaveArrival& arrival : arrivals.edges)
         if (arrival.pcode1 == m_endCode || arrival.pcode2 == m_endCode) {
-            m_lastEdge = arrival.ecode;
-            m_lastPrevious = arrival.pcode1 != m_endCode ? arrival.pcode1 : arrival.pcode2;
-            return m_step = Step::Arrived;
+            const QString& previous = arrival.pcode1 != m_endCode ? arrival.pcode1 : arrival.pcode2;
+            if (ties.empty()) {
+                m_lastEdge = arrival.ecode;
+                m_lastPrevious = previous;
+            }
+            ties.push_back({m_endCode, previous, arrival.ecode});
         }
+    if (!ties.empty()) {
+        addTies(m_db, ties);
+        return m_step = Step::Arrived;
     }
 
+    // Each arrival in the store's order brings the wave to its far end, the end not yet
+    // reached, which writes its row and moves its edges. When an earlier arrival of this
+    // iteration has reached that end, this edge has already left the frontier: it is a tie there.
+    QSet<QString> reachedNow;
     for (const WaveArrival& arrival : arrivals.edges) {
         const QString& pcode1 = arrival.pcode1;
         const QString& pcode2 = arrival.pcode2;
-
-        // The far end is the end not yet reached; an earlier arrival of this iteration may have
-        // reached it, and then this edge has already left the frontier.
         QString reached;
         QString previous;
         if (reach(pcode1)) {
@@ -98,14 +109,19 @@ WaveSearch::Step WaveSearch::processNextWave() {
             reached = pcode2;
             previous = pcode1;
         } else {
-            // Neither end is an unreached point of the project: an edge from a point to itself,
-            // or one naming a point the project lacks. It leads nowhere and leaves the frontier.
-            m_statements.leaveFrontier(arrival.id, m_clock);
+            if (reachedNow.contains(pcode1))
+                ties.push_back({pcode1, pcode2, arrival.ecode});
+            else if (reachedNow.contains(pcode2))
+                ties.push_back({pcode2, pcode1, arrival.ecode});
+            else // an edge from a point to itself, or one naming a point the project lacks
+                m_statements.leaveFrontier(arrival.id, m_clock);
             continue;
         }
+        reachedNow.insert(reached);
         m_statements.addPathRow(reached, previous, arrival.ecode);
         updateIncidentEdges(reached);
     }
+    addTies(m_db, ties);
     reportProgress();
     return m_step;
 }

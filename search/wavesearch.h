@@ -18,7 +18,9 @@ class Database;
 // (status 1: one end reached) are the ones the wave is travelling; each iteration advances the
 // wave to the frontier's nearest arrival and brings it over the edges that arrive there to new
 // points. Every reached point gets one `path` row, the edge by which the wave reached it; the end
-// point gets its whole route, in order, and a closing row.
+// point gets its whole route, in order, and a closing row. The further edges that reach a point
+// at the clock it is reached (ties: routes as short) go to `pathties` (store/pathties.h), and so
+// does every edge that arrives at the end point in the last iteration.
 //
 // The wave keeps a clock, the distance it has travelled, and every frontier edge holds in
 // `lengthDy` its arrival time: the clock when it joined plus its length. The nearest arrival is

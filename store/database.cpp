@@ -120,6 +120,11 @@ void tune(QSqlDatabase& connection, const QString& fileName) {
     setting(connection, QStringLiteral("PRAGMA journal_size_limit=41943040"), fileName);
     // Scratch trees of the search's unions stay in memory.
     setting(connection, QStringLiteral("PRAGMA temp_store=MEMORY"), fileName);
+    // A search of tens of thousands of points walks its indexes again and again: with the
+    // default 2 MB of pages it reads them back from the system on every iteration. 64 MB holds a
+    // city's edges and their indexes; the pages are taken only as they are read. Mapping the
+    // file into memory on top of it measured no faster, so it is left off.
+    setting(connection, QStringLiteral("PRAGMA cache_size=-65536"), fileName);
 }
 
 void runStatement(QSqlDatabase connection, const QString& sql) {

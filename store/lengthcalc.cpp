@@ -19,15 +19,19 @@ void UpdateLengthCal(DataSet& walk, DataSet& update, ProjectId dprid) {
     const int project = dprid.value();
     Transaction transaction(walk.database(), OnError::KeepWhatRan);
     walk.close();
-    walk.open(QStringLiteral("select e.ecode, e.lengthcal,"
-                             "(select px from points where pcode=e.pcode1 and dprid=?) as px1,"
-                             "(select px from points where pcode=e.pcode2 and dprid=?) as px2,"
-                             "(select py from points where pcode=e.pcode1 and dprid=?) as py1,"
-                             "(select py from points where pcode=e.pcode2 and dprid=?) as py2,"
-                             "exists (select 1 from edges where ecode=e.ecode and id<>e.id)"
+    // Each end's coordinates are those of the first point bearing its code, as a look-up of the
+    // code gives them; the project's points are read once for both ends rather than once for
+    // each coordinate of each end.
+    walk.open(QStringLiteral("with ends as (select pcode, px, py, min(id) from points where dprid=?"
+                             " group by pcode)"
+                             " select e.ecode, e.lengthcal, p1.px as px1, p2.px as px2,"
+                             " p1.py as py1, p2.py as py2,"
+                             " exists (select 1 from edges where ecode=e.ecode and id<>e.id)"
                              " as shared"
-                             " from edges as e where dprid=? and Relation=TRUE"),
-              {project, project, project, project, project});
+                             " from edges as e left join ends as p1 on p1.pcode=e.pcode1"
+                             " left join ends as p2 on p2.pcode=e.pcode2"
+                             " where e.dprid=? and e.Relation=TRUE order by e.id"),
+              {project, project});
     // Rows that already hold the length are left as they are: the same result without a write.
     // A row whose code no other row bears and that holds its length needs no statement at all.
     const QString sql = QStringLiteral(

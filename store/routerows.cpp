@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "dataset.h"
+#include "pathties.h"
 
 #include <QVariantList>
 #include <algorithm>
@@ -37,6 +38,7 @@ std::vector<RouteRow> readRouteRows(DataSet& query, ProjectId dprid, const QStri
 
 void replacePath(Database& db, const QString& endCode, const std::vector<PathRow>& rows) {
     db.exec(QStringLiteral("delete from path "));
+    clearTies(db);
     constexpr size_t chunk = 300;
     for (size_t first = 0; first < rows.size(); first += chunk) {
         const size_t count = std::min(chunk, rows.size() - first);

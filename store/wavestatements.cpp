@@ -62,17 +62,34 @@ const QString EndRoute =
                    " insert into path (pcode,subpcode,ecode) select ?, subpcode, ecode from back"
                    " order by depth desc");
 
+// Rows collapsed where the start point reaches them; see fillIslinkCollapsed().
+const QString FillCollapsed = QStringLiteral(
+    "with recursive reached(p) as (select ?"
+    " union select pcode2 from edges join reached on dprid=? and Relation=TRUE and pcode1=p"
+    " union select pcode1 from edges join reached on dprid=? and Relation=TRUE and pcode2=p)"
+    " insert into islink (pa,pb) select case when pcode1 in reached then ? else pcode1 end,"
+    " case when pcode1 in reached then ? else pcode2 end from edges"
+    " where Relation=TRUE and dprid=? order by id");
+
 } // namespace
+
+void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode) {
+    DataSet fill(db);
+    fill.execute(FillCollapsed,
+                 {beginCode, dprid.value(), dprid.value(), beginCode, beginCode, dprid.value()});
+}
+
+bool connectedEdgeAt(Database& db, ProjectId dprid, const QString& pcode) {
+    DataSet query(db);
+    query.open(QStringLiteral("select exists(select 1 from edges where dprid=? and Relation=TRUE"
+                              " and pcode1=?) or exists(select 1 from edges where dprid=? and"
+                              " Relation=TRUE and pcode2=?) as touched"),
+               {dprid.value(), pcode, dprid.value(), pcode});
+    return query.boolean(QStringLiteral("touched"));
+}
 
 void clearIslink(DataSet& query) {
     query.execute(QStringLiteral("delete from islink "));
-}
-
-void fillIslink(DataSet& query, ProjectId dprid) {
-    // One statement copies the connected edges; the rows are the ones a row-by-row append made.
-    query.execute(QStringLiteral("insert into islink (pa,pb) select pcode1,pcode2 from edges"
-                                 " where Relation=TRUE and dprid=? order by id"),
-                  {dprid.value()});
 }
 
 bool islinkNames(DataSet& query, const QString& pcode) {
@@ -86,7 +103,7 @@ void floodIslink(Database& db, const QString& beginCode, const QString& code) {
 }
 
 WaveStatements::WaveStatements(Database& db, ProjectId dprid)
-    : m_db(db), m_project(dprid), m_once(db), m_arrivals(db) {}
+    : m_db(db), m_project(dprid), m_once(db) {}
 
 void WaveStatements::resetStatus() {
     m_once.execute(QStringLiteral("update edges set status=0 where status is distinct from 0"));
@@ -100,20 +117,20 @@ void WaveStatements::copyLengths(LengthMode mode) {
 
 void WaveStatements::clearPath() {
     m_once.execute(QStringLiteral("delete from path "));
+    clearTies(m_db);
 }
 
 WaveArrivals WaveStatements::nearestArrivals() {
-    m_arrivals.open(Arrivals, {m_project.value(), m_project.value()});
+    // Read straight from the statement: a few rows, once an iteration.
+    QSqlQuery& query = m_arrivals.run(m_db, Arrivals, {m_project.value(), m_project.value()});
     WaveArrivals arrivals;
-    if (m_arrivals.recordCount() == 0)
-        return arrivals;
-    arrivals.edges.reserve(size_t(m_arrivals.recordCount()));
-    m_arrivals.first();
-    arrivals.time = m_arrivals.integer64(QStringLiteral("lengthDy"));
-    for (; !m_arrivals.eof(); m_arrivals.next())
-        arrivals.edges.push_back(
-            {m_arrivals.integer64(QStringLiteral("id")), m_arrivals.text(QStringLiteral("ecode")),
-             m_arrivals.text(QStringLiteral("pcode1")), m_arrivals.text(QStringLiteral("pcode2"))});
+    while (query.next()) {
+        if (arrivals.edges.empty())
+            arrivals.time = query.value(4).toLongLong();
+        arrivals.edges.push_back({query.value(0).toLongLong(), query.value(1).toString(),
+                                  query.value(2).toString(), query.value(3).toString()});
+    }
+    query.finish();
     return arrivals;
 }
 

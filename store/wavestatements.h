@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "lengthmode.h"
+#include "pathties.h"
 #include "projectid.h"
 
 #include <QString>
@@ -19,10 +20,6 @@ class Database;
 // Empties `islink`, on the query object `query`.
 void clearIslink(DataSet& query);
 
-// Copies the ends of every connected edge of project `dprid` into `islink`, one row each in the
-// edges' id order, on `query`.
-void fillIslink(DataSet& query, ProjectId dprid);
-
 // Whether a row of `islink` names `pcode` at either end. `query` is left open on those rows.
 bool islinkNames(DataSet& query, const QString& pcode);
 
@@ -31,6 +28,16 @@ bool islinkNames(DataSet& query, const QString& pcode);
 // point once, by the rows' indexes, then rewrites every row at a point it reached. No call stack
 // grows with the graph, so a chain of any length is flooded.
 void floodIslink(Database& db, const QString& beginCode, const QString& code);
+
+// Fills `islink` with the ends of every connected edge of project `dprid`, one row each in the
+// edges' id order, with the rows the start point `beginCode` reaches already collapsed so that
+// both of their ends read `beginCode`: the rows a fill followed by a flood from `beginCode`
+// leaves, written once. The engine walks the edges from `beginCode` by their indexes, each point
+// once, so a chain of any length is walked.
+void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode);
+
+// Whether a connected edge of project `dprid` has `pcode` at either end.
+bool connectedEdgeAt(Database& db, ProjectId dprid, const QString& pcode);
 
 // --- The wave's statements on one project, each kept prepared for the life of the object.
 
@@ -61,7 +68,7 @@ public:
     // Copies the lengths of `mode` into `lengthDy` of every edge of both projects, again leaving
     // equal rows alone.
     void copyLengths(LengthMode mode);
-    // Empties `path`.
+    // Empties `path` and the ties of the last search.
     void clearPath();
 
     // The frontier (connected edges of status 1) edges whose arrival (`lengthDy`) is the
@@ -91,7 +98,7 @@ private:
     Database& m_db;
     const ProjectId m_project;
     DataSet m_once; // the statements that run once a search
-    DataSet m_arrivals;
+    PreparedStatement m_arrivals;
     PreparedStatement m_reach;
     PreparedStatement m_addPathRow;
     PreparedStatement m_incidentFirst;

@@ -1255,11 +1255,10 @@ void TestSearch::errorKeepsEarlierEffects_data() {
         << false << "after update of lengthCal on edges"
         << QStringList{QStringLiteral("2|select count(*) as n from edges where lengthCal=10"),
                        QStringLiteral("0|select count(*) as n from edges where status=7")};
-    // The flood is one statement: refused, it leaves every row as the fill wrote it.
-    QTest::newRow("connectivity: the flood")
-        << true << "after update on islink"
-        << QStringList{QStringLiteral("0|select count(*) as n from islink where pa=pb"),
-                       QStringLiteral("5|select count(*) as n from islink")};
+    // The fill and the flood are one statement: refused, it leaves the emptied table.
+    QTest::newRow("connectivity: the collapsed fill")
+        << true << "after insert on islink"
+        << QStringList{QStringLiteral("0|select count(*) as n from islink")};
 }
 
 void TestSearch::errorKeepsEarlierEffects() {
