@@ -7,7 +7,10 @@ namespace {
 
 bool tableExists(Database& db) {
     DataSet query(db);
-    query.open(QStringLiteral("PRAGMA table_info(projectunits)"));
+    query.open(db.spelled(QStringLiteral("PRAGMA table_info(projectunits)"),
+                          QStringLiteral("select 1 from information_schema.tables"
+                                         " where table_schema = current_schema()"
+                                         " and table_name = 'projectunits'")));
     return query.recordCount() > 0;
 }
 

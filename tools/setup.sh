@@ -8,6 +8,7 @@ LUMBREL_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev qt6-svg-dev
     qt6-translations-l10n libboost-graph-dev libsqlite3-dev
     fonts-wqy-microhei
+    libqt6sql6-psql postgresql-15
 )
 
 lumbrel_install_missing() {

@@ -81,7 +81,7 @@ void TestStore::createdStoreMeetsInvariants() {
     TempWorkDir dir;
     Database db;
     db.open();
-    QVERIFY(QFile::exists(dir.file(QStringLiteral("lumbrel.mdb"))));
+    QCOMPARE(QFile::exists(dir.file(QStringLiteral("lumbrel.mdb"))), !testsOnServer());
 
     DataSet points(db);
     points.open(QStringLiteral("select * from points where dprid=? order by id"), {2});
@@ -135,6 +135,7 @@ void TestStore::createdStoreMeetsInvariants() {
 
 void TestStore::staleLogIsNotReplayed() {
     // A log left behind by a store whose file has since gone must not change a new store.
+    SKIP_ON_SERVER();
     TempWorkDir dir;
     const QString file = dir.file(QStringLiteral("lumbrel.mdb"));
     const QString log = file + QStringLiteral("-wal");
@@ -163,6 +164,7 @@ void TestStore::foreignFileIsLeftAlone_data() {
 }
 
 void TestStore::foreignFileIsLeftAlone() {
+    SKIP_ON_SERVER();
     QFETCH(QString, kind);
     TempWorkDir dir;
     const QString file = dir.file(QStringLiteral("lumbrel.mdb"));
@@ -285,6 +287,7 @@ void TestStore::appendEditPost() {
 }
 
 void TestStore::lockedStoreIsWaitedFor() {
+    SKIP_ON_SERVER();
     TempWorkDir dir;
     Database db;
     db.open();
@@ -320,8 +323,10 @@ void TestStore::transactionsNest() {
     db.open();
     const auto rows = [&db] {
         DataSet query(db);
-        query.open(QStringLiteral(
-            "select group_concat(pcode, ',') as m from (select pcode from path order by id)"));
+        query.open(db.spelled(
+            QStringLiteral(
+                "select group_concat(pcode, ',') as m from (select pcode from path order by id)"),
+            QStringLiteral("select string_agg(pcode, ',' order by id) as m from path")));
         return query.text(QStringLiteral("m"));
     };
     const QString add = QStringLiteral("insert into path (pcode) values (?)");
@@ -387,6 +392,7 @@ void TestStore::transactionsNest() {
 void TestStore::outermostTransactionTakesWriteLock() {
     // Taken at its beginning, before any statement, so that no statement of it can find its
     // reads overtaken by another program's write.
+    SKIP_ON_SERVER();
     TempWorkDir dir;
     Database db;
     db.open();
@@ -403,6 +409,7 @@ void TestStore::outermostTransactionTakesWriteLock() {
 // retries on its own. The replacement still succeeds, and the reader sees the project either as
 // it was or as it became.
 void TestStore::readersDoNotFailReplacement() {
+    SKIP_ON_SERVER();
     TempWorkDir dir;
     const QString file = dir.file(QStringLiteral("lumbrel.mdb"));
     ContendedReaderLocks locks;
@@ -485,14 +492,17 @@ void TestStore::cancelledReplacementChangesNothing() {
     QVERIFY(!replaceProject(db, ProjectId::User, next, cancel));
     QCOMPARE(countProject(db, ProjectId::User).points, qint64(100 * 100));
     QCOMPARE(countProject(db, ProjectId::User).connectedEdges, qint64(100 * 100 - 1));
-    DataSet check(db);
-    check.open(QStringLiteral("PRAGMA integrity_check"));
-    QCOMPARE(check.text(QStringLiteral("integrity_check")), QStringLiteral("ok"));
+    if (!testsOnServer()) {
+        DataSet check(db);
+        check.open(QStringLiteral("PRAGMA integrity_check"));
+        QCOMPARE(check.text(QStringLiteral("integrity_check")), QStringLiteral("ok"));
+    }
     QVERIFY(replaceProject(db, ProjectId::User, next));
     QCOMPARE(countProject(db, ProjectId::User).points, qint64(140 * 140));
 }
 
 void TestStore::largeCommandLeavesNoLargeLog() {
+    SKIP_ON_SERVER();
     TempWorkDir dir;
     Database db;
     db.open();
@@ -529,6 +539,7 @@ void TestStore::engineFailuresAreExplained_data() {
 // Each failure is the engine's own, made the way a user meets it; the text shown names the
 // cause in Chinese and keeps the engine's words after it.
 void TestStore::engineFailuresAreExplained() {
+    SKIP_ON_SERVER();
     QFETCH(QString, failure);
     QFETCH(QString, explanation);
     TempWorkDir dir;
