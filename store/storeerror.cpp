@@ -89,6 +89,8 @@ QString serverExplanation(const QSqlError& error, const QString& words) {
     if (state.startsWith(QLatin1String("28")) ||
         words.contains(QLatin1String("password authentication failed")) ||
         words.contains(QLatin1String("no password supplied")) ||
+        (words.contains(QLatin1String("role \"")) &&
+         words.contains(QLatin1String("does not exist"))) ||
         words.contains(QLatin1String("authentication failed")))
         return QStringLiteral("数据库服务器拒绝了登录：用户名或密码不对。密码请放在环境变量 "
                               "PGPASSWORD 或文件 ~/.pgpass 中。");
