@@ -17,6 +17,14 @@ const QString Flood =
                    " union select pa from islink join reached on pb=p)"
                    " update islink set pa=?, pb=? from reached where islink.pa=reached.p or"
                    " islink.pb=reached.p");
+// A server allows one reference to the recursive table: both directions in one lateral look-up.
+const QString FloodPg =
+    QStringLiteral("with recursive reached(p) as (select cast(? as varchar)"
+                   " union select n.q from reached cross join lateral"
+                   " (select pb as q from islink where pa=reached.p"
+                   " union all select pa from islink where pb=reached.p) as n)"
+                   " update islink set pa=?, pb=? from reached where islink.pa=reached.p or"
+                   " islink.pb=reached.p");
 
 // The frontier's nearest arrivals: the edges whose arrival is the smallest, in the store's order.
 // Both halves are look-ups in the frontier's index.
@@ -44,6 +52,11 @@ const QString IncidentSecond = QStringLiteral(
     "update edges set status=status+1,"
     " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
     " where dprid=? and Relation=TRUE and pcode2=? and pcode1 is not ? and status in (0,1)");
+const QString IncidentSecondPg =
+    QStringLiteral("update edges set status=status+1,"
+                   " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
+                   " where dprid=? and Relation=TRUE and pcode2=? and pcode1 is distinct from ?"
+                   " and status in (0,1)");
 
 const QString Leave =
     QStringLiteral("update edges set status=2, lengthDy=lengthDy-? where id=? and status=1");
@@ -57,6 +70,14 @@ const QString Settle = QStringLiteral("update edges set lengthDy=lengthDy-? wher
 const QString EndRoute =
     QStringLiteral("with recursive back(subpcode, ecode, depth) as ("
                    " select ?, ?, 0"
+                   " union all select p.subpcode, p.ecode, b.depth+1 from path as p join back as b"
+                   " on p.pcode=b.subpcode where b.depth<(select count(*) from path))"
+                   " insert into path (pcode,subpcode,ecode) select ?, subpcode, ecode from back"
+                   " order by depth desc");
+// A server types the first row's values itself.
+const QString EndRoutePg =
+    QStringLiteral("with recursive back(subpcode, ecode, depth) as ("
+                   " select cast(? as varchar), cast(? as varchar), 0"
                    " union all select p.subpcode, p.ecode, b.depth+1 from path as p join back as b"
                    " on p.pcode=b.subpcode where b.depth<(select count(*) from path))"
                    " insert into path (pcode,subpcode,ecode) select ?, subpcode, ecode from back"
@@ -82,7 +103,7 @@ bool islinkNames(DataSet& query, const QString& pcode) {
 
 void floodIslink(Database& db, const QString& beginCode, const QString& code) {
     DataSet collapse(db);
-    collapse.execute(Flood, {code, beginCode, beginCode});
+    collapse.execute(db.spelled(Flood, FloodPg), {code, beginCode, beginCode});
 }
 
 WaveStatements::WaveStatements(Database& db, ProjectId dprid)
@@ -126,7 +147,9 @@ bool WaveStatements::reach(const QString& pcode) {
 
 void WaveStatements::passIncidentEdges(const QString& pcode, qint64 clock) {
     m_incidentFirst.run(m_db, IncidentFirst, {clock, clock, m_project.value(), pcode}).finish();
-    m_incidentSecond.run(m_db, IncidentSecond, {clock, clock, m_project.value(), pcode, pcode})
+    m_incidentSecond
+        .run(m_db, m_db.spelled(IncidentSecond, IncidentSecondPg),
+             {clock, clock, m_project.value(), pcode, pcode})
         .finish();
 }
 
@@ -145,5 +168,5 @@ void WaveStatements::addPathRow(const QString& pcode, const QString& subpcode,
 
 void WaveStatements::addEndRoute(const QString& previous, const QString& lastEdge,
                                  const QString& endCode) {
-    m_once.execute(EndRoute, {previous, lastEdge, endCode});
+    m_once.execute(m_db.spelled(EndRoute, EndRoutePg), {previous, lastEdge, endCode});
 }

@@ -26,7 +26,7 @@ CREATE TABLE edges (
     dprid     integer,
     lengthCal integer,
     status    integer DEFAULT 0,
-    lengthDy  integer
+    lengthDy  bigint
 );
 
 CREATE TABLE islink (
