@@ -386,7 +386,23 @@ bool Database::isStoreFile(const QString& path) const {
 QSqlDatabase Database::connection() {
     if (!m_open)
         open();
-    return QSqlDatabase::database(m_connectionName, false);
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (m_name.server && !db.isOpen()) {
+        // The driver closed a connection that broke. Inside a transaction the rest of it must
+        // not run on a new one (each statement would stand alone); between two it is opened anew.
+        const QSqlError gone(QString(), QStringLiteral("no connection to the server"),
+                             QSqlError::ConnectionError);
+        if (m_depth > 0)
+            throw StoreError(gone);
+        m_statements.clear();
+        if (!db.open()) {
+            const QString failure = QStringLiteral("无法连接数据库“%1”：%2")
+                                        .arg(shownName(), sqlErrorText(db.lastError()));
+            close();
+            throw StoreError(failure);
+        }
+    }
+    return db;
 }
 
 bool Database::canPrepare(const QString& sql) const {
@@ -464,6 +480,19 @@ void Database::shrinkLog(QSqlDatabase& db) {
     pragma.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
 }
 
+// A server's connection that broke (the server restarted, or ended it) is opened anew once its
+// transaction is over, so that the next command finds the store as the server holds it; the
+// transaction itself was never committed.
+void Database::reconnectIfLost(const QSqlError& failure) {
+    if (!m_name.server || !serverConnectionLost(failure))
+        return;
+    m_statements.clear();
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    db.close();
+    if (!db.open())
+        m_open = false; // the next use opens it again, or says why it cannot
+}
+
 void Database::endNested(bool keep) {
     if (m_depth == 0)
         return;
@@ -478,6 +507,7 @@ void Database::endNested(bool keep) {
                 if (!db.commit()) {
                     const QSqlError failure = db.lastError();
                     QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                    reconnectIfLost(failure);
                     throw StoreError(failure);
                 }
                 return;
@@ -491,7 +521,12 @@ void Database::endNested(bool keep) {
             shrinkLog(db);
             return;
         }
-        runStatement(db, QStringLiteral("ROLLBACK"));
+        QSqlQuery rollback(db);
+        if (!rollback.exec(QStringLiteral("ROLLBACK"))) {
+            const QSqlError failure = rollback.lastError();
+            reconnectIfLost(failure);
+            throw StoreError(failure);
+        }
         if (keep)
             throw StoreError(QStringLiteral("有一部分修改无法撤销，为了不留下不完整的数据，"
                                             "这次操作的全部修改都已撤销。"));

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
@@ -98,6 +99,7 @@ private:
     void shrinkLog(QSqlDatabase& db);
     void openFile();
     void openServer();
+    void reconnectIfLost(const QSqlError& failure);
 
     QString m_fileName;
     StoreName m_name;

@@ -73,6 +73,20 @@ bool fromServerClient(const QString& words) {
     return false;
 }
 
+} // namespace
+
+bool serverConnectionLost(const QSqlError& error) {
+    const QString state = error.nativeErrorCode();
+    const QString words = error.databaseText() + error.text();
+    return (fromServer(error) &&
+            (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))) ||
+           words.contains(QLatin1String("server closed the connection")) ||
+           words.contains(QLatin1String("terminating connection")) ||
+           words.contains(QLatin1String("no connection to the server"));
+}
+
+namespace {
+
 const QString ServerGone =
     QStringLiteral("与数据库服务器的连接中断了（服务器已停止或网络断开），这次操作没有完成，"
                    "没有写入任何数据。请确认服务器在运行后重试。");
@@ -100,10 +114,7 @@ QString serverExplanation(const QSqlError& error, const QString& words) {
                               "或请管理员先建立它。");
     if (state == QLatin1String("57014"))
         return QStringLiteral("这次操作已被取消，没有写入任何数据。");
-    if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) ||
-        words.contains(QLatin1String("server closed the connection")) ||
-        words.contains(QLatin1String("terminating connection")) ||
-        words.contains(QLatin1String("no connection to the server")))
+    if (serverConnectionLost(error))
         return ServerGone;
     if (state.isEmpty() && (words.contains(QLatin1String("Connection refused")) ||
                             words.contains(QLatin1String("No such file or directory")) ||

@@ -11,6 +11,7 @@
 #include "routereport.h"
 #include "searchprogressdialog.h"
 #include "shortestpaths.h"
+#include "storeerror.h"
 #include "testsupport.h"
 #include "tform1.h"
 #include "topologydrawing.h"
@@ -512,6 +513,7 @@ private slots:
     void errorKeepsEarlierEffects_data();
     void errorKeepsEarlierEffects();
     void cancelKeepsEarlierEffects();
+    void serverGoneMidSearch();
     void commandInsideTransactionJoinsIt();
     void progressDialogShowsAndCancels();
     void routeReadBeforeMessages();
@@ -1362,6 +1364,57 @@ void TestSearch::cancelKeepsEarlierEffects() {
     }
 }
 
+// The server ends the search's connection while the wave runs (as a restart does): the message
+// says so, nothing of the search is kept, and the next search on the same store runs.
+void TestSearch::serverGoneMidSearch() {
+    if (!testsOnServer())
+        QSKIP("needs the test server");
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, 8, 1, 8);
+    for (int i = 1; i < 8; ++i)
+        addEdge(db, QStringLiteral("P%1").arg(i), QStringLiteral("P%1").arg(i + 1), 1);
+    Database other(dir.store());
+    other.open();
+    // Ends the search's connection from `other` at its first call.
+    struct EndingConnection final : SearchProgress {
+        Database* other = nullptr;
+        bool reached(Phase, qint64) override {
+            if (Database* by = std::exchange(other, nullptr))
+                DataSet(*by).execute(QStringLiteral(
+                    "select pg_terminate_backend(pid) from pg_stat_activity"
+                    " where datname = current_database() and pid <> pg_backend_pid()"));
+            return true;
+        }
+    } ending;
+    ending.other = &other;
+
+    const auto search = [&db](SearchProgress* progress) {
+        Transaction command(db, OnError::KeepWhatRan);
+        WaveSearch wave(db, ProjectId::User);
+        if (!wave.findBegin() || !wave.findEnd() || !wave.checkConnected())
+            qFatal("no search");
+        wave.setProgress(progress);
+        const QString message =
+            wave.findRoute(LengthMode::HandEntered).value_or(RouteReport{}).message();
+        command.commit();
+        return message;
+    };
+    QString failure;
+    try {
+        search(&ending);
+    } catch (const StoreError& error) {
+        failure = error.message();
+    }
+    QVERIFY2(failure.contains(QStringLiteral("连接中断")), qPrintable(failure));
+    QCOMPARE(count(other, QStringLiteral("select count(*) as n from path")), 0);
+    QCOMPARE(count(other, QStringLiteral("select count(*) as n from islink")), 0);
+    QCOMPARE(count(other, QStringLiteral("select count(*) as n from points where status<>0")), 0);
+
+    QCOMPARE(search(nullptr), QStringLiteral("总长度：7\n\rP1--P2--P3--P4--P5--P6--P7--P8"));
+}
+
 void TestSearch::commandInsideTransactionJoinsIt() {
     // The computed lengths within a transaction of another kind are a part of it: rolled back
     // with it, and no error for a transaction already open.
@@ -1411,8 +1464,8 @@ void TestSearch::progressDialogShowsAndCancels() {
 }
 
 void TestSearch::routeReadBeforeMessages() {
-    // Another program searches the same file while this one's messages show: neither the check's
-    // message nor "OK" holds the store, and the route reported is this search's own.
+    // Another program searches the same file while this one's messages show: neither the
+    // check's message nor "OK" holds the store, and the route reported is this search's own.
     TempWorkDir dir;
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
@@ -1780,7 +1833,8 @@ void TestSearch::matrixWindow() {
     QTableView* table = window->table();
     table->scrollTo(model.index(1, 4));
     const QPoint cell = table->visualRect(model.index(1, 4)).center();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell); // the press a double click ends
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      cell); // the press a double click ends
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell);
     QCOMPARE(form.drawing().findLine(QStringLiteral("P2P5"))->LineWidth(), 4);
     QCOMPARE(form.drawing().findLine(QStringLiteral("P1P4"))->LineWidth(), 2);
