@@ -26,8 +26,9 @@ int main(int argc, char* argv[]) {
     installQtTranslations(application);
     installBalloonHints(application);
 
-    TForm1 Form1(commandLine.store.isEmpty() ? QString::fromLatin1(Database::DefaultFileName)
-                                             : commandLine.store);
+    if (!commandLine.store.isEmpty())
+        Database::setDefaultStore(commandLine.store);
+    TForm1 Form1;
     Form1.rememberWindow();
     Form1.show();
     if (!commandLine.files.isEmpty())

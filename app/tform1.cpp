@@ -53,7 +53,7 @@ private:
 } // namespace
 
 TForm1::TForm1(Dialogs* dialogs, QWidget* parent)
-    : TForm1(QString::fromLatin1(Database::DefaultFileName), dialogs, parent) {}
+    : TForm1(Database::defaultStore(), dialogs, parent) {}
 
 TForm1::TForm1(const QString& storeName, Dialogs* dialogs, QWidget* parent)
     : QMainWindow(parent), ADOConnection1(storeName) {

@@ -45,7 +45,7 @@ void TForm1::projectShown() {
     if (!builtIn)
         title << QStringLiteral("项目“%1”").arg(::projectName(ADOConnection1, project()));
     if (ADOConnection1.fileName() != QString::fromLatin1(Database::DefaultFileName))
-        title << QStringLiteral("数据库 %1").arg(ADOConnection1.fileName());
+        title << QStringLiteral("数据库 %1").arg(ADOConnection1.shownName());
     setWindowTitle(title.join(QStringLiteral(" - ")));
     RenameProject1->setEnabled(!builtIn);
     DeleteProject1->setEnabled(!builtIn);

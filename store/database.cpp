@@ -1,10 +1,12 @@
 #include "database.h"
 
+#include "dataset.h"
 #include "storeerror.h"
 
 #include <QAtomicInteger>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -133,14 +135,94 @@ void runStatement(QSqlDatabase connection, const QString& sql) {
         throw StoreError(query.lastError());
 }
 
+// The store the program names, set once at its start.
+QString& defaultStoreName() {
+    static QString name = QString::fromLatin1(Database::DefaultFileName);
+    return name;
+}
+
+// Throws StoreError when a table of ours lacks a column; `columns` holds each present table's
+// columns, in lower case.
+void checkColumns(const QHash<QString, QStringList>& columns, const QString& what) {
+    for (const TableShape& shape : Shapes) {
+        const QString table = QString::fromLatin1(shape.table);
+        const QStringList present = columns.value(table);
+        if (present.isEmpty())
+            throw StoreError(QStringLiteral("%1不是本程序的数据库：缺少表 %2。其中的数据没有改动。")
+                                 .arg(what, table));
+        for (const QString& column : shape.columns)
+            if (!present.contains(column))
+                throw StoreError(
+                    QStringLiteral("%1不是本程序的数据库：表 %2 缺少列 %3。其中的数据没有改动。")
+                        .arg(what, table, column));
+    }
+}
+
+// On a server database that holds none of the store's tables, creates them with the
+// demonstration project in one transaction; one that holds any is only checked.
+void prepareServerStore(QSqlDatabase& connection, const QString& shown) {
+    const QString what = QStringLiteral("服务器上的数据库“%1”").arg(shown);
+    QSqlQuery query(connection);
+    if (!query.exec(QStringLiteral("select table_name, column_name from information_schema.columns"
+                                   " where table_schema = current_schema()"
+                                   " and table_name in ('points', 'edges', 'islink', 'path')")))
+        throw StoreError(
+            QStringLiteral("无法读取%1：%2").arg(what, sqlErrorText(query.lastError())));
+    QHash<QString, QStringList> columns;
+    while (query.next())
+        columns[query.value(0).toString().toLower()] << query.value(1).toString().toLower();
+    query.finish();
+    if (!columns.isEmpty()) {
+        checkColumns(columns, what);
+        return;
+    }
+    QString failure;
+    if (!connection.transaction()) {
+        failure = sqlErrorText(connection.lastError());
+    } else {
+        const QStringList statements = statementsOf(QStringLiteral(":/sql/schema_pg.sql")) +
+                                       statementsOf(QStringLiteral(":/sql/demo.sql"));
+        for (const QString& statement : statements) {
+            if (!query.exec(statement)) {
+                failure = sqlErrorText(query.lastError());
+                break;
+            }
+        }
+        query.finish();
+        if (failure.isEmpty() && !connection.commit())
+            failure = sqlErrorText(connection.lastError());
+        if (!failure.isEmpty())
+            connection.rollback();
+    }
+    if (!failure.isEmpty())
+        throw StoreError(QStringLiteral("无法在%1中建立本程序的表：%2").arg(what, failure));
+}
+
+// Whether a server can prepare `sql` (it prepares statements that read or change rows only).
+bool serverPreparable(const QString& sql) {
+    static const QRegularExpression rows(
+        QStringLiteral("^\\s*(select|insert|update|delete|with|values)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return rows.match(sql).hasMatch();
+}
+
 QString savepointName(int depth) {
     return QStringLiteral("lumbrel_%1").arg(depth);
 }
 
 } // namespace
 
-Database::Database(QString fileName)
-    : m_fileName(std::move(fileName)), m_connectionName(nextConnectionName()) {}
+Database::Database() : Database(defaultStore()) {}
+
+Database::Database(QString storeName)
+    : m_fileName(std::move(storeName)), m_connectionName(nextConnectionName()) {
+    try {
+        m_name = StoreName::parse(m_fileName);
+    } catch (const StoreError& error) {
+        m_nameError = error.message(); // told by open(), which a constructor must not throw
+        m_name.server = true;
+    }
+}
 
 Database::~Database() {
     close();
@@ -201,6 +283,16 @@ void Database::create(const QString& fileName) {
 
 void Database::open() {
     close();
+    if (!m_nameError.isEmpty())
+        throw StoreError(m_nameError);
+    if (m_name.server)
+        openServer();
+    else
+        openFile();
+    m_open = true;
+}
+
+void Database::openFile() {
     if (!QFileInfo::exists(m_fileName))
         create(m_fileName);
 
@@ -227,10 +319,69 @@ void Database::open() {
         close();
         throw StoreError(failure);
     }
-    m_open = true;
+}
+
+void Database::openServer() {
+    const QString shown = shownName();
+    QString failure;
+    {
+        QSqlDatabase connection =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+        if (!connection.isValid()) {
+            failure = QStringLiteral("无法连接数据库“%1”：本程序缺少 PostgreSQL 的驱动（Qt 的 "
+                                     "QPSQL，Debian 软件包 libqt6sql6-psql），请安装后重试。")
+                          .arg(shown);
+        } else {
+            connection.setHostName(m_name.host);
+            if (m_name.port > 0)
+                connection.setPort(m_name.port);
+            connection.setUserName(m_name.user);
+            connection.setDatabaseName(m_name.database);
+            connection.setConnectOptions(
+                QStringLiteral("connect_timeout=%1;application_name=lumbrel")
+                    .arg(ConnectTimeoutSeconds));
+            if (!connection.open()) {
+                failure = QStringLiteral("无法连接数据库“%1”：%2")
+                              .arg(shown, sqlErrorText(connection.lastError()));
+            } else {
+                try {
+                    prepareServerStore(connection, shown);
+                } catch (const StoreError& error) {
+                    failure = error.message();
+                }
+            }
+        }
+    }
+    if (!failure.isEmpty()) {
+        close();
+        throw StoreError(failure);
+    }
+}
+
+QString Database::shownName() const {
+    return m_nameError.isEmpty() ? m_name.shown() : QStringLiteral("postgresql://…");
+}
+
+void Database::setDefaultStore(const QString& storeName) {
+    defaultStoreName() = storeName;
+}
+
+QString Database::defaultStore() {
+    return defaultStoreName();
+}
+
+bool Database::hasTable(const QString& table) {
+    DataSet query(*this);
+    query.open(spelled(QStringLiteral("select 1 from sqlite_master where type='table' and name=?"),
+                       QStringLiteral("select 1 from information_schema.tables"
+                                      " where table_schema = current_schema() and table_name = ?")),
+               {table});
+    return !query.eof();
 }
 
 bool Database::isStoreFile(const QString& path) const {
+    if (m_name.server)
+        return false;
     // A file's own path, links resolved; for one that does not exist yet, its folder's.
     const auto resolved = [](const QString& name) {
         const QFileInfo file(name);
@@ -250,7 +401,27 @@ bool Database::isStoreFile(const QString& path) const {
 QSqlDatabase Database::connection() {
     if (!m_open)
         open();
-    return QSqlDatabase::database(m_connectionName, false);
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (m_name.server && !db.isOpen()) {
+        // The driver closed a connection that broke. Inside a transaction the rest of it must
+        // not run on a new one (each statement would stand alone); between two it is opened anew.
+        const QSqlError gone(QString(), QStringLiteral("no connection to the server"),
+                             QSqlError::ConnectionError);
+        if (m_depth > 0)
+            throw StoreError(gone);
+        m_statements.clear();
+        if (!db.open()) {
+            const QString failure = QStringLiteral("无法连接数据库“%1”：%2")
+                                        .arg(shownName(), sqlErrorText(db.lastError()));
+            close();
+            throw StoreError(failure);
+        }
+    }
+    return db;
+}
+
+bool Database::canPrepare(const QString& sql) const {
+    return !m_name.server || serverPreparable(sql);
 }
 
 QSqlQuery Database::prepared(const QString& sql) {
@@ -270,6 +441,13 @@ void Database::run(QSqlQuery& query, const QVariantList& values) {
 
 int Database::exec(const QString& sql, const QVariantList& values) {
     QSqlDatabase db = connection();
+    if (values.isEmpty() && !canPrepare(sql)) {
+        // A server prepares only statements that read or change rows; the rest run as they are.
+        QSqlQuery query(db);
+        if (!query.exec(sql))
+            throw StoreError(query.lastError());
+        return query.numRowsAffected();
+    }
     auto found = m_statements.find(sql);
     if (found == m_statements.end()) {
         QSqlQuery query(db);
@@ -295,8 +473,12 @@ QString Database::beginNested() {
     // The outermost one takes the write lock at once (waiting for another program as any
     // statement does), so none of its statements can find its reads overtaken by another's write.
     const QString name = m_depth == 0 ? QString() : savepointName(m_depth);
-    runStatement(db, name.isEmpty() ? QStringLiteral("BEGIN IMMEDIATE")
-                                    : QStringLiteral("SAVEPOINT ") + name);
+    // On a server every command sees the store as committed when it began; a write that meets
+    // another program's later committed change fails rather than overwriting it.
+    runStatement(db, name.isEmpty()
+                         ? spelled(QStringLiteral("BEGIN IMMEDIATE"),
+                                   QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"))
+                         : QStringLiteral("SAVEPOINT ") + name);
     ++m_depth;
     return name;
 }
@@ -313,6 +495,19 @@ void Database::shrinkLog(QSqlDatabase& db) {
     pragma.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(BusyTimeoutMs));
 }
 
+// A server's connection that broke (the server restarted, or ended it) is opened anew once its
+// transaction is over, so that the next command finds the store as the server holds it; the
+// transaction itself was never committed.
+void Database::reconnectIfLost(const QSqlError& failure) {
+    if (!m_name.server || !serverConnectionLost(failure))
+        return;
+    m_statements.clear();
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    db.close();
+    if (!db.open())
+        m_open = false; // the next use opens it again, or says why it cannot
+}
+
 void Database::endNested(bool keep) {
     if (m_depth == 0)
         return;
@@ -321,6 +516,17 @@ void Database::endNested(bool keep) {
     if (m_depth == 0) {
         const bool undoFailed = std::exchange(m_undoFailed, false);
         if (keep && !undoFailed) {
+            if (m_name.server) {
+                // The driver's commit also fails when the server ended the transaction undone
+                // (after a failed statement), which a plain COMMIT reports as done.
+                if (!db.commit()) {
+                    const QSqlError failure = db.lastError();
+                    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                    reconnectIfLost(failure);
+                    throw StoreError(failure);
+                }
+                return;
+            }
             QSqlQuery commit(db);
             if (!commit.exec(QStringLiteral("COMMIT"))) {
                 const QSqlError failure = commit.lastError();
@@ -330,7 +536,12 @@ void Database::endNested(bool keep) {
             shrinkLog(db);
             return;
         }
-        runStatement(db, QStringLiteral("ROLLBACK"));
+        QSqlQuery rollback(db);
+        if (!rollback.exec(QStringLiteral("ROLLBACK"))) {
+            const QSqlError failure = rollback.lastError();
+            reconnectIfLost(failure);
+            throw StoreError(failure);
+        }
         if (keep)
             throw StoreError(QStringLiteral("有一部分修改无法撤销，为了不留下不完整的数据，"
                                             "这次操作的全部修改都已撤销。"));

@@ -1,23 +1,33 @@
 #pragma once
 
+#include "storename.h"
 #include "transaction.h"
 
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
-// The program's one connection to the graph store, an SQLite file in the working directory.
+// The program's one connection to the graph store: an SQLite file (by default in the working
+// directory) or a database on a PostgreSQL server (see StoreName).
 //
-// open() creates the file with its tables and the demonstration project when it is absent.
-// An existing file that is not a valid store is never written to: open() reports it, and every
-// later use tries to open it again and throws until it succeeds.
+// open() creates the file, or on a server the tables in an empty database, with the
+// demonstration project when they are absent. An existing file or database that is not a valid
+// store is never written to: open() reports it, and every later use tries to open it again and
+// throws until it succeeds.
 class Database {
 public:
     static constexpr auto DefaultFileName = "lumbrel.mdb";
 
-    explicit Database(QString fileName = QString::fromLatin1(DefaultFileName));
+    // How statements whose spelling differs between the engines are written.
+    enum class Dialect { Sqlite, Postgres };
+
+    // The store the program names, setDefaultStore()'s or else DefaultFileName.
+    Database();
+    // The store `storeName` names: a file path or a server address.
+    explicit Database(QString storeName);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -25,7 +35,24 @@ public:
     // Opens (creating when absent) and checks the store. Throws StoreError on failure.
     void open();
     bool isOpen() const { return m_open; }
+    // The store's name as given.
     const QString& fileName() const { return m_fileName; }
+    // The name as the user may be shown it (no password is ever part of it).
+    QString shownName() const;
+
+    // The store that Database() opens from now on, for the whole program.
+    static void setDefaultStore(const QString& storeName);
+    static QString defaultStore();
+
+    Dialect dialect() const { return m_name.server ? Dialect::Postgres : Dialect::Sqlite; }
+    // `sqlite` or `postgres`, as this store's engine spells the statement.
+    const QString& spelled(const QString& sqlite, const QString& postgres) const {
+        return m_name.server ? postgres : sqlite;
+    }
+
+    // Whether the store holds a table named `table` (lower case), such as the tables of our own
+    // that are made when first needed. Throws StoreError.
+    bool hasTable(const QString& table);
 
     // Whether `path` names the store's file or one of the engine's files beside it (its log, its
     // shared memory). The program must never open, write or replace these on its own: the engine
@@ -40,6 +67,10 @@ public:
     // rows it inserted, changed or deleted. Each text is prepared once per connection. Throws
     // StoreError.
     int exec(const QString& sql, const QVariantList& values = {});
+
+    // Whether `sql` can be prepared: a server prepares only statements that read or change rows
+    // (no settings, transactions or tables); the others run as they are, without bound values.
+    bool canPrepare(const QString& sql) const;
 
     // A statement prepared once for binding and running many times, its rows read forward only.
     // Throws StoreError.
@@ -65,11 +96,18 @@ private:
     static constexpr int BusyTimeoutMs = 5000;
     // A log larger than this is cut back when the command that wrote it commits.
     static constexpr qint64 LargeLogBytes = 16 * 1024 * 1024;
+    // A server that does not answer is given up after this long.
+    static constexpr int ConnectTimeoutSeconds = 10;
 
     void close();
     void shrinkLog(QSqlDatabase& db);
+    void openFile();
+    void openServer();
+    void reconnectIfLost(const QSqlError& failure);
 
     QString m_fileName;
+    StoreName m_name;
+    QString m_nameError; // why m_fileName names no usable store, empty when it does
     QString m_connectionName;
     QHash<QString, QSqlQuery> m_statements; // exec()'s statements, by their text
     bool m_open = false;

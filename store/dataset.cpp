@@ -23,6 +23,14 @@ DataSet::DataSet(Database& db) : m_db(db) {}
 DataSet::~DataSet() = default;
 
 QSqlQuery& PreparedStatement::run(Database& db, const QString& sql, const QVariantList& values) {
+    if (values.isEmpty() && !db.canPrepare(sql)) {
+        m_query = std::make_unique<QSqlQuery>(db.connection());
+        m_query->setForwardOnly(true);
+        m_text.clear();
+        if (!m_query->exec(sql))
+            throw StoreError(m_query->lastError());
+        return *m_query;
+    }
     QSqlQuery& query = get(db, sql);
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
@@ -199,29 +207,41 @@ void DataSet::postPending() {
     }
 
     if (m_state == State::Insert) {
-        const QString sql =
+        const QString insert =
             names.isEmpty()
                 ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(m_table, names.join(QLatin1Char(',')),
                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        QSqlQuery& query = m_writes.run(m_db, sql, values);
-        // Read the stored row back so that defaults and the new key show in the snapshot.
-        const QVariant key = query.lastInsertId();
-        query.finish();
-        QSqlQuery& back =
-            m_readBack.get(m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid=?").arg(m_table));
-        back.bindValue(0, key);
+        // The stored row is read back so that defaults and the new key show in the snapshot: a
+        // server answers it with the insert, SQLite by its row's key.
+        const bool returning = m_db.dialect() == Database::Dialect::Postgres;
+        QSqlQuery& query = m_writes.run(
+            m_db, returning ? insert + QStringLiteral(" RETURNING *") : insert, values);
         QVariantList row = m_pending;
-        if (back.exec() && back.next()) {
-            const QSqlRecord record = back.record();
+        const auto readRow = [&](QSqlQuery& from) {
+            if (!from.next())
+                return;
+            const QSqlRecord record = from.record();
             for (int c = 0; c < m_columns.size(); ++c) {
                 const int at = record.indexOf(m_columns.at(c));
                 if (at >= 0)
-                    row[c] = back.value(at);
+                    row[c] = from.value(at);
             }
+        };
+        if (returning) {
+            readRow(query);
+            query.finish();
+        } else {
+            const QVariant key = query.lastInsertId();
+            query.finish();
+            QSqlQuery& back =
+                m_readBack.get(m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid=?").arg(m_table));
+            back.bindValue(0, key);
+            if (back.exec())
+                readRow(back);
+            back.finish();
         }
-        back.finish();
         m_rows.push_back(std::move(row));
         m_row = recordCount() - 1;
     } else {

@@ -35,9 +35,7 @@ std::vector<QPoint> bendsFromText(const QString& text) {
 }
 
 bool hasEdgeBendsTable(Database& db) {
-    DataSet query(db);
-    query.open(QStringLiteral("PRAGMA table_info(edgebends)"));
-    return query.recordCount() > 0;
+    return db.hasTable(QStringLiteral("edgebends"));
 }
 
 void clearEdgeBends(Database& db, ProjectId dprid) {
@@ -55,9 +53,10 @@ void EdgeBendsWriter::write(qint64 edgeId, const std::vector<QPoint>& bends) {
                                  "edgeid INTEGER PRIMARY KEY, dprid INTEGER, bends TEXT)"));
         m_tableMade = true;
     }
-    m_db.exec(
-        QStringLiteral("insert or replace into edgebends (edgeid, dprid, bends) values (?, ?, ?)"),
-        {edgeId, m_dprid.value(), bendsText(bends)});
+    m_db.exec(QStringLiteral("insert into edgebends (edgeid, dprid, bends) values (?, ?, ?)"
+                             " on conflict (edgeid) do update set dprid=excluded.dprid,"
+                             " bends=excluded.bends"),
+              {edgeId, m_dprid.value(), bendsText(bends)});
 }
 
 std::vector<QPoint> edgeBendsOf(Database& db, qint64 edgeId) {

@@ -1,22 +1,33 @@
 #include "graphread.h"
 
+#include "database.h"
 #include "enginehandle.h"
 #include "storeerror.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <deque>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
 
-// A statement on the store's own SQLite connection, stepped row by row through SQLite's API. The
-// store is SQLite (Qt's QSQLITE driver); its handle is the connection's.
+// A statement on the store's own connection, stepped row by row: on SQLite through the engine's
+// API on the connection's handle, on a server through the driver, its rows read forward only.
 class RawStatement {
 public:
     RawStatement(Database& db, const QString& sql, const QList<int>& values) {
         m_db = engineHandle(db);
-        if (!m_db)
-            throw StoreError(QStringLiteral("图的读取需要SQLite数据库。"));
+        if (!m_db) {
+            m_query.emplace(db.prepared(sql));
+            QVariantList bound;
+            for (int value : values)
+                bound << value;
+            Database::run(*m_query, bound);
+            return;
+        }
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) !=
             SQLITE_OK)
@@ -30,6 +41,14 @@ public:
     RawStatement& operator=(const RawStatement&) = delete;
 
     bool next() {
+        if (m_query) {
+            m_texts.clear();
+            if (m_query->next())
+                return true;
+            if (m_query->lastError().isValid())
+                throw StoreError(m_query->lastError());
+            return false;
+        }
         const int result = sqlite3_step(m_statement);
         if (result == SQLITE_ROW)
             return true;
@@ -39,17 +58,24 @@ public:
     }
     // The column's text as UTF-8, valid until the next step; NULL reads empty.
     QByteArrayView bytes(int column) const {
+        if (m_query)
+            return m_texts.emplace_back(m_query->value(column).toString().toUtf8());
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
         return QByteArrayView(text, text ? sqlite3_column_bytes(m_statement, column) : 0);
     }
     QString text(int column) const { return QString::fromUtf8(bytes(column)); }
-    qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    qint64 integer(int column) const {
+        return m_query ? m_query->value(column).toLongLong()
+                       : sqlite3_column_int64(m_statement, column);
+    }
 
 private:
     [[noreturn]] void fail() const { throw StoreError(QString::fromUtf8(sqlite3_errmsg(m_db))); }
 
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_statement = nullptr;
+    std::optional<QSqlQuery> m_query;       // on a server
+    mutable std::deque<QByteArray> m_texts; // the row's texts handed out, until the next row
 };
 
 // The point index of `code` (UTF-8 as stored), -1 when absent; looked up without a copy. The

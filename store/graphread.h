@@ -11,8 +11,8 @@ class Database;
 
 // A project's graph read as plain rows, for the algorithms that hold it in memory. Read through
 // the engine's own interface, row by row: several times faster than a row of QVariants per step,
-// which is what a large project's read costs otherwise. Each throws StoreError when the store
-// fails or is not SQLite.
+// which is what a large project's read costs otherwise (on a server: through the driver). Each
+// throws StoreError when the store fails.
 
 // A point of the project.
 struct GraphPoint {

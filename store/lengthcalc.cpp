@@ -22,8 +22,8 @@ void UpdateLengthCal(DataSet& walk, DataSet& update, ProjectId dprid) {
     // Each end's coordinates are those of the first point bearing its code, as a look-up of the
     // code gives them; the project's points are read once for both ends rather than once for
     // each coordinate of each end.
-    walk.open(QStringLiteral("with ends as (select pcode, px, py, min(id) from points where dprid=?"
-                             " group by pcode)"
+    walk.open(QStringLiteral("with ends as (select pcode, px, py from points where id in"
+                             " (select min(id) from points where dprid=? group by pcode))"
                              " select e.ecode, e.lengthcal, p1.px as px1, p2.px as px2,"
                              " p1.py as py1, p2.py as py2,"
                              " exists (select 1 from edges where ecode=e.ecode and id<>e.id)"

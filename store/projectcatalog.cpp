@@ -15,9 +15,7 @@ const QString UserProjectName = QStringLiteral("用户项目");
 const QString DemonstrationProjectName = QStringLiteral("演示项目");
 
 bool catalogExists(Database& db) {
-    DataSet query(db);
-    query.open(QStringLiteral("PRAGMA table_info(projects)"));
-    return query.recordCount() > 0;
+    return db.hasTable(QStringLiteral("projects"));
 }
 
 void makeCatalog(Database& db) {

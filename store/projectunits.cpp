@@ -6,9 +6,7 @@
 namespace {
 
 bool tableExists(Database& db) {
-    DataSet query(db);
-    query.open(QStringLiteral("PRAGMA table_info(projectunits)"));
-    return query.recordCount() > 0;
+    return db.hasTable(QStringLiteral("projectunits"));
 }
 
 } // namespace

@@ -15,8 +15,13 @@ std::vector<QVariantList> RowPages::next(ProjectId project, qint64 afterId) {
     if (!m_query) {
         auto query = std::make_unique<QSqlQuery>(m_db.connection());
         query->setForwardOnly(true);
+        // A server types the key after which to read as the column's, too narrow for the
+        // smallest key there is, which begins the reading.
         const QString sql =
-            QStringLiteral("select * from %1 where dprid=? and id>? order by id limit %2")
+            m_db.spelled(QStringLiteral("select * from %1 where dprid=? and id>? order by id"
+                                        " limit %2"),
+                         QStringLiteral("select * from %1 where dprid=? and id>cast(? as bigint)"
+                                        " order by id limit %2"))
                 .arg(m_table)
                 .arg(m_pageSize);
         if (!query->prepare(sql))

@@ -1,5 +1,6 @@
 #include "searchchecks.h"
 
+#include "database.h"
 #include "dataset.h"
 
 namespace {
@@ -17,11 +18,16 @@ std::optional<EdgeLength> firstEdge(Database& db, const QString& sql, ProjectId 
 } // namespace
 
 std::optional<EdgeLength> firstLengthNotInt32(Database& db, ProjectId dprid, LengthMode mode) {
+    // A server's integer columns hold nothing else; a file's may hold any value.
     return firstEdge(db,
-                     QStringLiteral("select ecode, %1 as len from edges where dprid=?"
-                                    " and Relation=TRUE and %1 is not null and"
-                                    " (typeof(%1)<>'integer' or %1<-2147483648 or %1>2147483647)"
-                                    " order by id limit 1")
+                     db.spelled(QStringLiteral("select ecode, %1 as len from edges where dprid=?"
+                                               " and Relation=TRUE and %1 is not null and"
+                                               " (typeof(%1)<>'integer' or %1<-2147483648 or"
+                                               " %1>2147483647) order by id limit 1"),
+                                QStringLiteral("select ecode, %1 as len from edges where dprid=?"
+                                               " and Relation=TRUE and %1 is not null and"
+                                               " (%1<-2147483648 or %1>2147483647)"
+                                               " order by id limit 1"))
                          .arg(lengthColumn(mode)),
                      dprid);
 }

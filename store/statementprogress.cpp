@@ -19,6 +19,14 @@ StatementProgress::StatementProgress(Database& db, StillWanted stillWanted)
     m_handle = engineHandle(db);
     if (m_handle)
         sqlite3_progress_handler(m_handle, Steps, &StatementProgress::tick, this);
+    else
+        m_askAtEnd = true;
+}
+
+bool StatementProgress::cancelled() {
+    if (std::exchange(m_askAtEnd, false))
+        tick(this);
+    return m_cancelled;
 }
 
 StatementProgress::~StatementProgress() {

@@ -10,8 +10,9 @@ struct sqlite3;
 // its end (an interrupted write would undo the whole transaction); cancelled() then says whether
 // the caller answered no meanwhile.
 //
-// Works through the engine's progress callback; on a store whose driver is not SQLite the
-// statement runs without asking anyone.
+// Works through the engine's progress callback. A server's statement runs on the server, where
+// nothing can be asked while it runs: the caller is asked once it has ended (a count of one
+// statement), when cancelled() is first called.
 class StatementProgress {
 public:
     // Answers true to let the statement go on quietly, false when the user asks to stop.
@@ -24,7 +25,7 @@ public:
     StatementProgress(const StatementProgress&) = delete;
     StatementProgress& operator=(const StatementProgress&) = delete;
 
-    bool cancelled() const { return m_cancelled; }
+    bool cancelled();
 
 private:
     static int tick(void* self);
@@ -32,4 +33,5 @@ private:
     StillWanted m_stillWanted;
     sqlite3* m_handle = nullptr;
     bool m_cancelled = false;
+    bool m_askAtEnd = false; // the engine has no callback: ask when the statement has ended
 };

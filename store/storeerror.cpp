@@ -48,10 +48,84 @@ QString explanation(int result) {
     }
 }
 
+// A PostgreSQL server's condition (SQLSTATE) is five characters; SQLite's codes are numbers
+// below 10000.
+bool fromServer(const QSqlError& error) {
+    return error.nativeErrorCode().size() == 5;
+}
+
 int engineResult(const QSqlError& error) {
+    if (fromServer(error))
+        return 0;
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
     return numeric ? code & 0xff : 0;
+}
+
+// The server's client library's words for a connection that failed or broke, which come without
+// a condition.
+bool fromServerClient(const QString& words) {
+    for (const char* phrase :
+         {"connection to server", "server closed the connection", "no connection to the server",
+          "terminating connection", "password authentication failed", "could not connect"})
+        if (words.contains(QLatin1String(phrase)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool serverConnectionLost(const QSqlError& error) {
+    const QString state = error.nativeErrorCode();
+    const QString words = error.databaseText() + error.text();
+    return (fromServer(error) &&
+            (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))) ||
+           words.contains(QLatin1String("server closed the connection")) ||
+           words.contains(QLatin1String("terminating connection")) ||
+           words.contains(QLatin1String("no connection to the server"));
+}
+
+namespace {
+
+const QString ServerGone =
+    QStringLiteral("与数据库服务器的连接中断了（服务器已停止或网络断开），这次操作没有完成，"
+                   "没有写入任何数据。请确认服务器在运行后重试。");
+
+// What a server's failure means: by its condition, or for a connection that never came about
+// (the client library gives no condition then) by its words.
+QString serverExplanation(const QSqlError& error, const QString& words) {
+    const QString state = error.nativeErrorCode();
+    if (state.startsWith(QLatin1String("23")))
+        return {}; // the words of the schema's own check, told as they are
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
+        return QStringLiteral("另一个程序同时修改了同样的数据，这次的修改没有写入。"
+                              "请重新读取数据后再试一次。");
+    if (state.startsWith(QLatin1String("28")) ||
+        words.contains(QLatin1String("password authentication failed")) ||
+        words.contains(QLatin1String("no password supplied")) ||
+        (words.contains(QLatin1String("role \"")) &&
+         words.contains(QLatin1String("does not exist"))) ||
+        words.contains(QLatin1String("authentication failed")))
+        return QStringLiteral("数据库服务器拒绝了登录：用户名或密码不对。密码请放在环境变量 "
+                              "PGPASSWORD 或文件 ~/.pgpass 中。");
+    if (state == QLatin1String("3D000") || (words.contains(QLatin1String("does not exist")) &&
+                                            words.contains(QLatin1String("database"))))
+        return QStringLiteral("数据库服务器上没有这个数据库。请检查地址中的数据库名，"
+                              "或请管理员先建立它。");
+    if (state == QLatin1String("57014"))
+        return QStringLiteral("这次操作已被取消，没有写入任何数据。");
+    if (serverConnectionLost(error))
+        return ServerGone;
+    if (state.isEmpty() && (words.contains(QLatin1String("Connection refused")) ||
+                            words.contains(QLatin1String("No such file or directory")) ||
+                            words.contains(QLatin1String("could not translate host name")) ||
+                            words.contains(QLatin1String("timeout expired"))))
+        return QStringLiteral("无法连接数据库服务器：服务器没有运行，或地址、端口不对。"
+                              "请检查地址并确认服务器在运行后重试。");
+    if (state.isEmpty() && words.isEmpty())
+        return {};
+    return QStringLiteral("数据库服务器没有完成这次操作。请重试；"
+                          "如果一再出现，请把括号中的原文告诉维护人员。");
 }
 
 } // namespace
@@ -68,7 +142,10 @@ QString sqlErrorText(const QSqlError& error) {
     if (engine.isEmpty())
         engine = error.text().trimmed();
     const int code = engineResult(error);
-    const QString meaning = code != 0 ? explanation(code) : QString();
+    const QString meaning = fromServer(error) || fromServerClient(engine)
+                                ? serverExplanation(error, engine)
+                            : code != 0 ? explanation(code)
+                                        : QString();
     if (meaning.isEmpty())
         return engine;
     return engine.isEmpty() ? meaning

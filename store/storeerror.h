@@ -21,6 +21,10 @@ private:
     int m_engineResult = 0; // primary result code of the engine, 0 when none
 };
 
+// Whether a server's connection broke (the server stopped, or ended the connection): the
+// connection must be opened anew.
+bool serverConnectionLost(const QSqlError& error);
+
 // What a failed statement means to the user: for the engine's common failures (the file in use
 // by another program, read-only, the disk full, the file damaged, the file not to be opened) a
 // Chinese sentence saying what happened and what to do; for any other failure of the engine a

@@ -17,6 +17,14 @@ const QString Flood =
                    " union select pa from islink join reached on pb=p)"
                    " update islink set pa=?, pb=? from reached where islink.pa=reached.p or"
                    " islink.pb=reached.p");
+// A server allows one reference to the recursive table: both directions in one lateral look-up.
+const QString FloodPg =
+    QStringLiteral("with recursive reached(p) as (select cast(? as varchar)"
+                   " union select n.q from reached cross join lateral"
+                   " (select pb as q from islink where pa=reached.p"
+                   " union all select pa from islink where pb=reached.p) as n)"
+                   " update islink set pa=?, pb=? from reached where islink.pa=reached.p or"
+                   " islink.pb=reached.p");
 
 // The frontier's nearest arrivals: the edges whose arrival is the smallest, in the store's order.
 // Both halves are look-ups in the frontier's index.
@@ -44,6 +52,11 @@ const QString IncidentSecond = QStringLiteral(
     "update edges set status=status+1,"
     " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
     " where dprid=? and Relation=TRUE and pcode2=? and pcode1 is not ? and status in (0,1)");
+const QString IncidentSecondPg =
+    QStringLiteral("update edges set status=status+1,"
+                   " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
+                   " where dprid=? and Relation=TRUE and pcode2=? and pcode1 is distinct from ?"
+                   " and status in (0,1)");
 
 const QString Leave =
     QStringLiteral("update edges set status=2, lengthDy=lengthDy-? where id=? and status=1");
@@ -61,6 +74,14 @@ const QString EndRoute =
                    " on p.pcode=b.subpcode where b.depth<(select count(*) from path))"
                    " insert into path (pcode,subpcode,ecode) select ?, subpcode, ecode from back"
                    " order by depth desc");
+// A server types the first row's values itself.
+const QString EndRoutePg =
+    QStringLiteral("with recursive back(subpcode, ecode, depth) as ("
+                   " select cast(? as varchar), cast(? as varchar), 0"
+                   " union all select p.subpcode, p.ecode, b.depth+1 from path as p join back as b"
+                   " on p.pcode=b.subpcode where b.depth<(select count(*) from path))"
+                   " insert into path (pcode,subpcode,ecode) select ?, subpcode, ecode from back"
+                   " order by depth desc");
 
 // Rows collapsed where the start point reaches them; see fillIslinkCollapsed().
 const QString FillCollapsed = QStringLiteral(
@@ -70,12 +91,23 @@ const QString FillCollapsed = QStringLiteral(
     " insert into islink (pa,pb) select case when pcode1 in reached then ? else pcode1 end,"
     " case when pcode1 in reached then ? else pcode2 end from edges"
     " where Relation=TRUE and dprid=? order by id");
+// A server allows one reference to the recursive table (both directions in one lateral look-up)
+// and no table after "in".
+const QString FillCollapsedPg = QStringLiteral(
+    "with recursive reached(p) as (select cast(? as varchar)"
+    " union select n.q from reached cross join lateral"
+    " (select pcode2 as q from edges where dprid=? and Relation=TRUE and pcode1=reached.p"
+    " union all select pcode1 from edges where dprid=? and Relation=TRUE and pcode2=reached.p)"
+    " as n)"
+    " insert into islink (pa,pb) select case when pcode1 in (select p from reached) then ?"
+    " else pcode1 end, case when pcode1 in (select p from reached) then ? else pcode2 end"
+    " from edges where Relation=TRUE and dprid=? order by id");
 
 } // namespace
 
 void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode) {
     DataSet fill(db);
-    fill.execute(FillCollapsed,
+    fill.execute(db.spelled(FillCollapsed, FillCollapsedPg),
                  {beginCode, dprid.value(), dprid.value(), beginCode, beginCode, dprid.value()});
 }
 
@@ -99,7 +131,7 @@ bool islinkNames(DataSet& query, const QString& pcode) {
 
 void floodIslink(Database& db, const QString& beginCode, const QString& code) {
     DataSet collapse(db);
-    collapse.execute(Flood, {code, beginCode, beginCode});
+    collapse.execute(db.spelled(Flood, FloodPg), {code, beginCode, beginCode});
 }
 
 WaveStatements::WaveStatements(Database& db, ProjectId dprid)
@@ -143,7 +175,9 @@ bool WaveStatements::reach(const QString& pcode) {
 
 void WaveStatements::passIncidentEdges(const QString& pcode, qint64 clock) {
     m_incidentFirst.run(m_db, IncidentFirst, {clock, clock, m_project.value(), pcode}).finish();
-    m_incidentSecond.run(m_db, IncidentSecond, {clock, clock, m_project.value(), pcode, pcode})
+    m_incidentSecond
+        .run(m_db, m_db.spelled(IncidentSecond, IncidentSecondPg),
+             {clock, clock, m_project.value(), pcode, pcode})
         .finish();
 }
 
@@ -162,5 +196,5 @@ void WaveStatements::addPathRow(const QString& pcode, const QString& subpcode,
 
 void WaveStatements::addEndRoute(const QString& previous, const QString& lastEdge,
                                  const QString& endCode) {
-    m_once.execute(EndRoute, {previous, lastEdge, endCode});
+    m_once.execute(m_db.spelled(EndRoute, EndRoutePg), {previous, lastEdge, endCode});
 }

@@ -1021,6 +1021,7 @@ void TestIo::storeFilesAreRefused_data() {
 // The store's own files are neither read as a graph nor written over: the first would drop the
 // engine's locks on them, the second destroy the store.
 void TestIo::storeFilesAreRefused() {
+    SKIP_ON_SERVER(); // a server store has no files here
     QFETCH(QString, command);
     QFETCH(QString, file);
     TempWorkDir dir;

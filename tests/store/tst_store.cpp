@@ -5,6 +5,7 @@
 #include "generation.h"
 #include "projectrows.h"
 #include "storeerror.h"
+#include "storename.h"
 #include "testsupport.h"
 #include "textcolumn.h"
 
@@ -22,14 +23,20 @@
 
 namespace {
 
-// A connection of its own to `file`, outside the program's store, closed with its scope.
+// A connection of its own to `store` (a file or a server's database), outside the program's
+// store, closed with its scope.
 class RawConnection {
 public:
-    RawConnection(const QString& file, const QString& options = {}) {
+    RawConnection(const QString& store, const QString& options = {}) {
         static int counter = 0;
         m_name = QStringLiteral("raw-%1").arg(++counter);
-        QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        connection.setDatabaseName(file);
+        const StoreName name = StoreName::parse(store);
+        QSqlDatabase connection = QSqlDatabase::addDatabase(
+            name.server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_name);
+        connection.setDatabaseName(name.server ? name.database : name.file);
+        connection.setHostName(name.host);
+        connection.setPort(name.port);
+        connection.setUserName(name.user);
         connection.setConnectOptions(options);
         connection.open();
     }
@@ -77,13 +84,19 @@ private slots:
     void textIsCutByWholeCharacters_data();
     void textIsCutByWholeCharacters();
     void bendsGoWithTheirProject();
+    void storeNamesAreRead_data();
+    void storeNamesAreRead();
+    void serverDatabaseOfAnotherShapeIsLeftAlone_data();
+    void serverDatabaseOfAnotherShapeIsLeftAlone();
+    void serverFailuresAreExplained_data();
+    void serverFailuresAreExplained();
 };
 
 void TestStore::createdStoreMeetsInvariants() {
     TempWorkDir dir;
     Database db;
     db.open();
-    QVERIFY(QFile::exists(dir.file(QStringLiteral("lumbrel.mdb"))));
+    QCOMPARE(QFile::exists(dir.file(QStringLiteral("lumbrel.mdb"))), !testsOnServer());
 
     DataSet points(db);
     points.open(QStringLiteral("select * from points where dprid=? order by id"), {2});
@@ -137,6 +150,7 @@ void TestStore::createdStoreMeetsInvariants() {
 
 void TestStore::staleLogIsNotReplayed() {
     // A log left behind by a store whose file has since gone must not change a new store.
+    SKIP_ON_SERVER();
     TempWorkDir dir;
     const QString file = dir.file(QStringLiteral("lumbrel.mdb"));
     const QString log = file + QStringLiteral("-wal");
@@ -165,6 +179,7 @@ void TestStore::foreignFileIsLeftAlone_data() {
 }
 
 void TestStore::foreignFileIsLeftAlone() {
+    SKIP_ON_SERVER();
     QFETCH(QString, kind);
     TempWorkDir dir;
     const QString file = dir.file(QStringLiteral("lumbrel.mdb"));
@@ -287,6 +302,7 @@ void TestStore::appendEditPost() {
 }
 
 void TestStore::lockedStoreIsWaitedFor() {
+    SKIP_ON_SERVER();
     TempWorkDir dir;
     Database db;
     db.open();
@@ -322,8 +338,10 @@ void TestStore::transactionsNest() {
     db.open();
     const auto rows = [&db] {
         DataSet query(db);
-        query.open(QStringLiteral(
-            "select group_concat(pcode, ',') as m from (select pcode from path order by id)"));
+        query.open(db.spelled(
+            QStringLiteral(
+                "select group_concat(pcode, ',') as m from (select pcode from path order by id)"),
+            QStringLiteral("select string_agg(pcode, ',' order by id) as m from path")));
         return query.text(QStringLiteral("m"));
     };
     const QString add = QStringLiteral("insert into path (pcode) values (?)");
@@ -389,6 +407,7 @@ void TestStore::transactionsNest() {
 void TestStore::outermostTransactionTakesWriteLock() {
     // Taken at its beginning, before any statement, so that no statement of it can find its
     // reads overtaken by another program's write.
+    SKIP_ON_SERVER();
     TempWorkDir dir;
     Database db;
     db.open();
@@ -405,6 +424,7 @@ void TestStore::outermostTransactionTakesWriteLock() {
 // retries on its own. The replacement still succeeds, and the reader sees the project either as
 // it was or as it became.
 void TestStore::readersDoNotFailReplacement() {
+    SKIP_ON_SERVER();
     TempWorkDir dir;
     const QString file = dir.file(QStringLiteral("lumbrel.mdb"));
     ContendedReaderLocks locks;
@@ -487,14 +507,17 @@ void TestStore::cancelledReplacementChangesNothing() {
     QVERIFY(!replaceProject(db, ProjectId::User, next, cancel));
     QCOMPARE(countProject(db, ProjectId::User).points, qint64(100 * 100));
     QCOMPARE(countProject(db, ProjectId::User).connectedEdges, qint64(100 * 100 - 1));
-    DataSet check(db);
-    check.open(QStringLiteral("PRAGMA integrity_check"));
-    QCOMPARE(check.text(QStringLiteral("integrity_check")), QStringLiteral("ok"));
+    if (!testsOnServer()) {
+        DataSet check(db);
+        check.open(QStringLiteral("PRAGMA integrity_check"));
+        QCOMPARE(check.text(QStringLiteral("integrity_check")), QStringLiteral("ok"));
+    }
     QVERIFY(replaceProject(db, ProjectId::User, next));
     QCOMPARE(countProject(db, ProjectId::User).points, qint64(140 * 140));
 }
 
 void TestStore::largeCommandLeavesNoLargeLog() {
+    SKIP_ON_SERVER();
     TempWorkDir dir;
     Database db;
     db.open();
@@ -531,6 +554,7 @@ void TestStore::engineFailuresAreExplained_data() {
 // Each failure is the engine's own, made the way a user meets it; the text shown names the
 // cause in Chinese and keeps the engine's words after it.
 void TestStore::engineFailuresAreExplained() {
+    SKIP_ON_SERVER();
     QFETCH(QString, failure);
     QFETCH(QString, explanation);
     TempWorkDir dir;
@@ -623,10 +647,7 @@ void TestStore::bendsGoWithTheirProject() {
         return all;
     };
     const auto stored = [&db] {
-        DataSet tables(db);
-        tables.open(
-            QStringLiteral("select count(*) as n from sqlite_master where name='edgebends'"));
-        if (tables.integer(QStringLiteral("n")) == 0)
+        if (!db.hasTable(QStringLiteral("edgebends")))
             return 0;
         DataSet count(db);
         count.open(QStringLiteral("select count(*) as n from edgebends"));
@@ -648,6 +669,180 @@ void TestStore::bendsGoWithTheirProject() {
     QCOMPARE(stored(), 1);
     clearProject(db, ProjectId::User);
     QCOMPARE(stored(), 0);
+}
+
+void TestStore::storeNamesAreRead_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("meaning"); // file, or user|host|port|database
+    QTest::newRow("file") << QStringLiteral("roads/lumbrel.mdb") << true
+                          << QStringLiteral("roads/lumbrel.mdb");
+    QTest::newRow("server") << QStringLiteral("postgresql://ann@db.example:5433/roads") << true
+                            << QStringLiteral("ann|db.example|5433|roads");
+    QTest::newRow("socket folder") << QStringLiteral("postgresql://ann@/roads?host=/run/pg") << true
+                                   << QStringLiteral("ann|/run/pg|-1|roads");
+    QTest::newRow("short scheme, no user")
+        << QStringLiteral("postgres://db/roads") << true << QStringLiteral("|db|-1|roads");
+    QTest::newRow("password") << QStringLiteral("postgresql://ann:secret@db/roads") << false
+                              << QStringLiteral("PGPASSWORD");
+    QTest::newRow("no database") << QStringLiteral("postgresql://ann@db:5432/") << false
+                                 << QStringLiteral("没有写数据库名");
+}
+
+void TestStore::storeNamesAreRead() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(QString, meaning);
+    if (!valid) {
+        try {
+            StoreName::parse(text);
+            QFAIL("an unusable name was accepted");
+        } catch (const StoreError& error) {
+            QVERIFY2(error.message().contains(meaning), qPrintable(error.message()));
+            QVERIFY(!error.message().contains(QStringLiteral("secret")));
+        }
+        // A store of that name is refused when opened, not when made.
+        Database db(text);
+        QVERIFY_THROWS_EXCEPTION(StoreError, db.open());
+        QVERIFY(!db.shownName().contains(QStringLiteral("secret")));
+        return;
+    }
+    const StoreName name = StoreName::parse(text);
+    const QString read =
+        name.server
+            ? QStringList{name.user, name.host, QString::number(name.port), name.database}.join(
+                  QLatin1Char('|'))
+            : name.file;
+    QCOMPARE(read, meaning);
+    const QString shown = text.startsWith(QLatin1String("postgres://"))
+                              ? QStringLiteral("postgresql://db/roads")
+                              : text;
+    QCOMPARE(name.shown(), shown);
+}
+
+void TestStore::serverDatabaseOfAnotherShapeIsLeftAlone_data() {
+    QTest::addColumn<QString>("tables");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("another points table")
+        << QStringLiteral("create table points (id integer, name text);"
+                          "insert into points values (1, 'x')")
+        << QStringLiteral("表 points 缺少列 dprid");
+    QTest::newRow("a table missing")
+        << QStringLiteral("create table path (id integer, pcode text, subpcode text, ecode text);"
+                          "insert into path (id, pcode) values (1, 'x')")
+        << QStringLiteral("缺少表 points");
+}
+
+void TestStore::serverDatabaseOfAnotherShapeIsLeftAlone() {
+    if (!testsOnServer())
+        QSKIP("needs the test server");
+    QFETCH(QString, tables);
+    QFETCH(QString, told);
+    TempWorkDir dir;
+    RawConnection raw(dir.store());
+    for (const QString& statement : tables.split(QLatin1Char(';')))
+        QVERIFY(!raw.run(statement).isValid());
+    const auto shape = [&raw] {
+        QSqlQuery query(raw.connection());
+        query.exec(QStringLiteral("select table_name, count(*) from information_schema.columns"
+                                  " where table_schema = current_schema() group by table_name"
+                                  " order by table_name"));
+        QStringList present;
+        while (query.next())
+            present << query.value(0).toString() + QLatin1Char(':') + query.value(1).toString();
+        return present;
+    };
+    const QStringList before = shape();
+
+    Database db;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            db.open();
+            QFAIL("a database of another shape was accepted");
+        } catch (const StoreError& error) {
+            QVERIFY2(error.message().contains(told), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(db.shownName()), qPrintable(error.message()));
+        }
+    }
+    QVERIFY(!db.isOpen());
+    QCOMPARE(shape(), before);
+    QSqlQuery rows(raw.connection());
+    QVERIFY(
+        rows.exec(QStringLiteral("select id from %1").arg(tables.section(QLatin1Char(' '), 2, 2))));
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toInt(), 1);
+}
+
+void TestStore::serverFailuresAreExplained_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("explanation");
+    QTest::newRow("no server") << QStringLiteral("refused") << QStringLiteral("服务器没有运行");
+    QTest::newRow("unknown user") << QStringLiteral("user") << QStringLiteral("拒绝了登录");
+    QTest::newRow("no such database")
+        << QStringLiteral("database") << QStringLiteral("没有这个数据库");
+    QTest::newRow("server gone") << QStringLiteral("gone") << QStringLiteral("连接中断");
+    QTest::newRow("conflicting edit")
+        << QStringLiteral("conflict") << QStringLiteral("另一个程序同时修改了同样的数据");
+}
+
+// Each failure is the server's own, met the way a user meets it; the text shown names the cause
+// in Chinese and keeps the server's words after it, and the store can be used again afterwards.
+void TestStore::serverFailuresAreExplained() {
+    if (!testsOnServer())
+        QSKIP("needs the test server");
+    QFETCH(QString, failure);
+    QFETCH(QString, explanation);
+    TempWorkDir dir;
+    StoreName server = StoreName::parse(dir.store());
+    const auto nameOf = [](const StoreName& name) {
+        return QStringLiteral("postgresql://%1@/%2?host=%3")
+            .arg(name.user, name.database, name.host);
+    };
+    QString message;
+    try {
+        if (failure == QLatin1String("refused")) {
+            server.host = dir.path(); // a folder where no server listens
+            Database(nameOf(server)).open();
+        } else if (failure == QLatin1String("user")) {
+            server.user = QStringLiteral("nobody_here");
+            Database(nameOf(server)).open();
+        } else if (failure == QLatin1String("database")) {
+            server.database = QStringLiteral("no_such_database");
+            Database(nameOf(server)).open();
+        } else if (failure == QLatin1String("gone")) {
+            Database db;
+            db.open();
+            RawConnection other(dir.store());
+            QVERIFY(!other
+                         .run(QStringLiteral("select pg_terminate_backend(pid) from"
+                                             " pg_stat_activity where datname = current_database()"
+                                             " and pid <> pg_backend_pid()"))
+                         .isValid());
+            db.exec(QStringLiteral("update points set memo='x' where dprid=2"));
+        } else {
+            Database db;
+            db.open();
+            Database other;
+            other.open();
+            Transaction command(db);
+            db.exec(QStringLiteral("select count(*) from points"));
+            other.exec(QStringLiteral("update points set memo='other' where dprid=2"));
+            db.exec(QStringLiteral("update points set memo='mine' where dprid=2"));
+        }
+        QFAIL("no failure");
+    } catch (const StoreError& error) {
+        message = error.message();
+    }
+    QVERIFY2(message.contains(explanation), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("\n（")) && message.endsWith(QStringLiteral("）")),
+             qPrintable(message));
+
+    // The program goes on: a new connection to the test database works.
+    Database again;
+    again.open();
+    DataSet points(again);
+    points.open(QStringLiteral("select count(*) as n from points where dprid=2"));
+    QCOMPARE(points.integer(QStringLiteral("n")), 12);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

@@ -10,7 +10,20 @@
 #include <functional>
 #include <optional>
 
-// Makes a fresh temporary folder the working directory for as long as it lives.
+// Whether this run's stores are on a PostgreSQL server: LUMBREL_TEST_ENGINE=postgresql, the
+// server named by LUMBREL_TEST_PG (tools/pgserver.sh starts one). Without that address such a
+// run ends at once with the code CTest counts as skipped.
+bool testsOnServer();
+
+// Skips a test of what only a store in a file has (its log, its locks, its file).
+#define SKIP_ON_SERVER()                                                                           \
+    do {                                                                                           \
+        if (testsOnServer())                                                                       \
+            QSKIP("only a store in a file has this");                                              \
+    } while (false)
+
+// Makes a fresh temporary folder the working directory for as long as it lives. On a server, also
+// a fresh database, which Database() opens meanwhile, dropped afterwards.
 class TempWorkDir {
 public:
     TempWorkDir();
@@ -20,10 +33,13 @@ public:
 
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
+    // The name of the store Database() opens: lumbrel.mdb here, or the fresh server database.
+    QString store() const;
 
 private:
     QString m_previous;
     QTemporaryDir m_dir;
+    QString m_database; // the fresh server database, empty on SQLite
 };
 
 // Dialogs that answer from a script and record what they were shown.

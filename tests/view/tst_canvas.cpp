@@ -103,6 +103,10 @@ struct Canvas {
         }
         return all;
     }
+    // `sqlite` or `postgres`, as the store's engine spells it.
+    QString spelled(const char* sqlite, const char* postgres) const {
+        return form.ADOConnection1.spelled(QString::fromUtf8(sqlite), QString::fromUtf8(postgres));
+    }
     QVariant cell(const QString& sql, const QVariantList& values = {}) {
         DataSet query(form.ADOConnection1);
         query.open(sql, values);
@@ -171,16 +175,20 @@ private slots:
 void TestCanvas::pointsPlacedMovedConnectedFlaggedDeleted() {
     Canvas c;
     threePoints(c);
-    QCOMPARE(c.cell(QStringLiteral("select group_concat(Pcode || '=' || Pname || '@' || Px || ','"
-                                   " || Py, ' ') as v from (select * from points order by id)"
-                                   " where dprid=1")),
+    QCOMPARE(c.cell(c.spelled("select group_concat(Pcode || '=' || Pname || '@' || Px || ','"
+                              " || Py, ' ') as v from (select * from points order by id)"
+                              " where dprid=1",
+                              "select string_agg(Pcode || '=' || Pname || '@' || Px || ',' || Py,"
+                              " ' ' order by id) as v from points where dprid=1")),
              QVariant(QStringLiteral("P1=P1@100,80 P2=P2@300,80 P3=P3@200,240")));
     QCOMPARE(c.circle(QStringLiteral("P3"))->pos(), QPointF(195, 235));
     QCOMPARE(c.drawing().findItem(QStringLiteral("MP3"))->pos(), QPointF(205, 235));
     // A project with a row for every pair keeps one: the new point's rows name it second.
-    QCOMPARE(c.cell(QStringLiteral("select group_concat(Ecode || ':' || Pname2 || ':' || Relation,"
-                                   " ' ') as v from (select * from edges order by id)"
-                                   " where dprid=1")),
+    QCOMPARE(c.cell(c.spelled("select group_concat(Ecode || ':' || Pname2 || ':' || Relation,"
+                              " ' ') as v from (select * from edges order by id)"
+                              " where dprid=1",
+                              "select string_agg(Ecode || ':' || Pname2 || ':' || Relation::int,"
+                              " ' ' order by id) as v from edges where dprid=1")),
              QVariant(QStringLiteral("P1P2:P2:0 P1P3:P3:0 P2P3:P3:0")));
 
     // A drag moves P3; its place is stored on release.
@@ -194,8 +202,10 @@ void TestCanvas::pointsPlacedMovedConnectedFlaggedDeleted() {
     c.dialogs.integers.push_back(150);
     c.drag(c.at(100, 80), c.at(300, 80), Qt::ShiftModifier);
     QCOMPARE(c.dialogs.offeredValues, QList<int>{200});
-    QCOMPARE(c.cell(QStringLiteral("select Relation || ',' || length as v from edges"
-                                   " where dprid=1 and Ecode='P1P2'")),
+    QCOMPARE(c.cell(c.spelled("select Relation || ',' || length as v from edges"
+                              " where dprid=1 and Ecode='P1P2'",
+                              "select Relation::int || ',' || length as v from edges"
+                              " where dprid=1 and Ecode='P1P2'")),
              QVariant(QStringLiteral("1,150")));
     const LineItem* line = c.drawing().findLine(QStringLiteral("P1P2"));
     QVERIFY(line);
@@ -214,8 +224,10 @@ void TestCanvas::pointsPlacedMovedConnectedFlaggedDeleted() {
     c.menu(c.at(100, 80), QStringLiteral("设为起点"));
     c.menu(c.at(300, 80), QStringLiteral("设为终点"));
     c.menu(c.at(220, 260), QStringLiteral("设为起点"));
-    QCOMPARE(c.cell(QStringLiteral("select group_concat(Pcode || isbegin || isend, ' ') as v"
-                                   " from points where dprid=1")),
+    QCOMPARE(c.cell(c.spelled("select group_concat(Pcode || isbegin || isend, ' ') as v"
+                              " from points where dprid=1",
+                              "select string_agg(Pcode || isbegin::int || isend::int, ' '"
+                              " order by id) as v from points where dprid=1")),
              QVariant(QStringLiteral("P100 P201 P310")));
     QCOMPARE(c.circle(QStringLiteral("P1"))->fillColor(), QColor(Qt::white));
     QCOMPARE(c.circle(QStringLiteral("P2"))->fillColor(), QColor(0, 0, 255));
@@ -233,9 +245,9 @@ void TestCanvas::pointsPlacedMovedConnectedFlaggedDeleted() {
     QVERIFY(!c.drawing().findItem(QStringLiteral("MP2")));
     QVERIFY(!c.drawing().findLine(QStringLiteral("P1P2")));
     QVERIFY(!c.drawing().findItem(QStringLiteral("MP1P2")));
-    QCOMPARE(
-        c.cell(QStringLiteral("select group_concat(Ecode, ' ') as v from edges where dprid=1")),
-        QVariant(QStringLiteral("P1P3")));
+    QCOMPARE(c.cell(c.spelled("select group_concat(Ecode, ' ') as v from edges where dprid=1",
+                              "select string_agg(Ecode, ' ') as v from edges where dprid=1")),
+             QVariant(QStringLiteral("P1P3")));
     QCOMPARE(
         c.cell(QStringLiteral("select count(*) as v from points where dprid=1 and Pcode='P2'")),
         QVariant(0));
@@ -275,9 +287,10 @@ void TestCanvas::menusOnPointsAndLines() {
              QStringLiteral("45"));
     c.menu(middle, QStringLiteral("断开"));
     QVERIFY(!c.drawing().findLine(QStringLiteral("P1P3")));
-    QCOMPARE(c.cell(QStringLiteral("select Relation || ',' || length as v from edges"
-                                   " where dprid=1 and Ecode='P1P3'")),
-             QVariant(QStringLiteral("0,45")));
+    QCOMPARE(
+        c.cell(QStringLiteral("select cast(Relation as integer) || ',' || length as v from edges"
+                              " where dprid=1 and Ecode='P1P3'")),
+        QVariant(QStringLiteral("0,45")));
 
     // Delete on a selected line disconnects it too.
     c.drag(c.at(300, 80), c.at(200, 240), Qt::ShiftModifier);
@@ -444,6 +457,7 @@ void TestCanvas::refusedWriteLeavesStoreAndSceneAgreeing_data() {
 // Each write is refused with the store's message; the drawing shows the rows as they are, and a
 // refused undo stays undoable.
 void TestCanvas::refusedWriteLeavesStoreAndSceneAgreeing() {
+    SKIP_ON_SERVER(); // the file's locks and its read-only switch
     QFETCH(bool, locked);
     QFETCH(QString, message);
     Canvas c;
