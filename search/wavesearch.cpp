@@ -37,13 +37,18 @@ void WaveSearch::reset(LengthMode mode) {
 
 bool WaveSearch::reach(const QString& code) {
     const bool reached = m_statements.reach(code);
+    if (m_observer)
+        m_observer->stageRan(WaveStage::Reach, waveStatementText(WaveStage::Reach), reached);
     if (reached)
         ++m_reached;
     return reached;
 }
 
 void WaveSearch::updateIncidentEdges(const QString& code) {
-    m_statements.passIncidentEdges(code, m_clock);
+    const int moved = m_statements.passIncidentEdges(code, m_clock);
+    if (m_observer)
+        m_observer->stageRan(WaveStage::IncidentEdges, waveStatementText(WaveStage::IncidentEdges),
+                             moved);
 }
 
 void WaveSearch::start() {
@@ -56,6 +61,10 @@ void WaveSearch::start() {
     }
     reach(m_beginCode);
     updateIncidentEdges(m_beginCode);
+    if (m_observer) {
+        m_observer->pointReached(m_beginCode, nullptr);
+        m_observer->iterationDone(m_clock);
+    }
 }
 
 void WaveSearch::reportProgress() {
@@ -69,9 +78,14 @@ WaveSearch::Step WaveSearch::processNextWave() {
     ++m_iterations;
 
     const WaveArrivals arrivals = m_statements.nearestArrivals();
+    if (m_observer)
+        m_observer->stageRan(WaveStage::Arrivals, waveStatementText(WaveStage::Arrivals),
+                             qint64(arrivals.edges.size()));
     if (arrivals.edges.empty())
         return m_step = Step::Stuck; // no frontier edge has a length
     m_clock = arrivals.time;
+    if (m_observer)
+        m_observer->arrivalsFound(m_clock, arrivals.edges);
 
     // The stop test looks at every arrival: the first that touches the end point (whose other end
     // the wave has reached before) ends the iterations.
@@ -100,11 +114,19 @@ WaveSearch::Step WaveSearch::processNextWave() {
         } else {
             // Neither end is an unreached point of the project: an edge from a point to itself,
             // or one naming a point the project lacks. It leads nowhere and leaves the frontier.
-            m_statements.leaveFrontier(arrival.id, m_clock);
+            const int left = m_statements.leaveFrontier(arrival.id, m_clock);
+            if (m_observer) {
+                m_observer->stageRan(WaveStage::Leave, waveStatementText(WaveStage::Leave), left);
+                m_observer->edgeLeft(arrival.id);
+            }
             continue;
         }
         m_statements.addPathRow(reached, previous, arrival.ecode);
+        if (m_observer)
+            m_observer->stageRan(WaveStage::PathRow, waveStatementText(WaveStage::PathRow), 1);
         updateIncidentEdges(reached);
+        if (m_observer)
+            m_observer->pointReached(reached, &arrival);
     }
     reportProgress();
     return m_step;
@@ -128,8 +150,11 @@ void WaveSearch::finish() {
 WaveSearch::Step WaveSearch::run() {
     try {
         start();
-        while (m_step == Step::Running)
+        while (m_step == Step::Running) {
             processNextWave();
+            if (m_observer)
+                m_observer->iterationDone(m_clock);
+        }
     } catch (const std::exception&) {
         // What remains of the frontier is written however the wave ends; the first error is the
         // one that tells the user why it ended.

@@ -64,6 +64,23 @@ const QString EndRoute =
 
 } // namespace
 
+const QString& waveStatementText(WaveStage stage) {
+    static const QString incident = IncidentFirst + QStringLiteral(";\n") + IncidentSecond;
+    switch (stage) {
+    case WaveStage::Arrivals:
+        return Arrivals;
+    case WaveStage::Reach:
+        return Reach;
+    case WaveStage::PathRow:
+        return AddPathRow;
+    case WaveStage::IncidentEdges:
+        return incident;
+    case WaveStage::Leave:
+        break;
+    }
+    return Leave;
+}
+
 void clearIslink(DataSet& query) {
     query.execute(QStringLiteral("delete from islink "));
 }
@@ -124,14 +141,23 @@ bool WaveStatements::reach(const QString& pcode) {
     return reached;
 }
 
-void WaveStatements::passIncidentEdges(const QString& pcode, qint64 clock) {
-    m_incidentFirst.run(m_db, IncidentFirst, {clock, clock, m_project.value(), pcode}).finish();
-    m_incidentSecond.run(m_db, IncidentSecond, {clock, clock, m_project.value(), pcode, pcode})
-        .finish();
+int WaveStatements::passIncidentEdges(const QString& pcode, qint64 clock) {
+    QSqlQuery& first =
+        m_incidentFirst.run(m_db, IncidentFirst, {clock, clock, m_project.value(), pcode});
+    int changed = first.numRowsAffected();
+    first.finish();
+    QSqlQuery& second =
+        m_incidentSecond.run(m_db, IncidentSecond, {clock, clock, m_project.value(), pcode, pcode});
+    changed += second.numRowsAffected();
+    second.finish();
+    return changed;
 }
 
-void WaveStatements::leaveFrontier(qint64 id, qint64 clock) {
-    m_leave.run(m_db, Leave, {clock, id}).finish();
+int WaveStatements::leaveFrontier(qint64 id, qint64 clock) {
+    QSqlQuery& query = m_leave.run(m_db, Leave, {clock, id});
+    const int changed = query.numRowsAffected();
+    query.finish();
+    return changed;
 }
 
 void WaveStatements::settleFrontier(qint64 clock) {
