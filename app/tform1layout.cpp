@@ -5,6 +5,7 @@
 #include "tform1.h"
 #include "topologydrawing.h"
 #include "topologyview.h"
+#include "waveplayer.h"
 #include "windowstatusbar.h"
 
 #include <QCheckBox>
@@ -198,4 +199,5 @@ void TForm1::buildMenu() {
     Export1 = item("Export1", QStringLiteral("导出…"), QKeySequence(Qt::CTRL | Qt::Key_S));
     ExportPicture1 = item("ExportPicture1", QStringLiteral("导出拓扑图图片…"),
                           QKeySequence(Qt::CTRL | Qt::Key_E));
+    addWavePlayerMenu(*this, MainMenu1);
 }

@@ -11,11 +11,10 @@ bool byEdge(const WaveFrontierEdge& a, const WaveFrontierEdge& b) {
 
 } // namespace
 
-int WaveRecord::edgeIndex(qint64 id, const QString& ecode, const QString& pcode1,
-                          const QString& pcode2) {
+int WaveRecord::edgeIndex(qint64 id, const QString& pcode1, const QString& pcode2) {
     const auto [place, added] = m_edgeById.try_emplace(id, int(m_edges.size()));
     if (added)
-        m_edges.push_back({id, ecode, pcode1, pcode2});
+        m_edges.push_back({id, pcode1, pcode2});
     return place->second;
 }
 

@@ -18,7 +18,6 @@
 // An edge the wave met, by its index in WaveRecord::edges.
 struct WaveEdge {
     qint64 id = 0;
-    QString ecode;
     QString pcode1;
     QString pcode2;
 };
@@ -91,7 +90,7 @@ public:
 
     // Recording: the edge of that id, made known on first sight; a point reached; an iteration
     // ended, with the whole frontier at its end (ordered by edge index) when a keyframe is due.
-    int edgeIndex(qint64 id, const QString& ecode, const QString& pcode1, const QString& pcode2);
+    int edgeIndex(qint64 id, const QString& pcode1, const QString& pcode2);
     // The index of a known edge; -1 when it was never seen.
     int knownEdge(qint64 id) const;
     void addReached(const QString& pcode, int edge) { m_reached.push_back({pcode, edge}); }

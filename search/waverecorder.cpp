@@ -1,8 +1,8 @@
 #include "waverecorder.h"
 
-#include <algorithm>
+WaveRecorder::WaveRecorder(Database& db, ProjectId dprid) : m_joined(db, dprid) {}
 
-WaveRecorder::WaveRecorder(Database& db, ProjectId dprid) : m_incident(db, dprid) {}
+#include <algorithm>
 
 void WaveRecorder::arrivalsFound(qint64 clock, const std::vector<WaveArrival>& arrivals) {
     m_arrived = true;
@@ -11,8 +11,7 @@ void WaveRecorder::arrivalsFound(qint64 clock, const std::vector<WaveArrival>& a
     m_clock = clock;
     m_current.arrived.reserve(arrivals.size());
     for (const WaveArrival& arrival : arrivals)
-        m_current.arrived.push_back(
-            m_record.edgeIndex(arrival.id, arrival.ecode, arrival.pcode1, arrival.pcode2));
+        m_current.arrived.push_back(m_record.edgeIndex(arrival.id, arrival.pcode1, arrival.pcode2));
 }
 
 void WaveRecorder::stageRan(WaveStage stage, const QString& statement, qint64 rows) {
@@ -25,16 +24,22 @@ void WaveRecorder::stageRan(WaveStage stage, const QString& statement, qint64 ro
 
 void WaveRecorder::pointReached(const QString& pcode, const WaveArrival* over) {
     m_record.addReached(pcode, over ? m_record.knownEdge(over->id) : -1);
-    for (const IncidentEdge& row : m_incident.read(pcode)) {
-        const int edge = m_record.edgeIndex(row.id, row.ecode, row.pcode1, row.pcode2);
-        const bool onFrontier = m_frontier.contains(edge);
-        if (row.status == 1 && !onFrontier) {
-            m_frontier.emplace(edge, WaveFrontierEdge{edge, m_clock, row.lengthDy, row.hasLength,
-                                                      row.pcode1 == pcode});
-            m_joinedNow.push_back(edge);
-        } else if (row.status == 2 && onFrontier) {
-            leave(edge);
-        }
+    // Its frontier edges have left, over the one that reached it or not.
+    if (const auto at = m_frontierAt.find(pcode); at != m_frontierAt.end()) {
+        for (const int edge : at->second)
+            if (m_frontier.contains(edge))
+                leave(edge);
+        m_frontierAt.erase(at);
+    }
+    for (const JoinedEdge& row : m_joined.joinedAt(pcode)) {
+        const int edge = row.firstEnd ? m_record.edgeIndex(row.id, pcode, row.farEnd)
+                                      : m_record.edgeIndex(row.id, row.farEnd, pcode);
+        m_frontier.emplace(
+            edge, WaveFrontierEdge{edge, m_clock, row.lengthDy, row.hasLength, row.firstEnd});
+        m_joinedNow.push_back(edge);
+        // An edge from the point to itself leaves by edgeLeft().
+        if (row.farEnd != pcode)
+            m_frontierAt[row.farEnd].push_back(edge);
     }
 }
 

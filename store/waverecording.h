@@ -1,41 +1,45 @@
 #pragma once
 
-#include "dataset.h"
 #include "projectid.h"
 
 #include <QString>
 #include <vector>
 
 class Database;
+struct sqlite3;
+struct sqlite3_stmt;
 
-// What a recorded wave reads of the rows its statements changed: the connected edges at one
-// point, right after the point was reached and its edges moved. Two look-ups by the edges' end
-// indexes, so a recording never reads a whole table per iteration.
+// What a recorded wave reads of the rows its statements changed: the connected edges on the
+// frontier at one point, right after the point was reached and its edges moved. Those joined the
+// frontier then (the ones on it before have left it). Two look-ups by the edges' end indexes, so
+// a recording never reads a whole table per iteration; the statement is stepped through the
+// engine's own interface, as it runs once for every point reached.
 
-// One connected edge at the point, as it stands in the store.
-struct IncidentEdge {
+// A frontier edge at the point.
+struct JoinedEdge {
     qint64 id = 0;
-    QString ecode;
-    QString pcode1;
-    QString pcode2;
-    int status = 0;
+    bool firstEnd = false;  // the point is its first end (pcode1)
     bool hasLength = false; // `lengthDy` is not NULL
-    qint64 lengthDy = 0;
+    qint64 lengthDy = 0;    // its arrival
+    QString farEnd;         // its other end
 };
 
-class IncidentEdgeReader {
+class FrontierReader {
 public:
-    IncidentEdgeReader(Database& db, ProjectId dprid);
-    IncidentEdgeReader(const IncidentEdgeReader&) = delete;
-    IncidentEdgeReader& operator=(const IncidentEdgeReader&) = delete;
+    // Throws StoreError when the store is not SQLite or the statement cannot be prepared.
+    FrontierReader(Database& db, ProjectId dprid);
+    ~FrontierReader();
+    FrontierReader(const FrontierReader&) = delete;
+    FrontierReader& operator=(const FrontierReader&) = delete;
 
-    // The connected edges of the project at `pcode`, an edge from the point to itself once; the
-    // rows are valid until the next call. Throws StoreError.
-    const std::vector<IncidentEdge>& read(const QString& pcode);
+    // The connected edges of the project at `pcode` of status 1, an edge from the point to itself
+    // once; valid until the next call. Throws StoreError.
+    const std::vector<JoinedEdge>& joinedAt(const QString& pcode);
 
 private:
-    Database& m_db;
-    const ProjectId m_project;
-    PreparedStatement m_statement;
-    std::vector<IncidentEdge> m_rows;
+    [[noreturn]] void fail() const;
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+    std::vector<JoinedEdge> m_rows;
 };
