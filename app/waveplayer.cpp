@@ -117,6 +117,8 @@ void startPlayer(TForm1& window) {
     std::optional<WaveRecord> record = recordSearch(window);
     if (!record || record->iterations() == 0)
         return;
+    // The route the search marked is redrawn away: the overlay alone tells how far the wave is.
+    window.Button3Click();
     auto* player = new WavePlayer(std::move(*record), window.drawing(), &window);
     window.addDockWidget(Qt::BottomDockWidgetArea, player);
     player->show();
@@ -133,13 +135,17 @@ WavePlayer::WavePlayer(WaveRecord record, TopologyDrawing& drawing, QWidget* par
     setAttribute(Qt::WA_DeleteOnClose);
     setFeatures(DockWidgetClosable | DockWidgetMovable);
     m_overlay = makeOverlay(m_record, m_drawing);
-    m_drawing.scene()->addItem(m_overlay);
+    m_scene = m_drawing.scene();
+    m_scene->addItem(m_overlay);
     buildControls();
     showIteration(0);
 }
 
 WavePlayer::~WavePlayer() {
-    delete m_overlay; // leaves the scene: the drawing is as it was
+    // The overlay leaves the scene: the drawing is as it was. When the window goes, its scene may
+    // have gone first, with the overlay.
+    if (m_scene)
+        delete m_overlay;
 }
 
 void WavePlayer::buildControls() {
@@ -266,8 +272,9 @@ void WavePlayer::showIteration(int k) {
         const WaveStageRun& run = state.stages[size_t(s)];
         m_stages->item(s, 1)->setText(
             run.runs == 0 ? QStringLiteral("未运行")
-                          : QStringLiteral("%1（运行 %2 次）").arg(run.rows).arg(run.runs));
+                          : QStringLiteral("%1 行（%2 次）").arg(run.rows).arg(run.runs));
     }
+    m_stages->resizeColumnToContents(1);
 }
 
 void addWavePlayerMenu(TForm1& window, QMenuBar* bar) {

@@ -3,6 +3,8 @@
 #include "waverecord.h"
 
 #include <QDockWidget>
+#include <QGraphicsScene>
+#include <QPointer>
 
 class QLabel;
 class QMenuBar;
@@ -40,6 +42,7 @@ private:
     WaveRecord m_record;
     TopologyDrawing& m_drawing;
     WaveOverlay* m_overlay = nullptr; // in the drawing's scene while the player lives
+    QPointer<QGraphicsScene> m_scene; // which deletes the overlay when it goes first
     QSlider* m_slider = nullptr;
     QLabel* m_info = nullptr;
     QPushButton* m_play = nullptr;
