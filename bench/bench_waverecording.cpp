@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
         return makePictures(QString::fromLocal8Bit(argv[2]));
     }
     QCoreApplication app(argc, argv);
-    for (const int recorded : {0, 1, 0, 1, 0, 1})
+    for (const int recorded : {0, 1, 0, 1, 0, 1, 0, 1, 0, 1})
         benchmark::RegisterBenchmark("BM_CitySearch", BM_CitySearch)
             ->ArgNames({"recorded"})
             ->Arg(recorded)

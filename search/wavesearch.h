@@ -57,8 +57,8 @@ public:
     // Told of the points reached while the connectivity check and the wave run; it may stop them.
     // Not owned; null tells nobody.
     void setProgress(SearchProgress* progress) { m_progress = progress; }
-    // Told of every stage and iteration of the wave (see WaveObserver). Not owned; null tells
-    // nobody.
+    // Told of every stage and iteration of the wave (see WaveObserver); the end of an iteration
+    // is told by start() and run(). Not owned; null tells nobody.
     void setObserver(WaveObserver* observer) { m_observer = observer; }
 
     // CheckConnected for the two points found, then `islink` emptied whatever the answer; one
