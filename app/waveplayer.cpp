@@ -270,9 +270,12 @@ void WavePlayer::showIteration(int k) {
                         .arg(state.arrived.size()));
     for (int s = 0; s < WaveStageCount; ++s) {
         const WaveStageRun& run = state.stages[size_t(s)];
+        // The look-up of the arrivals changes nothing: the rows it read are shown.
+        const QString rows = WaveStage(s) == WaveStage::Arrivals ? QStringLiteral("读出 %1 行")
+                                                                 : QStringLiteral("%1 行");
         m_stages->item(s, 1)->setText(
             run.runs == 0 ? QStringLiteral("未运行")
-                          : QStringLiteral("%1 行（%2 次）").arg(run.rows).arg(run.runs));
+                          : rows.arg(run.rows) + QStringLiteral("（%1 次）").arg(run.runs));
     }
     m_stages->resizeColumnToContents(1);
 }
