@@ -100,6 +100,8 @@ public:
     // Every search since the start, and the dock that lists them.
     ResultModel& results() const { return *m_results; }
     ResultPanel& resultPanel() const { return *m_resultPanel; }
+    // The dialogs through which the window shows its messages and asks its questions.
+    Dialogs& dialogs() const { return *m_dialogs; }
     // The window of "查找质点…", while it is open.
     FindPointDialog* findDialog() const;
     WindowStatusBar& statusBarInfo() const { return *m_status; }

@@ -6,6 +6,7 @@
 #include "tform1.h"
 #include "topologydrawing.h"
 #include "topologyview.h"
+#include "waveplayer.h"
 #include "windowstatusbar.h"
 
 #include <QCheckBox>
@@ -202,4 +203,5 @@ void TForm1::buildMenu() {
     buildFileMenuExtras();
     buildProjectMenu();
     addAllRoutesMenu(*this, MainMenu1);
+    addWavePlayerMenu(*this, MainMenu1);
 }

@@ -40,13 +40,18 @@ void WaveSearch::reset(LengthMode mode) {
 
 bool WaveSearch::reach(const QString& code) {
     const bool reached = m_statements.reach(code);
+    if (m_observer)
+        m_observer->stageRan(WaveStage::Reach, waveStatementText(WaveStage::Reach), reached);
     if (reached)
         ++m_reached;
     return reached;
 }
 
 void WaveSearch::updateIncidentEdges(const QString& code) {
-    m_statements.passIncidentEdges(code, m_clock);
+    const int moved = m_statements.passIncidentEdges(code, m_clock);
+    if (m_observer)
+        m_observer->stageRan(WaveStage::IncidentEdges, waveStatementText(WaveStage::IncidentEdges),
+                             moved);
 }
 
 void WaveSearch::start() {
@@ -59,6 +64,10 @@ void WaveSearch::start() {
     }
     reach(m_beginCode);
     updateIncidentEdges(m_beginCode);
+    if (m_observer) {
+        m_observer->pointReached(m_beginCode, nullptr);
+        m_observer->iterationDone(m_clock);
+    }
 }
 
 void WaveSearch::reportProgress() {
@@ -72,9 +81,14 @@ WaveSearch::Step WaveSearch::processNextWave() {
     ++m_iterations;
 
     const WaveArrivals arrivals = m_statements.nearestArrivals();
+    if (m_observer)
+        m_observer->stageRan(WaveStage::Arrivals, waveStatementText(WaveStage::Arrivals),
+                             qint64(arrivals.edges.size()));
     if (arrivals.edges.empty())
         return m_step = Step::Stuck; // no frontier edge has a length
     m_clock = arrivals.time;
+    if (m_observer)
+        m_observer->arrivalsFound(m_clock, arrivals.edges);
 
     // The stop test looks at every arrival: the first that touches the end point (whose other end
     // the wave has reached before) ends the iterations. Every arrival there is a tie of the end.
@@ -109,17 +123,30 @@ WaveSearch::Step WaveSearch::processNextWave() {
             reached = pcode2;
             previous = pcode1;
         } else {
-            if (reachedNow.contains(pcode1))
+            if (reachedNow.contains(pcode1)) {
                 ties.push_back({pcode1, pcode2, arrival.ecode});
-            else if (reachedNow.contains(pcode2))
+            } else if (reachedNow.contains(pcode2)) {
                 ties.push_back({pcode2, pcode1, arrival.ecode});
-            else // an edge from a point to itself, or one naming a point the project lacks
-                m_statements.leaveFrontier(arrival.id, m_clock);
+            } else {
+                // Neither end is a point of the project the wave can still reach: an edge from a
+                // point to itself, or one naming a point the project lacks. It leads nowhere and
+                // leaves the frontier.
+                const int left = m_statements.leaveFrontier(arrival.id, m_clock);
+                if (m_observer) {
+                    m_observer->stageRan(WaveStage::Leave, waveStatementText(WaveStage::Leave),
+                                         left);
+                    m_observer->edgeLeft(arrival.id);
+                }
+            }
             continue;
         }
         reachedNow.insert(reached);
         m_statements.addPathRow(reached, previous, arrival.ecode);
+        if (m_observer)
+            m_observer->stageRan(WaveStage::PathRow, waveStatementText(WaveStage::PathRow), 1);
         updateIncidentEdges(reached);
+        if (m_observer)
+            m_observer->pointReached(reached, &arrival);
     }
     addTies(m_db, ties);
     reportProgress();
@@ -144,8 +171,11 @@ void WaveSearch::finish() {
 WaveSearch::Step WaveSearch::run() {
     try {
         start();
-        while (m_step == Step::Running)
+        while (m_step == Step::Running) {
             processNextWave();
+            if (m_observer)
+                m_observer->iterationDone(m_clock);
+        }
     } catch (const std::exception&) {
         // What remains of the frontier is written however the wave ends; the first error is the
         // one that tells the user why it ended.

@@ -4,6 +4,7 @@
 #include "routereport.h"
 #include "searchends.h"
 #include "searchprogress.h"
+#include "waveobserver.h"
 #include "wavestatements.h"
 
 #include <QString>
@@ -58,6 +59,9 @@ public:
     // Told of the points reached while the connectivity check and the wave run; it may stop them.
     // Not owned; null tells nobody.
     void setProgress(SearchProgress* progress) { m_progress = progress; }
+    // Told of every stage and iteration of the wave (see WaveObserver); the end of an iteration
+    // is told by start() and run(). Not owned; null tells nobody.
+    void setObserver(WaveObserver* observer) { m_observer = observer; }
 
     // CheckConnected for the two points found, then `islink` emptied whatever the answer; one
     // transaction, committed also when an error ends it.
@@ -111,6 +115,7 @@ private:
 
     LengthMode m_mode = LengthMode::HandEntered;
     SearchProgress* m_progress = nullptr;
+    WaveObserver* m_observer = nullptr;
     int m_iterations = 0;
     qint64 m_reached = 0;
     qint64 m_clock = 0; // the distance the wave has travelled

@@ -111,6 +111,23 @@ void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode
                  {beginCode, dprid.value(), dprid.value(), beginCode, beginCode, dprid.value()});
 }
 
+const QString& waveStatementText(WaveStage stage) {
+    static const QString incident = IncidentFirst + QStringLiteral(";\n") + IncidentSecond;
+    switch (stage) {
+    case WaveStage::Arrivals:
+        return Arrivals;
+    case WaveStage::Reach:
+        return Reach;
+    case WaveStage::PathRow:
+        return AddPathRow;
+    case WaveStage::IncidentEdges:
+        return incident;
+    case WaveStage::Leave:
+        break;
+    }
+    return Leave;
+}
+
 bool connectedEdgeAt(Database& db, ProjectId dprid, const QString& pcode) {
     DataSet query(db);
     query.open(QStringLiteral("select exists(select 1 from edges where dprid=? and Relation=TRUE"
@@ -173,16 +190,23 @@ bool WaveStatements::reach(const QString& pcode) {
     return reached;
 }
 
-void WaveStatements::passIncidentEdges(const QString& pcode, qint64 clock) {
-    m_incidentFirst.run(m_db, IncidentFirst, {clock, clock, m_project.value(), pcode}).finish();
-    m_incidentSecond
-        .run(m_db, m_db.spelled(IncidentSecond, IncidentSecondPg),
-             {clock, clock, m_project.value(), pcode, pcode})
-        .finish();
+int WaveStatements::passIncidentEdges(const QString& pcode, qint64 clock) {
+    QSqlQuery& first =
+        m_incidentFirst.run(m_db, IncidentFirst, {clock, clock, m_project.value(), pcode});
+    int changed = first.numRowsAffected();
+    first.finish();
+    QSqlQuery& second = m_incidentSecond.run(m_db, m_db.spelled(IncidentSecond, IncidentSecondPg),
+                                             {clock, clock, m_project.value(), pcode, pcode});
+    changed += second.numRowsAffected();
+    second.finish();
+    return changed;
 }
 
-void WaveStatements::leaveFrontier(qint64 id, qint64 clock) {
-    m_leave.run(m_db, Leave, {clock, id}).finish();
+int WaveStatements::leaveFrontier(qint64 id, qint64 clock) {
+    QSqlQuery& query = m_leave.run(m_db, Leave, {clock, id});
+    const int changed = query.numRowsAffected();
+    query.finish();
+    return changed;
 }
 
 void WaveStatements::settleFrontier(qint64 clock) {

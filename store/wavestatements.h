@@ -41,6 +41,18 @@ bool connectedEdgeAt(Database& db, ProjectId dprid, const QString& pcode);
 
 // --- The wave's statements on one project, each kept prepared for the life of the object.
 
+// The statements of one iteration of the wave, as those who watch it name them.
+enum class WaveStage : int {
+    Arrivals,      // nearestArrivals()
+    Reach,         // reach()
+    PathRow,       // addPathRow()
+    IncidentEdges, // passIncidentEdges(): two statements
+    Leave,         // leaveFrontier()
+};
+inline constexpr int WaveStageCount = 5;
+// The text of the statements of `stage`, as they are run.
+const QString& waveStatementText(WaveStage stage);
+
 // One edge of the frontier's nearest arrival.
 struct WaveArrival {
     qint64 id = 0;
@@ -80,10 +92,11 @@ public:
     // Counts one more reached end on every connected edge at `pcode` still of status 0 or 1: one
     // of status 0 joins the frontier, its arrival `clock` plus its length; one of status 1 leaves
     // it, given what remained of it (arrival minus `clock`). An edge from the point to itself
-    // counts once.
-    void passIncidentEdges(const QString& pcode, qint64 clock);
-    // The frontier edge `id` leaves it (status 2) with what remained of it at `clock`.
-    void leaveFrontier(qint64 id, qint64 clock);
+    // counts once. Answers the number of edges changed.
+    int passIncidentEdges(const QString& pcode, qint64 clock);
+    // The frontier edge `id` leaves it (status 2) with what remained of it at `clock`; answers
+    // whether it did.
+    int leaveFrontier(qint64 id, qint64 clock);
     // Every frontier edge of the project is given what remains of it at `clock`.
     void settleFrontier(qint64 clock);
 
