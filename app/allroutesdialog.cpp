@@ -96,9 +96,7 @@ void AllRoutesDialog::drawChosen() {
             }
 }
 
-void addAllRoutesMenu(TForm1& form, QMenuBar* bar) {
-    QMenu* menu = bar->addMenu(QStringLiteral("求解"));
-    menu->setObjectName(QStringLiteral("Solve1"));
+void addAllRoutesMenu(TForm1& form, QMenu* menu) {
     QAction* action = menu->addAction(QStringLiteral("全部最短路…"));
     action->setObjectName(QStringLiteral("AllRoutes1"));
     auto window = std::make_shared<QPointer<AllRoutesDialog>>();

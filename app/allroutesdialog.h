@@ -7,7 +7,7 @@
 
 class QLabel;
 class QListWidget;
-class QMenuBar;
+class QMenu;
 class QPushButton;
 class TForm1;
 
@@ -38,6 +38,6 @@ private:
     QPushButton* m_draw = nullptr;
 };
 
-// Adds the menu "求解" with "全部最短路…" to `bar`, which opens the window for `form`'s last
-// search (a new one each time, the earlier closed).
-void addAllRoutesMenu(TForm1& form, QMenuBar* bar);
+// Adds "全部最短路…" to `menu`, which opens the window for `form`'s last search (a new one each
+// time, the earlier closed).
+void addAllRoutesMenu(TForm1& form, QMenu* menu);

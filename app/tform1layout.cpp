@@ -202,6 +202,9 @@ void TForm1::buildMenu() {
                           QKeySequence(Qt::CTRL | Qt::Key_E));
     buildFileMenuExtras();
     buildProjectMenu();
-    addAllRoutesMenu(*this, MainMenu1);
-    addWavePlayerMenu(*this, MainMenu1);
+    // The menu "求解": what a search can show beside its message.
+    QMenu* solve = MainMenu1->addMenu(QStringLiteral("求解"));
+    solve->setObjectName(QStringLiteral("Solve1"));
+    addAllRoutesMenu(*this, solve);
+    addWavePlayerMenu(*this, solve);
 }

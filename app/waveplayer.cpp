@@ -280,9 +280,7 @@ void WavePlayer::showIteration(int k) {
     m_stages->resizeColumnToContents(1);
 }
 
-void addWavePlayerMenu(TForm1& window, QMenuBar* bar) {
-    QMenu* menu = bar->addMenu(QStringLiteral("求解"));
-    menu->setObjectName(QStringLiteral("Solve1"));
+void addWavePlayerMenu(TForm1& window, QMenu* menu) {
     QAction* step = menu->addAction(QStringLiteral("单步演示"));
     step->setObjectName(QStringLiteral("WaveStep1"));
     QObject::connect(step, &QAction::triggered, &window, [&window] {

@@ -7,7 +7,7 @@
 #include <QPointer>
 
 class QLabel;
-class QMenuBar;
+class QMenu;
 class QPushButton;
 class QSlider;
 class QSpinBox;
@@ -51,6 +51,6 @@ private:
     QTimer* m_timer = nullptr;
 };
 
-// Adds the menu "求解" with "单步演示" to the window's menu bar: the wave search for the current
-// start and end, with the search command's checks and messages, recorded, then the player.
-void addWavePlayerMenu(TForm1& window, QMenuBar* bar);
+// Adds "单步演示" to `menu`: the wave search for the current start and end, with the search
+// command's checks and messages, recorded, then the player.
+void addWavePlayerMenu(TForm1& window, QMenu* menu);
