@@ -77,19 +77,23 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("显示版本后退出。"));
     const QCommandLineOption store(QStringLiteral("store"),
-                                   QStringLiteral("打开另一个数据库文件，而不是工作文件夹中的 %1。")
+                                   QStringLiteral("打开另一个数据库文件，或 PostgreSQL 数据库"
+                                                  "（postgresql://用户@主机:端口/数据库名，"
+                                                  "密码取自 PGPASSWORD 或 ~/.pgpass），"
+                                                  "而不是工作文件夹中的 %1。")
                                        .arg(QStringLiteral("lumbrel.mdb")),
-                                   QStringLiteral("文件"));
+                                   QStringLiteral("数据库"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(store);
     addToolkitOptions(parser);
     // "-platform" is one option, as Qt spells its own, not the letters p, l, a, ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addPositionalArgument(QStringLiteral("文件"),
-                                 QStringLiteral("要导入的图文件（GraphML、CSV、GeoJSON），"
-                                                "每个导入为一个新项目，最后一个打开。"),
-                                 QStringLiteral("[文件…]"));
+    parser.addPositionalArgument(
+        QStringLiteral("文件"),
+        QStringLiteral("要导入的图文件（GraphML、CSV、GeoJSON、OpenStreetMap），"
+                       "每个导入为一个新项目，最后一个打开。"),
+        QStringLiteral("[文件…]"));
 
     CommandLine result;
     if (!parser.parse(arguments)) {
