@@ -354,6 +354,7 @@ ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress)
     const QString keyColumn = byCode ? QStringLiteral("code") : QStringLiteral("name");
 
     GraphBuilder builder(pointsFile);
+    builder.setFitSmallExtent(true);
     QHash<QString, int> indexOf;
     QHash<QString, int> indexOfName; // -1 for a name that more than one point has
     for (size_t r = 1; r < points.records.size(); ++r) {

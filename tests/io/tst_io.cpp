@@ -411,6 +411,7 @@ void TestIo::lengthFactorThroughTheWindow() {
 // Coordinates a few units wide (degrees here) fill the canvas as a layout would; a file 100
 // units wide keeps its own.
 void TestIo::smallCoordinateExtent_data() {
+    QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QList<QPoint>>("places");
     QTest::addColumn<bool>("scaled");
@@ -425,17 +426,25 @@ void TestIo::smallCoordinateExtent_data() {
     <edge source="北京" target="上海"/>
   </graph>
 </graphml>)";
-    QTest::newRow("degrees") << degrees << QList<QPoint>{{114, 530}, {269, 266}, {20, 20}} << true;
-    QTest::newRow("100 wide") << networkxFile << QList<QPoint>{{10, 21}, {110, 20}, {10, -30}}
-                              << false;
+    const QString graphml = QStringLiteral("g.graphml");
+    QTest::newRow("degrees") << graphml << degrees
+                             << QList<QPoint>{{114, 530}, {269, 266}, {20, 20}} << true;
+    QTest::newRow("100 wide") << graphml << networkxFile
+                              << QList<QPoint>{{10, 21}, {110, 20}, {10, -30}} << false;
+    // A spreadsheet's points in degrees, as the GraphML above.
+    QTest::newRow("degrees in a spreadsheet")
+        << QStringLiteral("g.csv")
+        << QByteArray("code,name,x,y\nA,北京,116.4,39.9\nB,上海,121.5,31.2\nC,广州,113.3,23.1\n")
+        << QList<QPoint>{{114, 530}, {269, 266}, {20, 20}} << true;
 }
 
 void TestIo::smallCoordinateExtent() {
+    QFETCH(QString, fileName);
     QFETCH(QByteArray, content);
     QFETCH(bool, scaled);
     Fixture f;
-    writeFile(f.dir.file(QStringLiteral("g.graphml")), content);
-    const ImportedGraph graph = f.import(QStringLiteral("g.graphml"));
+    writeFile(f.dir.file(fileName), content);
+    const ImportedGraph graph = f.import(fileName);
     QList<QPoint> places;
     for (const PointRow& point : f.user().points)
         places << QPoint(point.x, point.y);
@@ -657,7 +666,7 @@ void TestIo::csvQuotingAndByteOrderMark() {
     Fixture f;
     writeFile(f.dir.file(QStringLiteral("net.csv")),
               bom + "Name,X,Y,Note\r\n\"North, \"\"old\"\" gate\",1,2,\"two\r\nlines\"\r\n"
-                    "南站,3.5,4.4,\r\n\r\nWest,-1,0,x\n");
+                    "南站,103.5,104.4,\r\n\r\nWest,-1,0,x\n");
     writeFile(f.dir.file(QStringLiteral("net_edges.csv")),
               bom + "from,to,length\r\n\"North, \"\"old\"\" gate\",南站,12\r\nWest,南站,\r\n");
     f.import(QStringLiteral("net.csv"));
@@ -666,7 +675,7 @@ void TestIo::csvQuotingAndByteOrderMark() {
     QCOMPARE(rows.points[0].name, QStringLiteral("North, \"old\" gate"));
     QCOMPARE(rows.points[0].memo, QStringLiteral("two\r\nlines"));
     QCOMPARE(rows.points[1].name, QStringLiteral("南站"));
-    QCOMPARE(QPoint(rows.points[1].x, rows.points[1].y), QPoint(4, 4));
+    QCOMPARE(QPoint(rows.points[1].x, rows.points[1].y), QPoint(104, 104));
     QCOMPARE(rows.points[2].code, QStringLiteral("P3"));
     QCOMPARE(rows.edges.size(), size_t(2));
     QCOMPARE(rows.edges[0].length, QVariant(12));
@@ -1209,7 +1218,7 @@ void TestIo::spreadsheetCsv_data() {
                "\xD7\xF8\xB1\xEA;Y\xD7\xDD\xD7\xF8\xB1\xEA;\xB1\xB8\xD7\xA2;\xCA\xC7\xB7\xF1"
                "\xC6\xF0\xB5\xE3\r\n" // 质点代号;质点名称;X横坐标;Y纵坐标;备注;是否起点
                "A1;\xB1\xB1\xD5\xBE;10,5;20;\xB3\xF6\xBF\xDA;\xCA\xC7\r\n" // A1;北站;10,5;20;出口;是
-               "A2;\xC4\xCF\xD5\xBE;30;40,4;;\xB7\xF1\r\n"                 // A2;南站;30;40,4;;否
+               "A2;\xC4\xCF\xD5\xBE;30;140,4;;\xB7\xF1\r\n" // A2;南站;30;140,4;;否
                ";;;;;\r\n\r\n")
         << QByteArray(
                "\xD6\xCA\xB5\xE3"
@@ -1222,11 +1231,11 @@ void TestIo::spreadsheetCsv_data() {
         << "GB18030";
     QTest::newRow("tab, UTF-8 with byte-order mark, the pickers' headings")
         << QByteArray("\xEF\xBB\xBF质点代号\t质点名称\t横坐标\t纵坐标\t备注\t是否起点\n"
-                      "A1\t北站\t10.5\t20\t出口\t是\nA2\t南站\t30\t40.4\t\t否\n\t\t\t\t\t\n")
+                      "A1\t北站\t10.5\t20\t出口\t是\nA2\t南站\t30\t140.4\t\t否\n\t\t\t\t\t\n")
         << QByteArray("\xEF\xBB\xBF质点1\t质点2\t边长\t备注\nA1\tA2\t12.6\t主路\n\t\t\t\n") << "";
     QTest::newRow("comma, UTF-8, English headings")
         << QByteArray("Pcode,Pname,Px,Py,memo,isbegin\nA1,北站,\"10.5\",20,出口,true\n"
-                      "A2,南站,30,40.4,,false\n,,,,,\n,,,,,\n")
+                      "A2,南站,30,140.4,,false\n,,,,,\n,,,,,\n")
         << QByteArray("first,second,length,note\nA1,A2,12.6,主路\n,,,\n") << "";
 }
 
@@ -1250,8 +1259,8 @@ void TestIo::spreadsheetCsv() {
     ProjectRows expected;
     expected.points = {
         {QStringLiteral("P1"), QStringLiteral("北站"), QStringLiteral("出口"), 11, 20, true, false},
-        {QStringLiteral("P2"), QStringLiteral("南站"), QString(), 30, 40, false, false}};
-    expected.edges = {{0, 1, 13, 27, QStringLiteral("主路"), {}}};
+        {QStringLiteral("P2"), QStringLiteral("南站"), QString(), 30, 140, false, false}};
+    expected.edges = {{0, 1, 13, 121, QStringLiteral("主路"), {}}};
     compareProjects(f.user(), expected);
 
     // What was read comes back the same through an export.
