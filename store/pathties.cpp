@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "dataset.h"
+#include "rowbatch.h"
 
 #include <QVariantList>
 #include <algorithm>
@@ -28,19 +29,12 @@ void clearTies(Database& db) {
 
 void addTies(Database& db, const std::vector<TieRow>& rows) {
     // A few rows an iteration at most; a hundred a statement past that.
-    constexpr size_t chunk = 100;
-    for (size_t first = 0; first < rows.size(); first += chunk) {
-        const size_t count = std::min(chunk, rows.size() - first);
-        QString sql = QStringLiteral("insert into pathties (pcode,subpcode,ecode) values (?,?,?)");
-        QVariantList values;
-        for (size_t i = 0; i < count; ++i) {
-            if (i > 0)
-                sql += QStringLiteral(",(?,?,?)");
-            const TieRow& row = rows[first + i];
-            values << row.pcode << row.subpcode << row.ecode;
-        }
-        db.exec(sql, values);
-    }
+    QVariantList values;
+    values.reserve(qsizetype(rows.size()) * 3);
+    for (const TieRow& row : rows)
+        values << row.pcode << row.subpcode << row.ecode;
+    insertInChunks(db, QStringLiteral("insert into pathties (pcode,subpcode,ecode) values"), 3,
+                   values, 100);
 }
 
 std::vector<TieRow> readTies(Database& db, const QString& endCode) {

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dataset.h"
 #include "pathties.h"
+#include "rowbatch.h"
 
 #include <QVariantList>
 #include <algorithm>
@@ -39,16 +40,10 @@ std::vector<RouteRow> readRouteRows(DataSet& query, ProjectId dprid, const QStri
 void replacePath(Database& db, const QString& endCode, const std::vector<PathRow>& rows) {
     db.exec(QStringLiteral("delete from path "));
     clearTies(db);
-    constexpr size_t chunk = 300;
-    for (size_t first = 0; first < rows.size(); first += chunk) {
-        const size_t count = std::min(chunk, rows.size() - first);
-        QString sql = QStringLiteral("insert into path (pcode,subpcode,ecode) values (?,?,?)");
-        QVariantList values;
-        for (size_t i = 0; i < count; ++i) {
-            if (i > 0)
-                sql += QStringLiteral(",(?,?,?)");
-            values << endCode << rows[first + i].subpcode << rows[first + i].ecode;
-        }
-        db.exec(sql, values);
-    }
+    QVariantList values;
+    values.reserve(qsizetype(rows.size()) * 3);
+    for (const PathRow& row : rows)
+        values << endCode << row.subpcode << row.ecode;
+    insertInChunks(db, QStringLiteral("insert into path (pcode,subpcode,ecode) values"), 3, values,
+                   300);
 }
