@@ -77,27 +77,34 @@ DECLARE
     v_reached varchar;
     v_previous varchar;
     v_now varchar[];
+    v_floor bigint;
+    v_joined bigint;
 BEGIN
     wave_step := 0;
     wave_clock := p_clock;
     wave_iterations := 0;
     wave_reached := 0;
+    -- No frontier edge arrives before v_floor: the clock, or an edge that joined since with a
+    -- negative length. The nearest arrival is looked up from there, which passes over the index
+    -- entries the transaction's own updates left behind below it (they stay until it ends).
+    SELECT min(f.lengthDy) INTO v_floor FROM edges AS f
+     WHERE f.dprid = p_dprid AND f.Relation = TRUE AND f.status = 1;
     WHILE wave_iterations < p_limit LOOP
         wave_iterations := wave_iterations + 1;
         -- The nearest arrivals, read as a whole before anything is written.
-        SELECT array_agg(e.id ORDER BY e.id), array_agg(e.ecode ORDER BY e.id),
-               array_agg(e.pcode1 ORDER BY e.id), array_agg(e.pcode2 ORDER BY e.id),
-               min(e.lengthDy)
-          INTO a_id, a_ecode, a_p1, a_p2, a_time
-          FROM edges AS e
-         WHERE e.dprid = p_dprid AND e.Relation = TRUE AND e.status = 1
-           AND e.lengthDy = (SELECT min(f.lengthDy) FROM edges AS f
-                              WHERE f.dprid = p_dprid AND f.Relation = TRUE AND f.status = 1);
-        IF a_id IS NULL THEN
+        SELECT min(f.lengthDy) INTO a_time FROM edges AS f
+         WHERE f.dprid = p_dprid AND f.Relation = TRUE AND f.status = 1 AND f.lengthDy >= v_floor;
+        IF a_time IS NULL THEN
             wave_step := 2;
             RETURN;
         END IF;
+        SELECT array_agg(e.id ORDER BY e.id), array_agg(e.ecode ORDER BY e.id),
+               array_agg(e.pcode1 ORDER BY e.id), array_agg(e.pcode2 ORDER BY e.id)
+          INTO a_id, a_ecode, a_p1, a_p2
+          FROM edges AS e
+         WHERE e.dprid = p_dprid AND e.Relation = TRUE AND e.status = 1 AND e.lengthDy = a_time;
         wave_clock := a_time;
+        v_floor := a_time;
         -- Every arrival at the end point is a tie of the end; the first one ends the wave.
         FOR i IN 1 .. array_length(a_id, 1) LOOP
             IF coalesce(a_p1[i], '') = p_end OR coalesce(a_p2[i], '') = p_end THEN
@@ -142,13 +149,21 @@ BEGIN
             wave_reached := wave_reached + 1;
             v_now := v_now || coalesce(v_reached, '');
             INSERT INTO path (pcode, subpcode, ecode) VALUES (v_reached, v_previous, a_ecode[i]);
-            UPDATE edges SET status = status + 1,
-                   lengthDy = CASE status WHEN 0 THEN lengthDy + wave_clock ELSE lengthDy - wave_clock END
-             WHERE dprid = p_dprid AND Relation = TRUE AND pcode1 = v_reached AND status IN (0, 1);
-            UPDATE edges SET status = status + 1,
-                   lengthDy = CASE status WHEN 0 THEN lengthDy + wave_clock ELSE lengthDy - wave_clock END
-             WHERE dprid = p_dprid AND Relation = TRUE AND pcode2 = v_reached
-               AND pcode1 IS DISTINCT FROM v_reached AND status IN (0, 1);
+            WITH moved AS (
+                UPDATE edges SET status = status + 1,
+                       lengthDy = CASE status WHEN 0 THEN lengthDy + wave_clock ELSE lengthDy - wave_clock END
+                 WHERE dprid = p_dprid AND Relation = TRUE AND pcode1 = v_reached AND status IN (0, 1)
+             RETURNING status, lengthDy)
+            SELECT min(lengthDy) FILTER (WHERE status = 1) INTO v_joined FROM moved;
+            v_floor := least(v_floor, v_joined);
+            WITH moved AS (
+                UPDATE edges SET status = status + 1,
+                       lengthDy = CASE status WHEN 0 THEN lengthDy + wave_clock ELSE lengthDy - wave_clock END
+                 WHERE dprid = p_dprid AND Relation = TRUE AND pcode2 = v_reached
+                   AND pcode1 IS DISTINCT FROM v_reached AND status IN (0, 1)
+             RETURNING status, lengthDy)
+            SELECT min(lengthDy) FILTER (WHERE status = 1) INTO v_joined FROM moved;
+            v_floor := least(v_floor, v_joined);
         END LOOP;
     END LOOP;
 END

@@ -1052,7 +1052,12 @@ void TestSearch::storeIterationsLeaveTheStatementsTables() {
     db.open();
     QRandomGenerator rng(20261214);
     for (int round = 0; round < 60; ++round) {
-        const RefGraph g = randomGraph(rng);
+        RefGraph g = randomGraph(rng);
+        // Negative lengths send arrivals behind the clock; the wave runs all the same.
+        if (round % 3 == 0)
+            for (size_t e = 0; e < g.edges.size(); e += 4)
+                if (g.edges[e].length)
+                    g.edges[e].length = -*g.edges[e].length;
         storeGraph(db, g);
         const QString tag = QStringLiteral("round %1").arg(round);
         QStringList rows[2];
