@@ -555,6 +555,7 @@ private slots:
     void errorKeepsEarlierEffects();
     void cancelKeepsEarlierEffects();
     void serverGoneMidSearch();
+    void searchSeesTheGraphAsItBegan();
     void commandInsideTransactionJoinsIt();
     void progressDialogShowsAndCancels();
     void routeReadBeforeMessages();
@@ -1514,6 +1515,49 @@ void TestSearch::serverGoneMidSearch() {
     QCOMPARE(count(other, QStringLiteral("select count(*) as n from points where status<>0")), 0);
 
     QCOMPARE(search(nullptr), QStringLiteral("总长度：7\n\rP1--P2--P3--P4--P5--P6--P7--P8"));
+}
+
+// Two programs on one server store: an edge another program commits while the search runs is
+// not part of it (the search finds the route of the graph as it was when it began); the next
+// search takes it.
+void TestSearch::searchSeesTheGraphAsItBegan() {
+    if (!testsOnServer())
+        QSKIP("a file store lets the other program write only after the search");
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, 5, 1, 5);
+    addEdges(db, QStringLiteral("P1P2:10 P2P3:10 P3P4:10 P4P5:10"));
+    Database other(dir.store());
+    other.open();
+    // At the first report, after the first iteration and before the wave reaches P3, the other
+    // program commits a shortcut from P3 to the end.
+    struct Editing final : SearchProgress {
+        Database* other = nullptr;
+        bool reached(Phase, qint64) override {
+            if (Database* by = std::exchange(other, nullptr)) {
+                Transaction edit(*by);
+                addEdges(*by, QStringLiteral("P3P5:1"));
+                edit.commit();
+            }
+            return true;
+        }
+    } editing;
+    editing.other = &other;
+
+    const auto search = [&db](SearchProgress* progress) {
+        WaveSearch wave(db, ProjectId::User);
+        if (!wave.findBegin() || !wave.findEnd() || !wave.checkConnected())
+            qFatal("no search");
+        wave.setProgress(progress);
+        return wave.findRoute(LengthMode::HandEntered).value_or(RouteReport{}).message();
+    };
+    QCOMPARE(search(&editing), QStringLiteral("总长度：40\n\rP1--P2--P3--P4--P5"));
+    QVERIFY(!editing.other); // the edit ran during the search
+    QCOMPARE(count(other, QStringLiteral(
+                              "select count(*) as n from edges where dprid=1 and ecode='P3P5'")),
+             1);
+    QCOMPARE(search(nullptr), QStringLiteral("总长度：21\n\rP1--P2--P3--P5"));
 }
 
 void TestSearch::commandInsideTransactionJoinsIt() {
