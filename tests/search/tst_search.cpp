@@ -1535,11 +1535,11 @@ void TestSearch::searchSeesTheGraphAsItBegan() {
     struct Editing final : SearchProgress {
         Database* other = nullptr;
         bool reached(Phase, qint64) override {
-            if (Database* by = std::exchange(other, nullptr)) {
-                Transaction edit(*by);
-                addEdges(*by, QStringLiteral("P3P5:1"));
-                edit.commit();
-            }
+            // Its arrival column filled too, so a search that saw the row would take it.
+            if (Database* by = std::exchange(other, nullptr))
+                by->exec(QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,"
+                                        "length,status,lengthDy) values (1,'P3P5','P3','P5',"
+                                        "TRUE,1,0,1)"));
             return true;
         }
     } editing;
