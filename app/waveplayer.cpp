@@ -1,6 +1,7 @@
 #include "waveplayer.h"
 
 #include "commanderror.h"
+#include "database.h"
 #include "dialogs.h"
 #include "routereport.h"
 #include "searchprogressdialog.h"
@@ -68,6 +69,11 @@ WaveOverlay* makeOverlay(const WaveRecord& record, const TopologyDrawing& drawin
 // command ended before the wave ran.
 std::optional<WaveRecord> recordSearch(TForm1& window) {
     Dialogs& dialogs = window.dialogs();
+    // The recorder reads the frontier through the file engine's own interface.
+    if (window.ADOConnection1.dialect() != Database::Dialect::Sqlite) {
+        dialogs.message(&window, StepThroughNeedsFile);
+        return std::nullopt;
+    }
     WaveSearch search(window.ADOConnection1, window.project());
     if (!search.findBegin()) {
         dialogs.message(&window, QStringLiteral("还没有设置起点"));

@@ -242,6 +242,41 @@ def main():
                      f"{peak / 1e6:.0f} MB", "< 300 MB", "yes" if peak < 300e6 else "NO",
                      f"{osm_memory['peak_before_kib'] * 1024 / 1e6:.0f} MB before the import"))
 
+    server_file = os.path.join(folder, "server.json")
+    if os.path.exists(server_file):
+        server = medians(server_file)
+        sizes = {1: ("road-like grid 170 x 170", 4000), 0: ("10,000 pts / 50,000 edges", None)}
+        for shape, (size, wave_target) in sizes.items():
+            w = find(server, f"BM_ServerWave/shape:{shape}/")
+            d = find(server, f"BM_ServerDijkstra/shape:{shape}/")
+            p = find(server, f"BM_PgrDijkstra/shape:{shape}/")
+            if w is None:
+                rows.append(("server: search, hand-entered", size, "failed or not run",
+                             f"< {duration(wave_target)}" if wave_target else "", "NO", ""))
+            else:
+                c = w[2]
+                note = (f"{c.get('waves', 0):.0f} waves; connectivity "
+                        f"{duration(c.get('connected_ms', 0))}, search "
+                        f"{duration(c.get('route_ms', 0))}")
+                if p:
+                    note = f"{w[0] / p[0]:.0f}x pgr_dijkstra; " + note
+                rows.append(("server: search, hand-entered", size,
+                             f"{duration(w[0])} (CPU {duration(w[1])})",
+                             f"< {duration(wave_target)}" if wave_target else "",
+                             ("yes" if w[0] < wave_target else "NO") if wave_target else "",
+                             note))
+            if d is None or p is None:
+                rows.append(("server: Dijkstra, read included", size, "failed or not run",
+                             "<= 2x pgr_dijkstra", "NO", ""))
+            else:
+                ratio = d[0] / p[0]
+                rows.append(("server: Dijkstra, read included", size,
+                             f"{duration(d[0])} (CPU {duration(d[1])})", "<= 2x pgr_dijkstra",
+                             "yes" if ratio <= 2 else "NO", f"{ratio:.1f}x pgr_dijkstra"))
+            if p is not None:
+                rows.append(("server: pgr_dijkstra", size, f"{duration(p[0])} (CPU {duration(p[1])})",
+                             "reference", "", "through a view of the same tables"))
+
     header = ("figure", "size", "median wall (CPU)", "target", "met?", "note")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
 

@@ -6,9 +6,10 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
 # The benchmark library and Boost Graph's headers, when missing.
-bash -c 'source "$1/tools/setup.sh" && lumbrel_install_missing libbenchmark-dev libboost-dev' _ "$root"
+bash -c 'source "$1/tools/setup.sh" && lumbrel_install_missing libbenchmark-dev libboost-dev postgresql-15-pgrouting' _ "$root"
 out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+LUMBREL_PG_DIR=
+trap 'rm -rf "$out"; [ -z "$LUMBREL_PG_DIR" ] || "$root/tools/pgserver.sh" stop "$LUMBREL_PG_DIR"' EXIT
 
 generator=
 if command -v ninja >/dev/null 2>&1 && [ ! -f "$build/CMakeCache.txt" ]; then
@@ -19,7 +20,7 @@ echo "building in $build ..." >&2
 cmake -S "$root" -B "$build" $generator -DLUMBREL_BENCH=ON -DCMAKE_BUILD_TYPE=Release \
     >"$out/build.log" 2>&1 &&
     cmake --build "$build" --target bench_search bench_program bench_memory bench_canvas \
-        bench_algorithms bench_io bench_layout bench_osm \
+        bench_algorithms bench_io bench_layout bench_osm bench_server \
         >>"$out/build.log" 2>&1 || {
     cat "$out/build.log" >&2
     exit 1
@@ -54,6 +55,10 @@ run osm "$build/bench/bench_osm" --benchmark_format=json
 run osmmemory "$build/bench/bench_osm" --memory
 echo "laying out graphs without coordinates ..." >&2
 run layout "$build/bench/bench_layout" --benchmark_format=json
+
+echo "searching on a private PostgreSQL server beside pgRouting ..." >&2
+eval "$("$root/tools/pgserver.sh" start)"
+LUMBREL_BENCH_PG=$LUMBREL_TEST_PG run server "$build/bench/bench_server" --benchmark_format=json
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 # LUMBREL_BENCH_KEEP=folder keeps the raw figures there.

@@ -6,6 +6,7 @@
 #include "searchrules.h"
 #include "transaction.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 
 WaveSearch::WaveSearch(Database& db, ProjectId dprid)
@@ -168,9 +169,45 @@ void WaveSearch::finish() {
     m_statements.addPathRow(m_endCode, m_endCode, m_endCode + m_endCode);
 }
 
+void WaveSearch::runInStore() {
+    // Batches start at one iteration and double while they take little time, so the first
+    // progress report comes at once, a cancel waits at most about a tenth of a second, and a
+    // search costs a few dozen round trips however large it is.
+    constexpr qint64 BatchMs = 100;
+    constexpr int MostIterations = 1 << 16;
+    int limit = 1;
+    QElapsedTimer timer;
+    while (m_step == Step::Running) {
+        timer.start();
+        const WaveIterations batch = m_statements.runIterations(m_endCode, m_clock, limit);
+        m_iterations += batch.iterations;
+        m_reached += batch.reached;
+        m_clock = batch.clock;
+        switch (batch.outcome) {
+        case WaveIterations::Outcome::Arrived:
+            m_lastEdge = batch.lastEdge;
+            m_lastPrevious = batch.lastPrevious;
+            m_step = Step::Arrived;
+            break;
+        case WaveIterations::Outcome::Stuck:
+            m_step = Step::Stuck;
+            break;
+        case WaveIterations::Outcome::Running:
+            reportProgress();
+            if (timer.elapsed() < BatchMs / 2 && limit < MostIterations)
+                limit *= 2;
+            break;
+        }
+    }
+}
+
 WaveSearch::Step WaveSearch::run() {
     try {
         start();
+        // Watched step by step, the wave runs each statement from here; else a store that can
+        // runs the iterations itself.
+        if (m_step == Step::Running && !m_observer && m_statements.runsIterations())
+            runInStore();
         while (m_step == Step::Running) {
             processNextWave();
             if (m_observer)

@@ -112,6 +112,8 @@ private:
     bool reach(const QString& code);
     void updateIncidentEdges(const QString& code);
     void reportProgress();
+    // The iterations run by the store itself, in batches, until the wave arrives or is stuck.
+    void runInStore();
 
     LengthMode m_mode = LengthMode::HandEntered;
     SearchProgress* m_progress = nullptr;

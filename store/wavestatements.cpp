@@ -1,6 +1,7 @@
 #include "wavestatements.h"
 
 #include "database.h"
+#include "storeerror.h"
 
 #include <QSqlQuery>
 
@@ -82,6 +83,12 @@ const QString EndRoutePg =
                    " on p.pcode=b.subpcode where b.depth<(select count(*) from path))"
                    " insert into path (pcode,subpcode,ecode) select ?, subpcode, ecode from back"
                    " order by depth desc");
+
+// The wave's iterations as the server's own function (store/sql/schema_pg.sql).
+const QString Iterations = QStringLiteral(
+    "select wave_step, wave_clock, wave_iterations, wave_reached, wave_last_edge,"
+    " wave_last_previous from lumbrel_wave_steps(cast(? as integer), cast(? as varchar),"
+    " cast(? as bigint), cast(? as integer))");
 
 // Rows collapsed where the start point reaches them; see fillIslinkCollapsed().
 const QString FillCollapsed = QStringLiteral(
@@ -221,4 +228,47 @@ void WaveStatements::addPathRow(const QString& pcode, const QString& subpcode,
 void WaveStatements::addEndRoute(const QString& previous, const QString& lastEdge,
                                  const QString& endCode) {
     m_once.execute(m_db.spelled(EndRoute, EndRoutePg), {previous, lastEdge, endCode});
+}
+
+bool WaveStatements::runsIterations() {
+    if (m_runsIterations < 0) {
+        bool present = false;
+        if (m_db.dialect() == Database::Dialect::Postgres) {
+            DataSet query(m_db);
+            query.open(QStringLiteral("select exists(select 1 from pg_proc join pg_namespace on"
+                                      " pg_namespace.oid = pg_proc.pronamespace where nspname ="
+                                      " current_schema() and proname = 'lumbrel_wave_steps')"
+                                      " as present"));
+            present = query.boolean(QStringLiteral("present"));
+        }
+        m_runsIterations = present ? 1 : 0;
+    }
+    return m_runsIterations == 1;
+}
+
+WaveIterations WaveStatements::runIterations(const QString& endCode, qint64 clock, int limit) {
+    QSqlQuery& query =
+        m_iterations.run(m_db, Iterations, {m_project.value(), endCode, clock, limit});
+    WaveIterations result;
+    if (!query.next()) {
+        query.finish();
+        throw StoreError(QStringLiteral("最短路的迭代没有返回结果。"));
+    }
+    switch (query.value(0).toInt()) {
+    case 1:
+        result.outcome = WaveIterations::Outcome::Arrived;
+        break;
+    case 2:
+        result.outcome = WaveIterations::Outcome::Stuck;
+        break;
+    default:
+        result.outcome = WaveIterations::Outcome::Running;
+    }
+    result.clock = query.value(1).toLongLong();
+    result.iterations = query.value(2).toInt();
+    result.reached = query.value(3).toLongLong();
+    result.lastEdge = query.value(4).toString();
+    result.lastPrevious = query.value(5).toString();
+    query.finish();
+    return result;
 }

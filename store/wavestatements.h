@@ -67,6 +67,17 @@ struct WaveArrivals {
     std::vector<WaveArrival> edges; // empty when no edge of the frontier has a length
 };
 
+// What a run of iterations in the server answers (see WaveStatements::runIterations()).
+struct WaveIterations {
+    enum class Outcome { Running, Arrived, Stuck };
+    Outcome outcome = Outcome::Running;
+    qint64 clock = 0;
+    int iterations = 0;
+    qint64 reached = 0;   // points the iterations reached
+    QString lastEdge;     // when arrived: the first edge that arrived at the end point
+    QString lastPrevious; // and the point it came from
+};
+
 class WaveStatements {
 public:
     // Works on project `dprid`'s edges; the statements are prepared on first use.
@@ -100,6 +111,15 @@ public:
     // Every frontier edge of the project is given what remains of it at `clock`.
     void settleFrontier(qint64 clock);
 
+    // Whether the store runs the iterations itself (a server store holding the wave's function):
+    // asked of the store once per object.
+    bool runsIterations();
+    // Up to `limit` iterations in the store, from `clock` towards `endCode`: the same statements
+    // as nearestArrivals(), reach(), addPathRow(), passIncidentEdges(), leaveFrontier() and the
+    // ties in the order the search runs them, without a round trip for each. Only where
+    // runsIterations().
+    WaveIterations runIterations(const QString& endCode, qint64 clock, int limit);
+
     // Adds the `path` row (pcode, subpcode, ecode).
     void addPathRow(const QString& pcode, const QString& subpcode, const QString& ecode);
     // Writes the route of `endCode` as its `path` rows (subpcode, ecode), in route order: the
@@ -117,4 +137,6 @@ private:
     PreparedStatement m_incidentFirst;
     PreparedStatement m_incidentSecond;
     PreparedStatement m_leave;
+    PreparedStatement m_iterations;
+    int m_runsIterations = -1; // unknown until asked
 };

@@ -212,6 +212,7 @@ void TestDialogs::fileDialogsLeaveTheStoreGuarded_data() {
 // another program would then reset that file under this one.
 void TestDialogs::fileDialogsLeaveTheStoreGuarded() {
     QFETCH(bool, save);
+    SKIP_ON_SERVER();
     TempWorkDir dir;
     Database db;
     db.open();

@@ -179,11 +179,13 @@ void TestMainWindow::clearingIsAllOrNothing() {
     seed.execute(QStringLiteral(
         "insert into edges (dprid, Ecode, Pcode1, Pcode2) values (1,'P1P2','P1','P2')"));
     // The edges cannot be deleted (as on a full disk): the points must stay with them.
-    seed.execute(QStringLiteral("create trigger keep_edges before delete on edges"
-                                " begin select raise(abort, 'database or disk is full'); end"));
+    refuseInStore(form.ADOConnection1, QStringLiteral("edges"), QStringLiteral("delete"),
+                  QStringLiteral("database or disk is full"));
 
     QTest::mouseClick(control<QPushButton>(form, "Button4"), Qt::LeftButton);
-    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("database or disk is full")});
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(tellsStoreError(dialogs.messages[0], QStringLiteral("database or disk is full")),
+             qPrintable(dialogs.messages[0]));
     QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from points where dprid=1")), 2);
     QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from edges where dprid=1")), 1);
 }
@@ -222,6 +224,7 @@ void TestMainWindow::instructionsDocument() {
 }
 
 void TestMainWindow::brokenStoreGivesErrorsNotCrashes() {
+    SKIP_ON_SERVER();
     TempWorkDir dir;
     QFile junk(dir.file(QStringLiteral("lumbrel.mdb")));
     QVERIFY(junk.open(QIODevice::WriteOnly));

@@ -668,19 +668,22 @@ void TestEditors::generationIsAllOrNothing() {
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
     Database& db = form.ADOConnection1;
-    db.exec(QStringLiteral("create trigger fail_points before insert on points when "
-                           "new.Pcode='P3' begin select raise(abort, 'disk full'); end"));
+    const QString failPoints =
+        refuseInStore(db, QStringLiteral("points"), QStringLiteral("insert"),
+                      QStringLiteral("disk full"), QStringLiteral("new.Pcode='P3'"));
     dialogs.inputs = {QStringLiteral("5"), QStringLiteral("5")};
     {
         ModalEditorDriver driver;
         QTest::mouseClick(child<QPushButton>(form, "Button5"), Qt::LeftButton);
         QVERIFY(driver.opened.isEmpty());
     }
-    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("disk full")});
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(tellsStoreError(dialogs.messages[0], QStringLiteral("disk full")),
+             qPrintable(dialogs.messages[0]));
     QCOMPARE(countOf(db, QStringLiteral("points where dprid=1")), 0);
 
     // Asked again, the command completes the set.
-    db.exec(QStringLiteral("drop trigger fail_points"));
+    allowInStore(db, QStringLiteral("points"), failPoints);
     {
         ModalEditorDriver driver;
         QTest::mouseClick(child<QPushButton>(form, "Button5"), Qt::LeftButton);
@@ -688,8 +691,9 @@ void TestEditors::generationIsAllOrNothing() {
     }
     QCOMPARE(userPointCodes(db), numbered(5));
 
-    db.exec(QStringLiteral("create trigger fail_edges before insert on edges when "
-                           "new.Ecode='P2P4' begin select raise(abort, 'disk full'); end"));
+    const QString failEdges =
+        refuseInStore(db, QStringLiteral("edges"), QStringLiteral("insert"),
+                      QStringLiteral("disk full"), QStringLiteral("new.Ecode='P2P4'"));
     {
         ModalEditorDriver driver;
         QTest::mouseClick(child<QPushButton>(form, "Button2"), Qt::LeftButton);
@@ -697,7 +701,7 @@ void TestEditors::generationIsAllOrNothing() {
     }
     QCOMPARE(dialogs.messages.size(), 2);
     QCOMPARE(countOf(db, QStringLiteral("edges where dprid=1")), 0);
-    db.exec(QStringLiteral("drop trigger fail_edges"));
+    allowInStore(db, QStringLiteral("edges"), failEdges);
     {
         ModalEditorDriver driver;
         QTest::mouseClick(child<QPushButton>(form, "Button2"), Qt::LeftButton);
@@ -755,9 +759,9 @@ void TestEditors::pickerSaveIsOneTransaction() {
     Project project;
     project.db.exec(QStringLiteral("update points set isbegin=TRUE where Pcode='P2'"));
     // Only the flag's move fails (it cannot clear P2); the click's own toggle of P5 would pass.
-    project.db.exec(QStringLiteral("create trigger fail_move before update of isbegin on points "
-                                   "when old.Pcode='P2' and new.isbegin=0 "
-                                   "begin select raise(abort, 'locked'); end"));
+    const QString failMove = refuseInStore(
+        project.db, QStringLiteral("points"), QStringLiteral("update of isbegin"),
+        QStringLiteral("locked"), QStringLiteral("old.Pcode='P2' and not new.isbegin"));
     TF_begin picker(project.db, project.id);
     picker.setMessenger(project.messenger);
     picker.show();
@@ -767,12 +771,14 @@ void TestEditors::pickerSaveIsOneTransaction() {
     QVERIFY(picker.model()->isEditing());
     QTest::mouseClick(child<QPushButton>(picker, "Button1"), Qt::LeftButton);
     QVERIFY(picker.isVisible());
-    QCOMPARE(project.messages, QStringList{QStringLiteral("locked")});
+    QCOMPARE(project.messages.size(), 1);
+    QVERIFY2(tellsStoreError(project.messages[0], QStringLiteral("locked")),
+             qPrintable(project.messages[0]));
     // Neither the toggle nor the move is stored, and the toggle is still pending in the grid.
     QCOMPARE(flagged(project.db, QStringLiteral("isbegin")), QStringList{QStringLiteral("P2")});
     QVERIFY(picker.model()->isEditing());
 
-    project.db.exec(QStringLiteral("drop trigger fail_move"));
+    allowInStore(project.db, QStringLiteral("points"), failMove);
     QTest::mouseClick(child<QPushButton>(picker, "Button1"), Qt::LeftButton);
     QVERIFY(!picker.isVisible());
     QCOMPARE(flagged(project.db, QStringLiteral("isbegin")), QStringList{QStringLiteral("P5")});
@@ -781,8 +787,8 @@ void TestEditors::pickerSaveIsOneTransaction() {
 void TestEditors::pickerLeavesTheOtherProjectAlone() {
     Project project;
     const QString demoFlags =
-        QStringLiteral("select group_concat(Pcode || ':' || isbegin || isend, ' ') as f from"
-                       " (select * from points where dprid=2 order by id)");
+        QStringLiteral("select Pcode || ':' || cast(isbegin as integer) ||"
+                       " cast(isend as integer) as f from points where dprid=2 order by id");
     const QStringList before = columnOf(project.db, demoFlags, QStringLiteral("f"));
     for (const bool start : {true, false}) {
         std::unique_ptr<TPicker> picker;

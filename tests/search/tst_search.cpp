@@ -432,7 +432,11 @@ void compareWithSubtraction(Database& db, bool handEntered, const QString& tag) 
 class StoppingProgress final : public SearchProgress {
 public:
     explicit StoppingProgress(int n) : m_left(n) {}
-    bool reached(Phase, qint64) override { return --m_left > 0; }
+    bool reached(Phase, qint64 points) override {
+        told = points;
+        return --m_left > 0;
+    }
+    qint64 told = 0; // the points told last
 
 private:
     int m_left;
@@ -491,6 +495,41 @@ bool isRealRoute(const RefGraph& g, const RouteReport& r, bool handEntered) {
     return sum == r.total;
 }
 
+// Watches nothing; a watched wave runs each of its statements from the program.
+class QuietObserver final : public WaveObserver {
+public:
+    void arrivalsFound(qint64, const std::vector<WaveArrival>&) override {}
+    void stageRan(WaveStage, const QString&, qint64) override {}
+    void pointReached(const QString&, const WaveArrival*) override {}
+    void edgeLeft(qint64) override {}
+    void iterationDone(qint64) override {}
+};
+
+// Every row the wave writes, in the order the engine holds it.
+QStringList waveRows(Database& db) {
+    QStringList rows;
+    DataSet query(db);
+    const QStringList reads{
+        // A server numbers the rows on from the last search: their order is compared.
+        QStringLiteral("select 'p' as t, 0 as id, pcode as a, subpcode as b, ecode as c from path"
+                       " order by id"),
+        QStringLiteral("select 't' as t, 0 as id, pcode as a, subpcode as b, ecode as c from"
+                       " pathties order by id"),
+        QStringLiteral("select 'n' as t, id, pcode as a, status as b, '' as c from points"
+                       " order by id"),
+        QStringLiteral("select 'e' as t, id, status as a, lengthDy as b, '' as c from edges"
+                       " order by id")};
+    for (const QString& read : reads) {
+        query.open(read);
+        for (query.first(); !query.eof(); query.next())
+            rows << QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(query.text(QStringLiteral("t")), query.text(QStringLiteral("id")),
+                             query.text(QStringLiteral("a")), query.text(QStringLiteral("b")),
+                             query.text(QStringLiteral("c")));
+    }
+    return rows;
+}
+
 } // namespace
 
 class TestSearch : public QObject {
@@ -501,6 +540,8 @@ private slots:
     void connectivity();
     void floodSurvivesLongChain();
     void waveMatchesReference();
+    void storeIterationsLeaveTheStatementsTables();
+    void storeGainsWaveFunction();
     void waveLeavesWhatSubtractionLeft_data();
     void waveLeavesWhatSubtractionLeft();
     void chainRoute();
@@ -514,6 +555,7 @@ private slots:
     void errorKeepsEarlierEffects();
     void cancelKeepsEarlierEffects();
     void serverGoneMidSearch();
+    void searchSeesTheGraphAsItBegan();
     void commandInsideTransactionJoinsIt();
     void progressDialogShowsAndCancels();
     void routeReadBeforeMessages();
@@ -1003,6 +1045,60 @@ void TestSearch::routeMarkedOnDrawing() {
     QCOMPARE(form.drawing().findLine(QStringLiteral("P1P4"))->LineWidth(), 2);
 }
 
+// Where the store runs the wave's iterations itself, it leaves every row as the program's own
+// statements do, ties included; on random graphs with many equal distances.
+void TestSearch::storeIterationsLeaveTheStatementsTables() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    QRandomGenerator rng(20261214);
+    for (int round = 0; round < 60; ++round) {
+        RefGraph g = randomGraph(rng);
+        // Negative lengths send arrivals behind the clock; the wave runs all the same.
+        if (round % 3 == 0)
+            for (size_t e = 0; e < g.edges.size(); e += 4)
+                if (g.edges[e].length)
+                    g.edges[e].length = -*g.edges[e].length;
+        storeGraph(db, g);
+        const QString tag = QStringLiteral("round %1").arg(round);
+        QStringList rows[2];
+        WaveSearch::Step steps[2];
+        for (int watched = 0; watched < 2; ++watched) {
+            WaveSearch search(db, ProjectId::User);
+            QVERIFY(search.findBegin() && search.findEnd());
+            QuietObserver observer;
+            if (watched)
+                search.setObserver(&observer);
+            search.reset(lengthModeOf(round % 2 == 0));
+            steps[watched] = search.run();
+            rows[watched] = waveRows(db);
+        }
+        QVERIFY2(steps[0] == steps[1], qPrintable(tag));
+        QVERIFY2(rows[0] == rows[1], qPrintable(tag));
+    }
+}
+
+// A server store made before the wave's function existed is given it when opened, and searches
+// through it.
+void TestSearch::storeGainsWaveFunction() {
+    if (!testsOnServer())
+        QSKIP("only a server store runs the iterations itself");
+    TempWorkDir dir;
+    {
+        Database db;
+        db.open();
+        db.exec(QStringLiteral("drop function lumbrel_wave_steps"));
+    }
+    Database db;
+    db.open();
+    WaveStatements statements(db, ProjectId::Demonstration);
+    QVERIFY(statements.runsIterations());
+    WaveSearch search(db, ProjectId::Demonstration);
+    QVERIFY(search.findBegin() && search.findEnd());
+    QVERIFY(search.checkConnected());
+    QVERIFY(search.findRoute(LengthMode::HandEntered).has_value());
+}
+
 void TestSearch::waveLeavesWhatSubtractionLeft_data() {
     QTest::addColumn<int>("points");
     QTest::addColumn<QString>("edges");
@@ -1314,7 +1410,7 @@ void TestSearch::cancelKeepsEarlierEffects() {
     for (const auto phase : {SearchProgress::Phase::Connectivity, SearchProgress::Phase::Wave}) {
         // The flood is one statement that tells its progress while it runs: long enough here to
         // be told at least once.
-        const int n = phase == SearchProgress::Phase::Connectivity ? 3000 : 8;
+        const int n = phase == SearchProgress::Phase::Connectivity ? 3000 : 20;
         TempWorkDir dir;
         Database db;
         db.open();
@@ -1351,13 +1447,20 @@ void TestSearch::cancelKeepsEarlierEffects() {
                      n - 1);
         } else {
             QCOMPARE(message, QStringLiteral("已取消求最短路。"));
-            // Three waves: P2 to P4 reached with their rows; P4P5 keeps what remained of it.
-            QCOMPARE(count(other, QStringLiteral("select count(*) as n from path")), 3);
+            // Told after each iteration, the third time after three waves: P2 to P4 reached
+            // with their rows, P4P5 keeping what remained of it. A server running batches of
+            // iterations tells after each batch: what it told at the cancel is what is kept.
+            if (!testsOnServer())
+                QCOMPARE(stop.told, qint64(4));
+            const qint64 k = stop.told;
+            QCOMPARE(count(other, QStringLiteral("select count(*) as n from path")), k - 1);
             QCOMPARE(count(other, QStringLiteral("select count(*) as n from points where "
                                                  "status=2")),
-                     4);
+                     k);
             QCOMPARE(count(other, QStringLiteral("select lengthDy as n from edges where "
-                                                 "ecode='P4P5' and status=1")),
+                                                 "ecode='P%1P%2' and status=1")
+                                      .arg(k)
+                                      .arg(k + 1)),
                      1);
         }
     }
@@ -1412,6 +1515,49 @@ void TestSearch::serverGoneMidSearch() {
     QCOMPARE(count(other, QStringLiteral("select count(*) as n from points where status<>0")), 0);
 
     QCOMPARE(search(nullptr), QStringLiteral("总长度：7\n\rP1--P2--P3--P4--P5--P6--P7--P8"));
+}
+
+// Two programs on one server store: an edge another program commits while the search runs is
+// not part of it (the search finds the route of the graph as it was when it began); the next
+// search takes it.
+void TestSearch::searchSeesTheGraphAsItBegan() {
+    if (!testsOnServer())
+        QSKIP("a file store lets the other program write only after the search");
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, 5, 1, 5);
+    addEdges(db, QStringLiteral("P1P2:10 P2P3:10 P3P4:10 P4P5:10"));
+    Database other(dir.store());
+    other.open();
+    // At the first report, after the first iteration and before the wave reaches P3, the other
+    // program commits a shortcut from P3 to the end.
+    struct Editing final : SearchProgress {
+        Database* other = nullptr;
+        bool reached(Phase, qint64) override {
+            // Its arrival column filled too, so a search that saw the row would take it.
+            if (Database* by = std::exchange(other, nullptr))
+                by->exec(QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,"
+                                        "length,status,lengthDy) values (1,'P3P5','P3','P5',"
+                                        "TRUE,1,0,1)"));
+            return true;
+        }
+    } editing;
+    editing.other = &other;
+
+    const auto search = [&db](SearchProgress* progress) {
+        WaveSearch wave(db, ProjectId::User);
+        if (!wave.findBegin() || !wave.findEnd() || !wave.checkConnected())
+            qFatal("no search");
+        wave.setProgress(progress);
+        return wave.findRoute(LengthMode::HandEntered).value_or(RouteReport{}).message();
+    };
+    QCOMPARE(search(&editing), QStringLiteral("总长度：40\n\rP1--P2--P3--P4--P5"));
+    QVERIFY(!editing.other); // the edit ran during the search
+    QCOMPARE(count(other, QStringLiteral(
+                              "select count(*) as n from edges where dprid=1 and ecode='P3P5'")),
+             1);
+    QCOMPARE(search(nullptr), QStringLiteral("总长度：21\n\rP1--P2--P3--P5"));
 }
 
 void TestSearch::commandInsideTransactionJoinsIt() {

@@ -190,28 +190,24 @@ void TestProjects::builtInProjectsAreRefused() {
 
 void TestProjects::failureMidwayLeavesNothing_data() {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("trigger");
-    const QString failOnEdges = QStringLiteral(
-        "CREATE TRIGGER fail BEFORE %1 ON edges BEGIN SELECT RAISE(ABORT, 'disk gone'); END");
-    QTest::newRow("copy") << QStringLiteral("copy") << failOnEdges.arg(QStringLiteral("INSERT"));
-    QTest::newRow("make from rows")
-        << QStringLiteral("make") << failOnEdges.arg(QStringLiteral("INSERT"));
-    QTest::newRow("delete") << QStringLiteral("delete")
-                            << failOnEdges.arg(QStringLiteral("DELETE"));
+    QTest::addColumn<QString>("event"); // the edge statement refused
+    QTest::newRow("copy") << QStringLiteral("copy") << QStringLiteral("INSERT");
+    QTest::newRow("make from rows") << QStringLiteral("make") << QStringLiteral("INSERT");
+    QTest::newRow("delete") << QStringLiteral("delete") << QStringLiteral("DELETE");
 }
 
 // The store refuses the command's edge statement, after its other statements ran: the projects
 // and their rows are as they were before it.
 void TestProjects::failureMidwayLeavesNothing() {
     QFETCH(QString, command);
-    QFETCH(QString, trigger);
+    QFETCH(QString, event);
     TempWorkDir dir;
     Database db;
     db.open();
     const ProjectId existing =
         *createProjectFrom(db, QStringLiteral("有"), triangle(QStringLiteral("e"), 10));
     const QStringList before = names(db);
-    db.exec(trigger);
+    refuseInStore(db, QStringLiteral("edges"), event, QStringLiteral("disk gone"));
 
     QVERIFY_THROWS_EXCEPTION(StoreError, [&] {
         if (command == QLatin1String("copy"))

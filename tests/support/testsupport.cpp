@@ -62,6 +62,35 @@ void useTestSettings() {
 } // namespace
 Q_CONSTRUCTOR_FUNCTION(useTestSettings)
 
+QString refuseInStore(Database& db, const QString& table, const QString& event,
+                      const QString& message, const QString& when) {
+    static int made = 0;
+    const QString name = QStringLiteral("refuse_%1").arg(++made);
+    const QString condition = when.isEmpty() ? QString() : QStringLiteral(" when (%1)").arg(when);
+    if (db.dialect() == Database::Dialect::Postgres) {
+        db.exec(QStringLiteral("create function %1() returns trigger language plpgsql as"
+                               " $$ begin raise exception '%2'; end $$")
+                    .arg(name, message));
+        db.exec(QStringLiteral("create trigger %1 before %2 on %3 for each row%4 execute"
+                               " function %1()")
+                    .arg(name, event, table, condition));
+    } else {
+        db.exec(QStringLiteral("create trigger %1 before %2 on %3%4 begin select raise(abort,"
+                               " '%5'); end")
+                    .arg(name, event, table, condition, message));
+    }
+    return name;
+}
+
+void allowInStore(Database& db, const QString& table, const QString& name) {
+    db.exec(db.spelled(QStringLiteral("drop trigger %1").arg(name),
+                       QStringLiteral("drop trigger %1 on %2").arg(name, table)));
+}
+
+bool tellsStoreError(const QString& shown, const QString& raised) {
+    return testsOnServer() ? shown.contains(raised) : shown == raised;
+}
+
 bool testsOnServer() {
     static const bool onServer = [] {
         if (qEnvironmentVariable("LUMBREL_TEST_ENGINE") != QLatin1String("postgresql"))

@@ -22,6 +22,20 @@ bool testsOnServer();
             QSKIP("only a store in a file has this");                                              \
     } while (false)
 
+class Database;
+
+// Makes the store refuse every `event` (INSERT, UPDATE, UPDATE OF column, DELETE) on rows of
+// `table` for which `when` holds (a condition on NEW or OLD; empty: every row) with the error
+// `message`, as a full disk or a lock would: a trigger, spelled for the store's engine. Answers
+// its name, for allowInStore().
+QString refuseInStore(Database& db, const QString& table, const QString& event,
+                      const QString& message, const QString& when = {});
+// Drops refuseInStore()'s trigger `name` on `table`.
+void allowInStore(Database& db, const QString& table, const QString& name);
+// Whether `shown` tells the store's error `raised`: the engine's words themselves from a file,
+// inside the Chinese message about the server (which holds them in brackets) from a server.
+bool tellsStoreError(const QString& shown, const QString& raised);
+
 // Makes a fresh temporary folder the working directory for as long as it lives. On a server, also
 // a fresh database, which Database() opens meanwhile, dropped afterwards.
 class TempWorkDir {

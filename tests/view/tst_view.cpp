@@ -176,16 +176,24 @@ void TestView::computedLengthsKeptWhenAnUpdateFails() {
     f.point(QStringLiteral("P3"), 6, 8);
     f.edge(QStringLiteral("P1"), QStringLiteral("P2"), true, 7);
     f.edge(QStringLiteral("P2"), QStringLiteral("P3"), true, 7);
-    f.sql(QStringLiteral("create trigger refuse before update of lengthCal on edges"
-                         " when new.Ecode='P2P3' begin select raise(abort, 'locked'); end"));
+    refuseInStore(f.form.ADOConnection1, QStringLiteral("edges"),
+                  QStringLiteral("update of lengthCal"), QStringLiteral("locked"),
+                  QStringLiteral("new.Ecode='P2P3'"));
     f.computedMode();
-    QCOMPARE(f.dialogs.messages, QStringList{QStringLiteral("locked")});
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QVERIFY2(tellsStoreError(f.dialogs.messages[0], QStringLiteral("locked")),
+             qPrintable(f.dialogs.messages[0]));
 
-    Database other(f.dir.file(QStringLiteral("lumbrel.mdb")));
+    Database other(f.dir.store());
     other.open();
     DataSet query(other);
     query.open(QStringLiteral("select lengthCal from edges where dprid=1 order by id"));
-    QCOMPARE(query.integer(QStringLiteral("lengthCal")), 5);
+    // A server ends the whole transaction at the failed statement: there nothing is kept (a
+    // savepoint per statement would keep it).
+    if (testsOnServer())
+        QVERIFY(query.value(QStringLiteral("lengthCal")).isNull());
+    else
+        QCOMPARE(query.integer(QStringLiteral("lengthCal")), 5);
     query.next();
     QVERIFY(query.value(QStringLiteral("lengthCal")).isNull());
     Transaction transaction(f.form.ADOConnection1); // throws while one is still open
