@@ -8,6 +8,7 @@
 #include "routereport.h"
 #include "storeerror.h"
 #include "wavesearch.h"
+#include "wavetiming.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -77,32 +78,12 @@ StoredGraph& graph(int shape, int n) {
     return *g;
 }
 
-// The last search's wave iterations and the wall time of its phases in milliseconds.
-struct Phases {
-    int iterations = 0;
-    qint64 reached = 0;
-    double connected = 0; // start and end look-ups, connectivity check
-    double route = 0;     // reset, wave, route read back: findRoute
-};
-Phases last;
+// The last search's iterations and phases.
+WavePhases last;
 
 // The search as the command runs it, without a window or messages. Returns the total.
 qint64 search(Database& db, bool handEntered) {
-    QElapsedTimer clock;
-    clock.start();
-    auto lap = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
-    WaveSearch wave(db, ProjectId::User);
-    if (!wave.findBegin() || !wave.findEnd() || !wave.checkConnected())
-        throw StoreError(QStringLiteral("no route"));
-    last.connected = lap();
-    const std::optional<RouteReport> report =
-        wave.findRoute(handEntered ? LengthMode::HandEntered : LengthMode::Computed);
-    if (!report)
-        throw StoreError(QStringLiteral("no route"));
-    last.route = lap() - last.connected;
-    last.iterations = wave.iterations();
-    last.reached = wave.reachedPoints();
-    return report->total;
+    return timedWaveSearch(db, handEntered ? LengthMode::HandEntered : LengthMode::Computed, last);
 }
 
 // Boost Graph's Dijkstra on the project's connected edges read from the store.

@@ -12,6 +12,7 @@
 #include "shortestpaths.h"
 #include "storeerror.h"
 #include "wavesearch.h"
+#include "wavetiming.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -122,29 +123,7 @@ ServerGraph& graph(int shape) {
     return *g;
 }
 
-struct Phases {
-    int iterations = 0;
-    double connected = 0;
-    double route = 0;
-};
-Phases last;
-
-// The search as the command runs it: look-ups, connectivity check, findRoute.
-qint64 waveSearch(Database& db) {
-    QElapsedTimer clock;
-    clock.start();
-    auto lap = [&clock] { return double(clock.nsecsElapsed()) / 1e6; };
-    WaveSearch wave(db, ProjectId::User);
-    if (!wave.findBegin() || !wave.findEnd() || !wave.checkConnected())
-        throw StoreError(QStringLiteral("no route"));
-    last.connected = lap();
-    const std::optional<RouteReport> report = wave.findRoute(LengthMode::HandEntered);
-    if (!report)
-        throw StoreError(QStringLiteral("no route"));
-    last.route = lap() - last.connected;
-    last.iterations = wave.iterations();
-    return report->total;
-}
+WavePhases last; // of the last wave search
 
 // The search command's Dijkstra: the project read from the server, then Boost's algorithm.
 qint64 dijkstra(Database& db) {
@@ -185,7 +164,8 @@ template <typename Run> void timed(benchmark::State& state, Run run) {
 }
 
 void BM_ServerWave(benchmark::State& state) {
-    timed(state, [](ServerGraph& g) { return waveSearch(*g.db); });
+    timed(state,
+          [](ServerGraph& g) { return timedWaveSearch(*g.db, LengthMode::HandEntered, last); });
     state.counters["waves"] = last.iterations;
     state.counters["connected_ms"] = last.connected;
     state.counters["route_ms"] = last.route;
