@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "enginehandle.h"
+#include "packedrows.h"
 #include "storeerror.h"
 
 #include <QByteArray>
@@ -11,6 +12,8 @@
 #include <deque>
 #include <optional>
 #include <sqlite3.h>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -84,9 +87,67 @@ int find(const QHash<QByteArray, int>& byCode, QByteArrayView code) {
     return byCode.value(QByteArray::fromRawData(code.data(), code.size()), 0) - 1;
 }
 
+// readGraphRows() on a server: both tables in one statement, each packed into one text (see
+// PackedRows) in id order. Through the driver every value of every row would otherwise be
+// fetched, converted and handed over on its own, which costs the client several times what the
+// server spends on the whole read. NULL codes read empty and NULL coordinates 0, as row by row.
+GraphRows readServerGraphRows(Database& db, ProjectId dprid, LengthMode mode) {
+    QSqlQuery query = db.prepared(
+        QStringLiteral(
+            "select (select string_agg(coalesce(Px,0) || ',' || coalesce(Py,0) || ','"
+            " || length(coalesce(Pcode,'')) || ':' || coalesce(Pcode,''), '' order by id)"
+            " from points where dprid=?),"
+            " (select string_agg(%1 || ',' || length(coalesce(Pcode1,'')) || ','"
+            " || length(coalesce(Pcode2,'')) || ',' || length(coalesce(Ecode,'')) || ':'"
+            " || coalesce(Pcode1,'') || coalesce(Pcode2,'') || coalesce(Ecode,''), '' order by id)"
+            " from edges where dprid=? and Relation=TRUE and %1 is not null)")
+            .arg(lengthColumn(mode)));
+    Database::run(query, {dprid.value(), dprid.value()});
+    if (!query.next())
+        throw StoreError(query.lastError());
+    PackedRows points(query.value(0).toString().toUtf8());
+    PackedRows edges(query.value(1).toString().toUtf8());
+    query.finish();
+
+    GraphRows rows;
+    std::vector<QByteArrayView> codes; // point index -> code, inside `points`
+    while (!points.atEnd()) {
+        const int x = int(points.number());
+        const int y = int(points.number());
+        const QByteArrayView code = points.text(points.number());
+        codes.push_back(code);
+        rows.points.push_back({QString::fromUtf8(code), x, y});
+    }
+    // The codes as stored, for the edges' look-ups; the keys point into `points`. A code that
+    // comes again stands for its first point. (The standard hash of a byte string is several
+    // times cheaper than Qt's seeded one, which a large project's read would feel.)
+    std::unordered_map<std::string_view, int> byCode;
+    byCode.reserve(codes.size());
+    for (size_t i = 0; i < codes.size(); ++i)
+        byCode.try_emplace(std::string_view(codes[i].data(), size_t(codes[i].size())), int(i));
+    auto find = [&byCode](QByteArrayView code) {
+        const auto found = byCode.find(std::string_view(code.data(), size_t(code.size())));
+        return found != byCode.end() ? found->second : -1;
+    };
+    while (!edges.atEnd()) {
+        const qint64 length = edges.number();
+        const qint64 size1 = edges.number();
+        const qint64 size2 = edges.number();
+        const qint64 sizeE = edges.number();
+        const int first = find(edges.text(size1));
+        const int second = find(edges.text(size2));
+        const QByteArrayView ecode = edges.text(sizeE);
+        if (first >= 0 && second >= 0)
+            rows.edges.push_back({first, second, length, QString::fromUtf8(ecode)});
+    }
+    return rows;
+}
+
 } // namespace
 
 GraphRows readGraphRows(Database& db, ProjectId dprid, LengthMode mode) {
+    if (db.dialect() == Database::Dialect::Postgres)
+        return readServerGraphRows(db, dprid, mode);
     GraphRows rows;
 
     // In id order, by a scan of the table: the unary plus keeps the engine off the partial

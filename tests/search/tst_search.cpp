@@ -573,6 +573,8 @@ private slots:
     void routeMarkedOnDrawing();
     void algorithmsMatchReference();
     void graphReader();
+    void graphReaderTexts_data();
+    void graphReaderTexts();
     void aStarSettlesLess();
     void negativeLengths_data();
     void negativeLengths();
@@ -1704,6 +1706,51 @@ void TestSearch::graphReader() {
                                  QStringLiteral("P4P4:3")}));
     // In the computed mode the column is lengthCal, filled by the recompute only.
     QVERIFY(readProjectGraph(db, ProjectId::User, LengthMode::Computed).edges.empty());
+}
+
+void TestSearch::graphReaderTexts_data() {
+    QTest::addColumn<QString>("code"); // a null text is stored as NULL
+
+    QTest::newRow("commas and colons") << QStringLiteral("1,2:3");
+    QTest::newRow("quotes and backslash") << QStringLiteral("'\"\\{}");
+    QTest::newRow("Chinese") << QStringLiteral("北京,站");
+    QTest::newRow("beyond the 16-bit plane") << QStringLiteral("\U0001F697:7");
+    QTest::newRow("spaces at the end") << QStringLiteral("P2 ");
+    QTest::newRow("empty") << QStringLiteral("");
+    QTest::newRow("NULL reads empty") << QString();
+}
+
+void TestSearch::graphReaderTexts() {
+    // Codes as a store may hold them come back as they were, each edge between the points its
+    // codes name; NULL coordinates read 0, edges without a length are left out, and a point
+    // without edges is kept.
+    QFETCH(QString, code);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const QString other = code + QStringLiteral("x");
+    const QString point = QStringLiteral("insert into points (dprid,Pcode,Px,Py) values (1,?,?,?)");
+    db.exec(point, {code.isNull() ? QVariant() : QVariant(code), 3, QVariant()});
+    db.exec(point, {QStringLiteral("P2"), -5, 7});
+    db.exec(point, {other, QVariant(), QVariant()});
+    const QString edge = QStringLiteral(
+        "insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,length) values (1,?,?,?,TRUE,?)");
+    const QVariant stored = code.isNull() ? QVariant() : QVariant(code);
+    db.exec(edge,
+            {code.isNull() ? QVariant() : QVariant(code + code), stored, QStringLiteral("P2"), 11});
+    db.exec(edge, {QStringLiteral("no length"), QStringLiteral("P2"), other, QVariant()});
+    db.exec(edge, {QStringLiteral("E,3:"), other, stored, 6});
+    db.exec(edge, {QStringLiteral("absent"), stored, QStringLiteral("P9"), 1});
+
+    const ProjectGraph g = readProjectGraph(db, ProjectId::User, LengthMode::HandEntered);
+    QCOMPARE(g.codes, (QStringList{code.isNull() ? QString() : code, QStringLiteral("P2"), other}));
+    QCOMPARE(g.places, (std::vector<QPoint>{QPoint(3, 0), QPoint(-5, 7), QPoint(0, 0)}));
+    QStringList edges;
+    for (const ProjectGraph::Edge& e : g.edges)
+        edges << QStringLiteral("%1 %2-%3:%4").arg(e.ecode).arg(e.a).arg(e.b).arg(e.length);
+    QCOMPARE(edges, (QStringList{QStringLiteral("%1 0-1:11").arg(code + code),
+                                 QStringLiteral("E,3: 2-0:6")}));
+    QCOMPARE(g.indexOf(other), 2);
 }
 
 void TestSearch::aStarSettlesLess() {
