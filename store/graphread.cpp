@@ -12,6 +12,7 @@
 #include <deque>
 #include <optional>
 #include <sqlite3.h>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -81,11 +82,31 @@ private:
     mutable std::deque<QByteArray> m_texts; // the row's texts handed out, until the next row
 };
 
-// The point index of `code` (UTF-8 as stored), -1 when absent; looked up without a copy. The
-// table holds each index plus one, so that a code's first point is kept with one look-up.
-int find(const QHash<QByteArray, int>& byCode, QByteArrayView code) {
-    return byCode.value(QByteArray::fromRawData(code.data(), code.size()), 0) - 1;
-}
+// The point indexes by code (UTF-8 as stored), each code its first point's; looked up without a
+// copy. The standard hash of a byte string is several times cheaper than Qt's seeded one, which
+// a large project's read feels.
+class CodeIndex {
+public:
+    explicit CodeIndex(size_t codes) { m_index.reserve(codes); }
+    // Numbers `code` `point`, unless an earlier point bears it.
+    void add(QByteArrayView code, int point) {
+        m_index.try_emplace(std::string(code.data(), size_t(code.size())), point);
+    }
+    // The point of `code`, -1 when no point bears it.
+    int find(QByteArrayView code) const {
+        const auto found = m_index.find(std::string_view(code.data(), size_t(code.size())));
+        return found != m_index.end() ? found->second : -1;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> m_index;
+};
 
 // readGraphRows() on a server: both tables in one statement, each packed into one text (see
 // PackedRows) in id order. Through the driver every value of every row would otherwise be
@@ -118,24 +139,17 @@ GraphRows readServerGraphRows(Database& db, ProjectId dprid, LengthMode mode) {
         codes.push_back(code);
         rows.points.push_back({QString::fromUtf8(code), x, y});
     }
-    // The codes as stored, for the edges' look-ups; the keys point into `points`. A code that
-    // comes again stands for its first point. (The standard hash of a byte string is several
-    // times cheaper than Qt's seeded one, which a large project's read would feel.)
-    std::unordered_map<std::string_view, int> byCode;
-    byCode.reserve(codes.size());
+    // A code that comes again stands for its first point.
+    CodeIndex byCode(codes.size());
     for (size_t i = 0; i < codes.size(); ++i)
-        byCode.try_emplace(std::string_view(codes[i].data(), size_t(codes[i].size())), int(i));
-    auto find = [&byCode](QByteArrayView code) {
-        const auto found = byCode.find(std::string_view(code.data(), size_t(code.size())));
-        return found != byCode.end() ? found->second : -1;
-    };
+        byCode.add(codes[i], int(i));
     while (!edges.atEnd()) {
         const qint64 length = edges.number();
         const qint64 size1 = edges.number();
         const qint64 size2 = edges.number();
         const qint64 sizeE = edges.number();
-        const int first = find(edges.text(size1));
-        const int second = find(edges.text(size2));
+        const int first = byCode.find(edges.text(size1));
+        const int second = byCode.find(edges.text(size2));
         const QByteArrayView ecode = edges.text(sizeE);
         if (first >= 0 && second >= 0)
             rows.edges.push_back({first, second, length, QString::fromUtf8(ecode)});
@@ -157,14 +171,11 @@ GraphRows readGraphRows(Database& db, ProjectId dprid, LengthMode mode) {
                         QStringLiteral("select Pcode, Px, Py from points where +dprid=?"
                                        " order by id"),
                         {dprid.value()});
-    QHash<QByteArray, int> byCode; // the codes as stored, for the edges' look-ups (see find())
-    byCode.reserve(4096);
+    CodeIndex byCode(4096);
     while (points.next()) {
         const QByteArrayView code = points.bytes(0);
         // A code that comes again stands for its first point.
-        int& slot = byCode[code.toByteArray()];
-        if (slot == 0)
-            slot = int(rows.points.size()) + 1;
+        byCode.add(code, int(rows.points.size()));
         rows.points.push_back(
             {QString::fromUtf8(code), int(points.integer(1)), int(points.integer(2))});
     }
@@ -176,8 +187,8 @@ GraphRows readGraphRows(Database& db, ProjectId dprid, LengthMode mode) {
                            .arg(lengthColumn(mode)),
                        {dprid.value()});
     while (edges.next()) {
-        const int first = find(byCode, edges.bytes(1));
-        const int second = find(byCode, edges.bytes(2));
+        const int first = byCode.find(edges.bytes(1));
+        const int second = byCode.find(edges.bytes(2));
         if (first < 0 || second < 0)
             continue;
         rows.edges.push_back({first, second, edges.integer(3), edges.text(0)});
