@@ -1,12 +1,14 @@
 // The search on a store on a PostgreSQL server: the wave (connectivity check included), the
-// in-memory Dijkstra of the search command (the project read from the server included), and
-// pgRouting's pgr_dijkstra on the same tables through a view, on the road-like 170 x 170 grid and
-// the 10,000-point geometric graph. The server is the one named by LUMBREL_BENCH_PG (bench/run.sh
-// starts a private one with tools/pgserver.sh); each graph gets a database of its own there.
+// in-memory Dijkstra of the search command (the project read from the server included), the
+// computed lengths brought up to date, and pgRouting's pgr_dijkstra on the same tables through a
+// view, on the road-like 170 x 170 grid and the 10,000-point geometric graph. The server is the one
+// named by LUMBREL_BENCH_PG (bench/run.sh starts a private one with tools/pgserver.sh); each graph
+// gets a database of its own there.
 #include "benchgraph.h"
 #include "benchrun.h"
 #include "database.h"
 #include "dataset.h"
+#include "lengthcalc.h"
 #include "projectgraph.h"
 #include "routereport.h"
 #include "shortestpaths.h"
@@ -175,6 +177,21 @@ void BM_ServerDijkstra(benchmark::State& state) {
     timed(state, [](ServerGraph& g) { return dijkstra(*g.db); });
 }
 
+// The computed lengths' command on a project whose lengths are up to date, as every search in
+// the computed mode runs it after the first.
+void BM_ServerLengths(benchmark::State& state) {
+    try {
+        ServerGraph& g = graph(int(state.range(0)));
+        DataSet walk(*g.db), update(*g.db);
+        UpdateLengthCal(walk, update, ProjectId::User);
+        for (auto _ : state)
+            UpdateLengthCal(walk, update, ProjectId::User);
+        state.counters["edges"] = g.edges;
+    } catch (const StoreError& error) {
+        state.SkipWithError(error.message().toUtf8().constData());
+    }
+}
+
 void BM_PgrDijkstra(benchmark::State& state) {
     timed(state, [](ServerGraph& g) { return pgrDijkstra(g); });
 }
@@ -194,6 +211,7 @@ int main(int argc, char** argv) {
     };
     const Timed runs[] = {{"BM_ServerWave", BM_ServerWave, 1},
                           {"BM_ServerDijkstra", BM_ServerDijkstra, 3},
+                          {"BM_ServerLengths", BM_ServerLengths, 1},
                           {"BM_PgrDijkstra", BM_PgrDijkstra, 3}};
     for (const auto& [name, function, iterations] : runs)
         for (const int shape : {Road, Geometric})

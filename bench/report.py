@@ -276,6 +276,11 @@ def main():
             if p is not None:
                 rows.append(("server: pgr_dijkstra", size, f"{duration(p[0])} (CPU {duration(p[1])})",
                              "reference", "", "through a view of the same tables"))
+            n = find(server, f"BM_ServerLengths/shape:{shape}/")
+            if n is not None:
+                rows.append(("server: computed lengths, up to date", size,
+                             f"{duration(n[0])} (CPU {duration(n[1])})", "", "",
+                             "rows that hold their lengths"))
 
     header = ("figure", "size", "median wall (CPU)", "target", "met?", "note")
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]

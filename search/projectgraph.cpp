@@ -5,12 +5,24 @@
 #include <algorithm>
 #include <boost/pending/disjoint_sets.hpp>
 
+void ProjectGraph::reserve(int points, int edgeCount) {
+    codes.reserve(points);
+    places.reserve(size_t(points));
+    m_index.reserve(size_t(points));
+    edges.reserve(size_t(edgeCount));
+    m_pairs.reserve(edgeCount);
+}
+
+int ProjectGraph::indexOf(const QString& code) const {
+    const auto found = m_index.find(code);
+    return found != m_index.end() ? found->second : -1;
+}
+
 int ProjectGraph::addPoint(const QString& code, QPoint place) {
-    const auto found = m_index.constFind(code);
-    if (found != m_index.constEnd())
-        return *found;
     const int index = int(codes.size());
-    m_index.insert(code, index);
+    const auto [found, added] = m_index.try_emplace(code, index);
+    if (!added)
+        return found->second;
     codes << code;
     places.push_back(place);
     return index;
@@ -31,6 +43,7 @@ void ProjectGraph::addEdge(int a, int b, qint64 length, const QString& ecode) {
 ProjectGraph readProjectGraph(Database& db, ProjectId dprid, LengthMode mode) {
     const GraphRows rows = readGraphRows(db, dprid, mode);
     ProjectGraph graph;
+    graph.reserve(int(rows.points.size()), int(rows.edges.size()));
     // The store's edges name points by their place in the rows read; a code that comes again
     // is the first one's point in the graph.
     std::vector<int> pointOf;

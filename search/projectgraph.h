@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class Database;
@@ -34,15 +36,25 @@ struct ProjectGraph {
 
     int pointCount() const { return int(codes.size()); }
     // The index of the point `code`, or -1 when the project has none.
-    int indexOf(const QString& code) const { return m_index.value(code, -1); }
+    int indexOf(const QString& code) const;
 
+    // Makes room for `points` points and `edgeCount` edges.
+    void reserve(int points, int edgeCount);
     // Adds a point; a code already present keeps its first index, which is returned.
     int addPoint(const QString& code, QPoint place);
     // Adds an edge between two point indices, or shortens the one already joining them.
     void addEdge(int a, int b, qint64 length, const QString& ecode);
 
 private:
-    QHash<QString, int> m_index;
+    // The standard hash of the code's characters: several times cheaper than Qt's seeded one,
+    // which a large project's read feels.
+    struct CodeHash {
+        size_t operator()(const QString& code) const noexcept {
+            return std::hash<std::u16string_view>()(std::u16string_view(
+                reinterpret_cast<const char16_t*>(code.utf16()), size_t(code.size())));
+        }
+    };
+    std::unordered_map<QString, int, CodeHash> m_index;
     QHash<quint64, int> m_pairs; // (smaller, larger) point index -> edge index
 };
 

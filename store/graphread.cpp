@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "enginehandle.h"
+#include "packedrows.h"
 #include "storeerror.h"
 
 #include <QByteArray>
@@ -11,6 +12,9 @@
 #include <deque>
 #include <optional>
 #include <sqlite3.h>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -78,15 +82,86 @@ private:
     mutable std::deque<QByteArray> m_texts; // the row's texts handed out, until the next row
 };
 
-// The point index of `code` (UTF-8 as stored), -1 when absent; looked up without a copy. The
-// table holds each index plus one, so that a code's first point is kept with one look-up.
-int find(const QHash<QByteArray, int>& byCode, QByteArrayView code) {
-    return byCode.value(QByteArray::fromRawData(code.data(), code.size()), 0) - 1;
+// The point indexes by code (UTF-8 as stored), each code its first point's; looked up without a
+// copy. The standard hash of a byte string is several times cheaper than Qt's seeded one, which
+// a large project's read feels.
+class CodeIndex {
+public:
+    explicit CodeIndex(size_t codes) { m_index.reserve(codes); }
+    // Numbers `code` `point`, unless an earlier point bears it.
+    void add(QByteArrayView code, int point) {
+        m_index.try_emplace(std::string(code.data(), size_t(code.size())), point);
+    }
+    // The point of `code`, -1 when no point bears it.
+    int find(QByteArrayView code) const {
+        const auto found = m_index.find(std::string_view(code.data(), size_t(code.size())));
+        return found != m_index.end() ? found->second : -1;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> m_index;
+};
+
+// readGraphRows() on a server: both tables in one statement, each packed into one text (see
+// PackedRows) in id order. Through the driver every value of every row would otherwise be
+// fetched, converted and handed over on its own, which costs the client several times what the
+// server spends on the whole read. NULL codes read empty and NULL coordinates 0, as row by row.
+GraphRows readServerGraphRows(Database& db, ProjectId dprid, LengthMode mode) {
+    QSqlQuery query = db.prepared(
+        QStringLiteral(
+            "select (select string_agg(coalesce(Px,0) || ',' || coalesce(Py,0) || ','"
+            " || length(coalesce(Pcode,'')) || ':' || coalesce(Pcode,''), '' order by id)"
+            " from points where dprid=?),"
+            " (select string_agg(%1 || ',' || length(coalesce(Pcode1,'')) || ','"
+            " || length(coalesce(Pcode2,'')) || ',' || length(coalesce(Ecode,'')) || ':'"
+            " || coalesce(Pcode1,'') || coalesce(Pcode2,'') || coalesce(Ecode,''), '' order by id)"
+            " from edges where dprid=? and Relation=TRUE and %1 is not null)")
+            .arg(lengthColumn(mode)));
+    Database::run(query, {dprid.value(), dprid.value()});
+    if (!query.next())
+        throw StoreError(query.lastError());
+    PackedRows points(query.value(0).toString().toUtf8());
+    PackedRows edges(query.value(1).toString().toUtf8());
+    query.finish();
+
+    GraphRows rows;
+    std::vector<QByteArrayView> codes; // point index -> code, inside `points`
+    while (!points.atEnd()) {
+        const int x = int(points.number());
+        const int y = int(points.number());
+        const QByteArrayView code = points.text(points.number());
+        codes.push_back(code);
+        rows.points.push_back({QString::fromUtf8(code), x, y});
+    }
+    // A code that comes again stands for its first point.
+    CodeIndex byCode(codes.size());
+    for (size_t i = 0; i < codes.size(); ++i)
+        byCode.add(codes[i], int(i));
+    while (!edges.atEnd()) {
+        const qint64 length = edges.number();
+        const qint64 size1 = edges.number();
+        const qint64 size2 = edges.number();
+        const qint64 sizeE = edges.number();
+        const int first = byCode.find(edges.text(size1));
+        const int second = byCode.find(edges.text(size2));
+        const QByteArrayView ecode = edges.text(sizeE);
+        if (first >= 0 && second >= 0)
+            rows.edges.push_back({first, second, length, QString::fromUtf8(ecode)});
+    }
+    return rows;
 }
 
 } // namespace
 
 GraphRows readGraphRows(Database& db, ProjectId dprid, LengthMode mode) {
+    if (db.dialect() == Database::Dialect::Postgres)
+        return readServerGraphRows(db, dprid, mode);
     GraphRows rows;
 
     // In id order, by a scan of the table: the unary plus keeps the engine off the partial
@@ -96,14 +171,11 @@ GraphRows readGraphRows(Database& db, ProjectId dprid, LengthMode mode) {
                         QStringLiteral("select Pcode, Px, Py from points where +dprid=?"
                                        " order by id"),
                         {dprid.value()});
-    QHash<QByteArray, int> byCode; // the codes as stored, for the edges' look-ups (see find())
-    byCode.reserve(4096);
+    CodeIndex byCode(4096);
     while (points.next()) {
         const QByteArrayView code = points.bytes(0);
         // A code that comes again stands for its first point.
-        int& slot = byCode[code.toByteArray()];
-        if (slot == 0)
-            slot = int(rows.points.size()) + 1;
+        byCode.add(code, int(rows.points.size()));
         rows.points.push_back(
             {QString::fromUtf8(code), int(points.integer(1)), int(points.integer(2))});
     }
@@ -115,8 +187,8 @@ GraphRows readGraphRows(Database& db, ProjectId dprid, LengthMode mode) {
                            .arg(lengthColumn(mode)),
                        {dprid.value()});
     while (edges.next()) {
-        const int first = find(byCode, edges.bytes(1));
-        const int second = find(byCode, edges.bytes(2));
+        const int first = byCode.find(edges.bytes(1));
+        const int second = byCode.find(edges.bytes(2));
         if (first < 0 || second < 0)
             continue;
         rows.edges.push_back({first, second, edges.integer(3), edges.text(0)});

@@ -9,10 +9,10 @@
 
 class Database;
 
-// A project's graph read as plain rows, for the algorithms that hold it in memory. Read through
-// the engine's own interface, row by row: several times faster than a row of QVariants per step,
-// which is what a large project's read costs otherwise (on a server: through the driver). Each
-// throws StoreError when the store fails.
+// A project's graph read as plain rows, for the algorithms that hold it in memory. Read from a
+// file through the engine's own interface, row by row, and from a server as one packed text per
+// table: both several times faster than a row of QVariants per step, which is what a large
+// project's read costs otherwise. Each throws StoreError when the store fails.
 
 // A point of the project.
 struct GraphPoint {

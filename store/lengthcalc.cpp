@@ -34,6 +34,9 @@ void UpdateLengthCal(DataSet& walk, DataSet& update, ProjectId dprid) {
               {project, project});
     // Rows that already hold the length are left as they are: the same result without a write.
     // A row whose code no other row bears and that holds its length needs no statement at all.
+    // The length held is a whole number of the column's type as the driver gives it (a file's
+    // engine: 64 bits; a server: the column's 32); a NULL holds none, though a server's driver
+    // gives it as a null number that reads 0.
     const QString sql = QStringLiteral(
         "update edges set lengthcal=? where ecode=? and lengthcal is distinct from ?");
     for (walk.first(); !walk.eof(); walk.next()) {
@@ -41,7 +44,9 @@ void UpdateLengthCal(DataSet& walk, DataSet& update, ProjectId dprid) {
             walk.integer(QStringLiteral("px1")), walk.integer(QStringLiteral("py1")),
             walk.integer(QStringLiteral("px2")), walk.integer(QStringLiteral("py2")));
         const QVariant stored = walk.value(QStringLiteral("lengthcal"));
-        if (!walk.boolean(QStringLiteral("shared")) && stored.typeId() == QMetaType::LongLong &&
+        const bool whole =
+            stored.typeId() == QMetaType::LongLong || stored.typeId() == QMetaType::Int;
+        if (!walk.boolean(QStringLiteral("shared")) && whole && !stored.isNull() &&
             stored.toLongLong() == length)
             continue;
         update.close();

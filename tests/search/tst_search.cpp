@@ -557,6 +557,8 @@ private slots:
     void serverGoneMidSearch();
     void searchSeesTheGraphAsItBegan();
     void commandInsideTransactionJoinsIt();
+    void lengthsWrittenOnlyWhereTheyChange_data();
+    void lengthsWrittenOnlyWhereTheyChange();
     void progressDialogShowsAndCancels();
     void routeReadBeforeMessages();
     void preconditionMessages();
@@ -573,6 +575,8 @@ private slots:
     void routeMarkedOnDrawing();
     void algorithmsMatchReference();
     void graphReader();
+    void graphReaderTexts_data();
+    void graphReaderTexts();
     void aStarSettlesLess();
     void negativeLengths_data();
     void negativeLengths();
@@ -1586,6 +1590,67 @@ void TestSearch::commandInsideTransactionJoinsIt() {
         2);
 }
 
+void TestSearch::lengthsWrittenOnlyWhereTheyChange_data() {
+    QTest::addColumn<QPoint>("end");     // P2's place; P1 is at the origin
+    QTest::addColumn<QVariant>("held");  // the edge's lengthCal before the command
+    QTest::addColumn<QVariant>("other"); // an edge of project 2 with the same code; none: invalid
+    QTest::addColumn<bool>("written");   // whether the command writes lengthCal
+
+    const QVariant none;
+    const QVariant null(QMetaType::fromType<int>());
+    QTest::newRow("holds its length") << QPoint(3, 4) << QVariant(5) << none << false;
+    QTest::newRow("holds 0") << QPoint(0, 0) << QVariant(0) << none << false;
+    QTest::newRow("holds another") << QPoint(3, 4) << QVariant(7) << none << true;
+    QTest::newRow("NULL, 5 computed") << QPoint(3, 4) << null << none << true;
+    // A server's driver gives a NULL number as a null that reads 0.
+    QTest::newRow("NULL, 0 computed") << QPoint(0, 0) << null << none << true;
+    QTest::newRow("the other project's edge differs")
+        << QPoint(3, 4) << QVariant(5) << QVariant(9) << true;
+}
+
+void TestSearch::lengthsWrittenOnlyWhereTheyChange() {
+    // The computed lengths: a row that holds its length gets no statement; every other gets its
+    // length, NULL included.
+    QFETCH(QPoint, end);
+    QFETCH(QVariant, held);
+    QFETCH(QVariant, other);
+    QFETCH(bool, written);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    // Alone in the store: the demonstration project has edges of the same codes.
+    db.exec(QStringLiteral("delete from edges"));
+    db.exec(QStringLiteral("delete from points"));
+    addPoint(db, QStringLiteral("P1"), 0, 0);
+    addPoint(db, QStringLiteral("P2"), end.x(), end.y());
+    const QString edge = QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,"
+                                        "lengthCal) values (?,'P1P2','P1','P2',TRUE,?)");
+    db.exec(edge, {1, held});
+    if (other.isValid())
+        db.exec(edge, {2, other});
+    // Counts the statements that write lengthCal: a server counts each statement, even one that
+    // changes no row; a file's engine, which has row triggers only, each row written.
+    db.exec(QStringLiteral("create table writes (n integer)"));
+    db.exec(QStringLiteral("insert into writes values (0)"));
+    if (db.dialect() == Database::Dialect::Postgres) {
+        db.exec(QStringLiteral("create function count_writes() returns trigger language plpgsql"
+                               " as $$ begin update writes set n=n+1; return null; end $$"));
+        db.exec(QStringLiteral("create trigger count_writes after update of lengthCal on edges"
+                               " for each statement execute function count_writes()"));
+    } else {
+        db.exec(QStringLiteral("create trigger count_writes after update of lengthCal on edges"
+                               " begin update writes set n=n+1; end"));
+    }
+
+    DataSet walk(db), update(db);
+    UpdateLengthCal(walk, update, ProjectId::User);
+    QCOMPARE(count(db, QStringLiteral("select n from writes")) > 0, written);
+    const qint64 length = truncatedDistance(0, 0, end.x(), end.y());
+    QCOMPARE(
+        count(db, QStringLiteral("select count(*) as n from edges where lengthCal=?"), {length}),
+        other.isValid() ? 2 : 1);
+}
+
 void TestSearch::progressDialogShowsAndCancels() {
     QWidget owner;
     owner.show();
@@ -1704,6 +1769,51 @@ void TestSearch::graphReader() {
                                  QStringLiteral("P4P4:3")}));
     // In the computed mode the column is lengthCal, filled by the recompute only.
     QVERIFY(readProjectGraph(db, ProjectId::User, LengthMode::Computed).edges.empty());
+}
+
+void TestSearch::graphReaderTexts_data() {
+    QTest::addColumn<QString>("code"); // a null text is stored as NULL
+
+    QTest::newRow("commas and colons") << QStringLiteral("1,2:3");
+    QTest::newRow("quotes and backslash") << QStringLiteral("'\"\\{}");
+    QTest::newRow("Chinese") << QStringLiteral("北京,站");
+    QTest::newRow("beyond the 16-bit plane") << QStringLiteral("\U0001F697:7");
+    QTest::newRow("spaces at the end") << QStringLiteral("P2 ");
+    QTest::newRow("empty") << QStringLiteral("");
+    QTest::newRow("NULL reads empty") << QString();
+}
+
+void TestSearch::graphReaderTexts() {
+    // Codes as a store may hold them come back as they were, each edge between the points its
+    // codes name; NULL coordinates read 0, edges without a length are left out, and a point
+    // without edges is kept.
+    QFETCH(QString, code);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const QString other = code + QStringLiteral("x");
+    const QString point = QStringLiteral("insert into points (dprid,Pcode,Px,Py) values (1,?,?,?)");
+    db.exec(point, {code.isNull() ? QVariant() : QVariant(code), 3, QVariant()});
+    db.exec(point, {QStringLiteral("P2"), -5, 7});
+    db.exec(point, {other, QVariant(), QVariant()});
+    const QString edge = QStringLiteral(
+        "insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,length) values (1,?,?,?,TRUE,?)");
+    const QVariant stored = code.isNull() ? QVariant() : QVariant(code);
+    db.exec(edge,
+            {code.isNull() ? QVariant() : QVariant(code + code), stored, QStringLiteral("P2"), 11});
+    db.exec(edge, {QStringLiteral("no length"), QStringLiteral("P2"), other, QVariant()});
+    db.exec(edge, {QStringLiteral("E,3:"), other, stored, 6});
+    db.exec(edge, {QStringLiteral("absent"), stored, QStringLiteral("P9"), 1});
+
+    const ProjectGraph g = readProjectGraph(db, ProjectId::User, LengthMode::HandEntered);
+    QCOMPARE(g.codes, (QStringList{code.isNull() ? QString() : code, QStringLiteral("P2"), other}));
+    QCOMPARE(g.places, (std::vector<QPoint>{QPoint(3, 0), QPoint(-5, 7), QPoint(0, 0)}));
+    QStringList edges;
+    for (const ProjectGraph::Edge& e : g.edges)
+        edges << QStringLiteral("%1 %2-%3:%4").arg(e.ecode).arg(e.a).arg(e.b).arg(e.length);
+    QCOMPARE(edges, (QStringList{QStringLiteral("%1 0-1:11").arg(code + code),
+                                 QStringLiteral("E,3: 2-0:6")}));
+    QCOMPARE(g.indexOf(other), 2);
 }
 
 void TestSearch::aStarSettlesLess() {
