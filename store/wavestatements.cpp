@@ -1,6 +1,7 @@
 #include "wavestatements.h"
 
 #include "database.h"
+#include "serverroutines.h"
 #include "storeerror.h"
 
 #include <QSqlQuery>
@@ -162,13 +163,32 @@ WaveStatements::WaveStatements(Database& db, ProjectId dprid)
     : m_db(db), m_project(dprid), m_once(db) {}
 
 void WaveStatements::resetStatus() {
-    m_once.execute(QStringLiteral("update edges set status=0 where status is distinct from 0"));
+    if (m_db.dialect() == Database::Dialect::Postgres)
+        m_edgeStatusPending = true; // written with the lengths, see copyLengths()
+    else
+        m_once.execute(QStringLiteral("update edges set status=0 where status is distinct from 0"));
     m_once.execute(QStringLiteral("update points set status=0 where status is distinct from 0"));
 }
 
 void WaveStatements::copyLengths(LengthMode mode) {
+    if (m_edgeStatusPending) {
+        // A server rewrites a row with every index entry it has: each edge that differs is
+        // rewritten once, not once for its status and once for its length.
+        m_once.execute(QStringLiteral("update edges set status=0, lengthDy=%1 where status is"
+                                      " distinct from 0 or lengthDy is distinct from %1")
+                           .arg(lengthColumn(mode)));
+        m_edgeStatusPending = false;
+        return;
+    }
     m_once.execute(QStringLiteral("update edges set lengthDy=%1 where lengthDy is distinct from %1")
                        .arg(lengthColumn(mode)));
+}
+
+void WaveStatements::finishStatusReset() {
+    if (!m_edgeStatusPending)
+        return;
+    m_edgeStatusPending = false;
+    m_once.execute(QStringLiteral("update edges set status=0 where status is distinct from 0"));
 }
 
 void WaveStatements::clearPath() {
@@ -234,12 +254,8 @@ bool WaveStatements::runsIterations() {
     if (m_runsIterations < 0) {
         bool present = false;
         if (m_db.dialect() == Database::Dialect::Postgres) {
-            DataSet query(m_db);
-            query.open(QStringLiteral("select exists(select 1 from pg_proc join pg_namespace on"
-                                      " pg_namespace.oid = pg_proc.pronamespace where nspname ="
-                                      " current_schema() and proname = 'lumbrel_wave_steps')"
-                                      " as present"));
-            present = query.boolean(QStringLiteral("present"));
+            QSqlDatabase connection = m_db.connection();
+            present = serverRoutinesCurrent(connection);
         }
         m_runsIterations = present ? 1 : 0;
     }
