@@ -88,7 +88,8 @@ public:
     // `status` 0 on every point and edge of both projects; rows that already hold it are not
     // rewritten, which spares a large project's unconnected edges a write on every search. On a
     // server the edges' part is written by copyLengths(), with their lengths, or by
-    // finishStatusReset() when the search ends before it.
+    // finishStatusReset() when the search ends before it; and the frontier's own table there
+    // (see store/sql/routines_pg.sql) is made when the connection lacks it, and emptied.
     void resetStatus();
     // Copies the lengths of `mode` into `lengthDy` of every edge of both projects, again leaving
     // equal rows alone.

@@ -3,13 +3,24 @@
 -- store's do not match this file (see serverroutines.h), so a store made by an older program
 -- gets them when it is opened.
 
--- The frontier's look-ups (the smallest arrival, the edges that arrive then, the frontier
--- settled) read only connected edges of status 1. Only those have an entry: an edge gets one when
--- it joins the frontier and none when it leaves it or is reset, which spares those updates an
--- index write and the look-ups the entries of edges no longer on the frontier.
+-- The wave rewrites `status` and `lengthDy` of every edge it passes, up to three times a search
+-- (reset, joined, left). With no index on those columns and room on the row's page, the server
+-- rewrites a row in place of its page and none of its index entries: the table keeps free room
+-- on each page, and the frontier's look-ups (the smallest arrival, the edges that arrive then)
+-- are served by a table of the connection's own, `lumbrel_frontier` (the frontier's edges and
+-- their arrivals, indexed by arrival), which the wave's statements keep beside the edges.
+-- A search also rewrites every point's `status`, twice (reset, reached).
 DROP INDEX IF EXISTS edges_frontier;
-CREATE INDEX edges_frontier ON edges (dprid, lengthDy) WHERE Relation = TRUE AND status = 1;
+ALTER TABLE edges SET (fillfactor = 40);
+ALTER TABLE points SET (fillfactor = 50);
 
+-- Up to p_limit iterations of the wave search on project p_dprid towards p_end, from the clock
+-- p_clock, in the server itself: the statements the client would send one by one, in the same
+-- order, so the tables end the same. The start point must already be reached and its edges on
+-- the frontier (`pathties` present and empty, `lumbrel_frontier` holding the frontier). Answers
+-- wave_step 0 while the wave goes on, 1 when an arrival touched the end point (the ties of the
+-- end written, the arriving edge and the point it came from answered), 2 when no frontier edge
+-- has a length; the clock reached, the iterations run and the points reached by them.
 CREATE OR REPLACE FUNCTION lumbrel_wave_steps(p_dprid integer, p_end varchar, p_clock bigint,
     p_limit integer, OUT wave_step integer, OUT wave_clock bigint, OUT wave_iterations integer,
     OUT wave_reached integer, OUT wave_last_edge varchar, OUT wave_last_previous varchar)
@@ -35,8 +46,7 @@ BEGIN
     -- No frontier edge arrives before v_floor: the clock, or an edge that joined since with a
     -- negative length. The nearest arrival is looked up from there, which passes over the index
     -- entries the transaction's own updates left behind below it (they stay until it ends).
-    SELECT min(f.lengthDy) INTO v_floor FROM edges AS f
-     WHERE f.dprid = p_dprid AND f.Relation = TRUE AND f.status = 1;
+    SELECT min(f.lengthDy) INTO v_floor FROM lumbrel_frontier AS f;
     WHILE wave_iterations < p_limit LOOP
         wave_iterations := wave_iterations + 1;
         -- The nearest arrivals, read as a whole before anything is written: one walk of the
@@ -44,10 +54,10 @@ BEGIN
         SELECT min(n.lengthDy), array_agg(n.id ORDER BY n.id), array_agg(n.ecode ORDER BY n.id),
                array_agg(n.pcode1 ORDER BY n.id), array_agg(n.pcode2 ORDER BY n.id)
           INTO a_time, a_id, a_ecode, a_p1, a_p2
-          FROM (SELECT e.id, e.ecode, e.pcode1, e.pcode2, e.lengthDy FROM edges AS e
-                 WHERE e.dprid = p_dprid AND e.Relation = TRUE AND e.status = 1
-                   AND e.lengthDy >= v_floor
-                 ORDER BY e.lengthDy FETCH FIRST 1 ROWS WITH TIES) AS n;
+          FROM (SELECT e.id, e.ecode, e.pcode1, e.pcode2, f.lengthDy
+                  FROM lumbrel_frontier AS f JOIN edges AS e ON e.id = f.id
+                 WHERE f.lengthDy >= v_floor
+                 ORDER BY f.lengthDy FETCH FIRST 1 ROWS WITH TIES) AS n;
         IF a_time IS NULL THEN
             wave_step := 2;
             RETURN;
@@ -92,6 +102,7 @@ BEGIN
                 ELSE
                     UPDATE edges SET status = 2, lengthDy = lengthDy - wave_clock
                      WHERE id = a_id[i] AND status = 1;
+                    DELETE FROM lumbrel_frontier WHERE id = a_id[i];
                 END IF;
                 CONTINUE;
             END IF;
@@ -102,7 +113,11 @@ BEGIN
                 UPDATE edges SET status = status + 1,
                        lengthDy = CASE status WHEN 0 THEN lengthDy + wave_clock ELSE lengthDy - wave_clock END
                  WHERE dprid = p_dprid AND Relation = TRUE AND pcode1 = v_reached AND status IN (0, 1)
-             RETURNING status, lengthDy)
+             RETURNING id, status, lengthDy),
+            joined AS (INSERT INTO lumbrel_frontier (id, lengthDy)
+                       SELECT id, lengthDy FROM moved WHERE status = 1),
+            gone AS (DELETE FROM lumbrel_frontier AS f USING moved AS m
+                      WHERE f.id = m.id AND m.status = 2)
             SELECT min(lengthDy) FILTER (WHERE status = 1) INTO v_joined FROM moved;
             v_floor := least(v_floor, v_joined);
             WITH moved AS (
@@ -110,7 +125,11 @@ BEGIN
                        lengthDy = CASE status WHEN 0 THEN lengthDy + wave_clock ELSE lengthDy - wave_clock END
                  WHERE dprid = p_dprid AND Relation = TRUE AND pcode2 = v_reached
                    AND pcode1 IS DISTINCT FROM v_reached AND status IN (0, 1)
-             RETURNING status, lengthDy)
+             RETURNING id, status, lengthDy),
+            joined AS (INSERT INTO lumbrel_frontier (id, lengthDy)
+                       SELECT id, lengthDy FROM moved WHERE status = 1),
+            gone AS (DELETE FROM lumbrel_frontier AS f USING moved AS m
+                      WHERE f.id = m.id AND m.status = 2)
             SELECT min(lengthDy) FILTER (WHERE status = 1) INTO v_joined FROM moved;
             v_floor := least(v_floor, v_joined);
         END LOOP;

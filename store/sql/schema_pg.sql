@@ -47,8 +47,8 @@ CREATE INDEX points_by_code ON points (dprid, Pcode);
 -- gives at once, and every index on all edges slows generation and clearing.
 CREATE INDEX edges_by_code ON edges (Ecode);
 -- Only connected edges take part in drawing and search; generation writes unconnected ones,
--- so these partial indexes cost it nothing. The index of the wave's frontier comes with the
--- wave's function (routines_pg.sql).
+-- so these partial indexes cost it nothing. The wave's frontier is looked up in a table of its
+-- own on a server, which comes with the wave's function (routines_pg.sql).
 CREATE INDEX edges_by_pcode1 ON edges (dprid, Pcode1) WHERE Relation = TRUE;
 CREATE INDEX edges_by_pcode2 ON edges (dprid, Pcode2) WHERE Relation = TRUE;
 CREATE INDEX islink_pa ON islink (pa);
