@@ -1,5 +1,5 @@
--- The wave's side on a PostgreSQL server: the frontier's index and the function that runs the
--- wave's iterations. The program gives a store these again, in one transaction, whenever the
+-- The wave's side on a PostgreSQL server: the shape it needs of the tables and the function that
+-- runs the wave's iterations. The program gives a store these again, in one transaction, whenever the
 -- store's do not match this file (see serverroutines.h), so a store made by an older program
 -- gets them when it is opened.
 
@@ -8,8 +8,8 @@
 -- rewrites a row in place of its page and none of its index entries: the table keeps free room
 -- on each page, and the frontier's look-ups (the smallest arrival, the edges that arrive then)
 -- are served by a table of the connection's own, `lumbrel_frontier` (the frontier's edges and
--- their arrivals, indexed by arrival), which the wave's statements keep beside the edges.
--- A search also rewrites every point's `status`, twice (reset, reached).
+-- their arrivals, indexed by arrival), which the wave's statements keep beside the edges. A
+-- search rewrites every point's `status` too, twice (reset, reached), none of it indexed.
 DROP INDEX IF EXISTS edges_frontier;
 ALTER TABLE edges SET (fillfactor = 40);
 ALTER TABLE points SET (fillfactor = 50);
