@@ -25,9 +25,18 @@ void WaveSearch::reset(LengthMode mode) {
     refuseMissingEnds(m_db, m_dprid, m_beginCode, m_endCode);
     m_statements.resetStatus();
     m_mode = mode;
-    if (mode == LengthMode::Computed)
-        UpdateLengthCal(m_walk, m_fill, m_dprid);
-    refuseLengthsNotInt32(m_db, m_dprid, m_mode);
+    try {
+        if (mode == LengthMode::Computed)
+            UpdateLengthCal(m_walk, m_fill, m_dprid);
+        refuseLengthsNotInt32(m_db, m_dprid, m_mode);
+    } catch (const std::exception&) {
+        // The reset is kept as on any store; the first error tells the user why the search ended.
+        try {
+            m_statements.finishStatusReset();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
     m_statements.copyLengths(m_mode);
     m_statements.clearPath();
     m_iterations = 0;

@@ -1,6 +1,8 @@
 #include "database.h"
 
 #include "dataset.h"
+#include "serverroutines.h"
+#include "sqlresource.h"
 #include "storeerror.h"
 
 #include <QAtomicInteger>
@@ -18,30 +20,6 @@ namespace {
 QString nextConnectionName() {
     static QAtomicInteger<int> counter;
     return QStringLiteral("lumbrel-%1").arg(counter.fetchAndAddRelaxed(1));
-}
-
-// The statements of an SQL resource, split at the semicolons that end its lines outside a
-// function's body (between "$$" marks).
-QStringList statementsOf(const QString& resource) {
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StoreError(QStringLiteral("内部资源缺失：%1").arg(resource));
-    QStringList statements;
-    QString current;
-    bool inBody = false;
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1String("--")))
-            continue;
-        current += line + QLatin1Char('\n');
-        if (line.count(QLatin1String("$$")) % 2 == 1)
-            inBody = !inBody;
-        if (!inBody && trimmed.endsWith(QLatin1Char(';'))) {
-            statements << current.trimmed();
-            current.clear();
-        }
-    }
-    return statements;
 }
 
 // SQLite's result codes for a file that is no database, or a damaged one.
@@ -162,29 +140,6 @@ void checkColumns(const QHash<QString, QStringList>& columns, const QString& wha
     }
 }
 
-// Whether the server's schema holds the function `name` of ours.
-bool hasRoutine(QSqlDatabase& connection, const QString& name) {
-    QSqlQuery query(connection);
-    query.prepare(QStringLiteral("select 1 from pg_proc join pg_namespace on pg_namespace.oid ="
-                                 " pg_proc.pronamespace where nspname = current_schema()"
-                                 " and proname = ?"));
-    query.addBindValue(name);
-    return query.exec() && query.next();
-}
-
-// A store made before the server ran the wave's loop itself is given the function. One that
-// cannot be given it (no right to create functions there) searches statement by statement.
-void addMissingRoutines(QSqlDatabase& connection) {
-    static const QRegularExpression routine(QStringLiteral("^CREATE OR REPLACE FUNCTION (\\w+)"));
-    for (const QString& statement : statementsOf(QStringLiteral(":/sql/schema_pg.sql"))) {
-        const QRegularExpressionMatch match = routine.match(statement);
-        if (!match.hasMatch() || hasRoutine(connection, match.captured(1)))
-            continue;
-        QSqlQuery query(connection);
-        query.exec(statement);
-    }
-}
-
 // On a server database that holds none of the store's tables, creates them with the
 // demonstration project in one transaction; one that holds any is only checked.
 void prepareServerStore(QSqlDatabase& connection, const QString& shown) {
@@ -201,7 +156,8 @@ void prepareServerStore(QSqlDatabase& connection, const QString& shown) {
     query.finish();
     if (!columns.isEmpty()) {
         checkColumns(columns, what);
-        addMissingRoutines(connection);
+        // A store made or last opened by another version of the program gets this one's wave.
+        refreshServerRoutines(connection);
         return;
     }
     QString failure;
@@ -209,6 +165,7 @@ void prepareServerStore(QSqlDatabase& connection, const QString& shown) {
         failure = sqlErrorText(connection.lastError());
     } else {
         const QStringList statements = statementsOf(QStringLiteral(":/sql/schema_pg.sql")) +
+                                       serverRoutineStatements() +
                                        statementsOf(QStringLiteral(":/sql/demo.sql"));
         for (const QString& statement : statements) {
             if (!query.exec(statement)) {

@@ -1,6 +1,7 @@
 #include "wavestatements.h"
 
 #include "database.h"
+#include "serverroutines.h"
 #include "storeerror.h"
 
 #include <QSqlQuery>
@@ -53,14 +54,45 @@ const QString IncidentSecond = QStringLiteral(
     "update edges set status=status+1,"
     " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
     " where dprid=? and Relation=TRUE and pcode2=? and pcode1 is not ? and status in (0,1)");
-const QString IncidentSecondPg =
-    QStringLiteral("update edges set status=status+1,"
-                   " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
-                   " where dprid=? and Relation=TRUE and pcode2=? and pcode1 is distinct from ?"
-                   " and status in (0,1)");
-
 const QString Leave =
     QStringLiteral("update edges set status=2, lengthDy=lengthDy-? where id=? and status=1");
+
+// On a server the frontier's edges and their arrivals are kept in the connection's own table
+// `lumbrel_frontier` as well (store/sql/routines_pg.sql tells why): every statement that moves an
+// edge on or off the frontier writes it there too, and the arrivals are looked up there. Each
+// answers the number of edges it changed.
+const QStringList FrontierTablePg = {
+    QStringLiteral("create temporary table if not exists lumbrel_frontier"
+                   " (id integer primary key, lengthDy bigint)"),
+    QStringLiteral("create index if not exists lumbrel_frontier_by_arrival"
+                   " on lumbrel_frontier (lengthDy)"),
+    QStringLiteral("truncate lumbrel_frontier")};
+const QString FrontierMovedPg =
+    QStringLiteral(" returning id, status, lengthDy),"
+                   " joined as (insert into lumbrel_frontier (id, lengthDy)"
+                   " select id, lengthDy from moved where status=1),"
+                   " gone as (delete from lumbrel_frontier as f using moved as m"
+                   " where f.id=m.id and m.status=2)"
+                   " select count(*) from moved");
+const QString ArrivalsPg =
+    QStringLiteral("select e.id, e.ecode, e.pcode1, e.pcode2, f.lengthDy from lumbrel_frontier as f"
+                   " join edges as e on e.id=f.id where e.dprid=? and f.lengthDy="
+                   "(select min(lengthDy) from lumbrel_frontier) order by e.id");
+const QString IncidentFirstPg =
+    QStringLiteral("with moved as (update edges set status=status+1,"
+                   " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
+                   " where dprid=? and Relation=TRUE and pcode1=? and status in (0,1)") +
+    FrontierMovedPg;
+const QString IncidentSecondPg =
+    QStringLiteral("with moved as (update edges set status=status+1,"
+                   " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
+                   " where dprid=? and Relation=TRUE and pcode2=? and pcode1 is distinct from ?"
+                   " and status in (0,1)") +
+    FrontierMovedPg;
+const QString LeavePg =
+    QStringLiteral("with moved as (update edges set status=2, lengthDy=lengthDy-? where id=?"
+                   " and status=1") +
+    FrontierMovedPg;
 
 const QString Settle = QStringLiteral("update edges set lengthDy=lengthDy-? where dprid=?"
                                       " and Relation=TRUE and status=1");
@@ -109,6 +141,14 @@ const QString FillCollapsedPg = QStringLiteral(
     " insert into islink (pa,pb) select case when pcode1 in (select p from reached) then ?"
     " else pcode1 end, case when pcode1 in (select p from reached) then ? else pcode2 end"
     " from edges where Relation=TRUE and dprid=? order by id");
+
+// The number of edges a statement of the wave changed: a server's statements above answer it as
+// their row.
+int changedEdges(QSqlQuery& query, bool server) {
+    if (!server)
+        return query.numRowsAffected();
+    return query.next() ? query.value(0).toInt() : 0;
+}
 
 } // namespace
 
@@ -162,13 +202,35 @@ WaveStatements::WaveStatements(Database& db, ProjectId dprid)
     : m_db(db), m_project(dprid), m_once(db) {}
 
 void WaveStatements::resetStatus() {
-    m_once.execute(QStringLiteral("update edges set status=0 where status is distinct from 0"));
+    if (m_db.dialect() == Database::Dialect::Postgres) {
+        m_edgeStatusPending = true; // written with the lengths, see copyLengths()
+        for (const QString& statement : FrontierTablePg)
+            m_once.execute(statement);
+    } else {
+        m_once.execute(QStringLiteral("update edges set status=0 where status is distinct from 0"));
+    }
     m_once.execute(QStringLiteral("update points set status=0 where status is distinct from 0"));
 }
 
 void WaveStatements::copyLengths(LengthMode mode) {
+    if (m_edgeStatusPending) {
+        // A server rewrites a row with every index entry it has: each edge that differs is
+        // rewritten once, not once for its status and once for its length.
+        m_once.execute(QStringLiteral("update edges set status=0, lengthDy=%1 where status is"
+                                      " distinct from 0 or lengthDy is distinct from %1")
+                           .arg(lengthColumn(mode)));
+        m_edgeStatusPending = false;
+        return;
+    }
     m_once.execute(QStringLiteral("update edges set lengthDy=%1 where lengthDy is distinct from %1")
                        .arg(lengthColumn(mode)));
+}
+
+void WaveStatements::finishStatusReset() {
+    if (!m_edgeStatusPending)
+        return;
+    m_edgeStatusPending = false;
+    m_once.execute(QStringLiteral("update edges set status=0 where status is distinct from 0"));
 }
 
 void WaveStatements::clearPath() {
@@ -178,7 +240,9 @@ void WaveStatements::clearPath() {
 
 WaveArrivals WaveStatements::nearestArrivals() {
     // Read straight from the statement: a few rows, once an iteration.
-    QSqlQuery& query = m_arrivals.run(m_db, Arrivals, {m_project.value(), m_project.value()});
+    QSqlQuery& query = m_db.dialect() == Database::Dialect::Postgres
+                           ? m_arrivals.run(m_db, ArrivalsPg, {m_project.value()})
+                           : m_arrivals.run(m_db, Arrivals, {m_project.value(), m_project.value()});
     WaveArrivals arrivals;
     while (query.next()) {
         if (arrivals.edges.empty())
@@ -198,20 +262,22 @@ bool WaveStatements::reach(const QString& pcode) {
 }
 
 int WaveStatements::passIncidentEdges(const QString& pcode, qint64 clock) {
-    QSqlQuery& first =
-        m_incidentFirst.run(m_db, IncidentFirst, {clock, clock, m_project.value(), pcode});
-    int changed = first.numRowsAffected();
+    const bool server = m_db.dialect() == Database::Dialect::Postgres;
+    QSqlQuery& first = m_incidentFirst.run(m_db, m_db.spelled(IncidentFirst, IncidentFirstPg),
+                                           {clock, clock, m_project.value(), pcode});
+    int changed = changedEdges(first, server);
     first.finish();
     QSqlQuery& second = m_incidentSecond.run(m_db, m_db.spelled(IncidentSecond, IncidentSecondPg),
                                              {clock, clock, m_project.value(), pcode, pcode});
-    changed += second.numRowsAffected();
+    changed += changedEdges(second, server);
     second.finish();
     return changed;
 }
 
 int WaveStatements::leaveFrontier(qint64 id, qint64 clock) {
-    QSqlQuery& query = m_leave.run(m_db, Leave, {clock, id});
-    const int changed = query.numRowsAffected();
+    const bool server = m_db.dialect() == Database::Dialect::Postgres;
+    QSqlQuery& query = m_leave.run(m_db, m_db.spelled(Leave, LeavePg), {clock, id});
+    const int changed = changedEdges(query, server);
     query.finish();
     return changed;
 }
@@ -234,12 +300,8 @@ bool WaveStatements::runsIterations() {
     if (m_runsIterations < 0) {
         bool present = false;
         if (m_db.dialect() == Database::Dialect::Postgres) {
-            DataSet query(m_db);
-            query.open(QStringLiteral("select exists(select 1 from pg_proc join pg_namespace on"
-                                      " pg_namespace.oid = pg_proc.pronamespace where nspname ="
-                                      " current_schema() and proname = 'lumbrel_wave_steps')"
-                                      " as present"));
-            present = query.boolean(QStringLiteral("present"));
+            QSqlDatabase connection = m_db.connection();
+            present = serverRoutinesCurrent(connection);
         }
         m_runsIterations = present ? 1 : 0;
     }

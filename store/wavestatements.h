@@ -86,11 +86,16 @@ public:
     WaveStatements& operator=(const WaveStatements&) = delete;
 
     // `status` 0 on every point and edge of both projects; rows that already hold it are not
-    // rewritten, which spares a large project's unconnected edges a write on every search.
+    // rewritten, which spares a large project's unconnected edges a write on every search. On a
+    // server the edges' part is written by copyLengths(), with their lengths, or by
+    // finishStatusReset() when the search ends before it; and the frontier's own table there
+    // (see store/sql/routines_pg.sql) is made when the connection lacks it, and emptied.
     void resetStatus();
     // Copies the lengths of `mode` into `lengthDy` of every edge of both projects, again leaving
     // equal rows alone.
     void copyLengths(LengthMode mode);
+    // Writes what resetStatus() left for copyLengths() when that will not run.
+    void finishStatusReset();
     // Empties `path` and the ties of the last search.
     void clearPath();
 
@@ -138,5 +143,6 @@ private:
     PreparedStatement m_incidentSecond;
     PreparedStatement m_leave;
     PreparedStatement m_iterations;
-    int m_runsIterations = -1; // unknown until asked
+    int m_runsIterations = -1;        // unknown until asked
+    bool m_edgeStatusPending = false; // resetStatus() left the edges' status to copyLengths()
 };

@@ -542,6 +542,8 @@ private slots:
     void waveMatchesReference();
     void storeIterationsLeaveTheStatementsTables();
     void storeGainsWaveFunction();
+    void storeReplacesOlderWaveFunction_data();
+    void storeReplacesOlderWaveFunction();
     void waveLeavesWhatSubtractionLeft_data();
     void waveLeavesWhatSubtractionLeft();
     void chainRoute();
@@ -1101,6 +1103,60 @@ void TestSearch::storeGainsWaveFunction() {
     QVERIFY(search.findBegin() && search.findEnd());
     QVERIFY(search.checkConnected());
     QVERIFY(search.findRoute(LengthMode::HandEntered).has_value());
+}
+
+// A server store that holds another body of the wave's function (an older program's, or one
+// that fails) is given the current one when opened, and searches through it to the right route.
+void TestSearch::storeReplacesOlderWaveFunction_data() {
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("dropVersion");
+
+    // Stuck at once: no route, where the demonstration project has one.
+    QTest::newRow("older body") << "BEGIN wave_step := 2; wave_clock := p_clock;"
+                                   " wave_iterations := 1; wave_reached := 0; END"
+                                << false;
+    QTest::newRow("failing body") << "BEGIN RAISE EXCEPTION 'old wave'; END" << false;
+    QTest::newRow("older body, no version") << "BEGIN wave_step := 2; wave_clock := p_clock;"
+                                               " wave_iterations := 1; wave_reached := 0; END"
+                                            << true;
+}
+
+void TestSearch::storeReplacesOlderWaveFunction() {
+    QFETCH(QString, body);
+    QFETCH(bool, dropVersion);
+    if (!testsOnServer())
+        QSKIP("only a server store runs the iterations itself");
+    TempWorkDir dir;
+    const auto route = [] {
+        Database db;
+        db.open();
+        WaveSearch search(db, ProjectId::Demonstration);
+        if (!search.findBegin() || !search.findEnd() || !search.checkConnected())
+            return QString();
+        try {
+            const std::optional<RouteReport> report = search.findRoute(LengthMode::HandEntered);
+            return report ? report->message() : QString();
+        } catch (const StoreError& error) {
+            return error.message();
+        }
+    };
+    const QString expected = route();
+    QVERIFY(!expected.isEmpty());
+    {
+        Database db;
+        db.open();
+        db.exec(
+            QStringLiteral(
+                "create or replace function lumbrel_wave_steps(p_dprid integer, p_end varchar,"
+                " p_clock bigint, p_limit integer, out wave_step integer, out wave_clock bigint,"
+                " out wave_iterations integer, out wave_reached integer,"
+                " out wave_last_edge varchar, out wave_last_previous varchar)"
+                " language plpgsql as $$ %1 $$")
+                .arg(body));
+        if (dropVersion)
+            db.exec(QStringLiteral("drop function lumbrel_routines_version"));
+    }
+    QCOMPARE(route(), expected);
 }
 
 void TestSearch::waveLeavesWhatSubtractionLeft_data() {
