@@ -4,6 +4,7 @@
 #include "lengthcalc.h"
 #include "pathties.h"
 #include "searchrules.h"
+#include "statementprogress.h"
 #include "transaction.h"
 
 #include <QElapsedTimer>
@@ -171,15 +172,25 @@ void WaveSearch::finish() {
 
 void WaveSearch::runInStore() {
     // Batches start at one iteration and double while they take little time, so the first
-    // progress report comes at once, a cancel waits at most about a tenth of a second, and a
-    // search costs a few dozen round trips however large it is.
+    // progress report comes at once and a search costs a few dozen round trips however large it
+    // is. The user is asked while a batch runs too, and a stop ends the batch at once, none of it
+    // kept: the search then stands where the batch before left it.
     constexpr qint64 BatchMs = 100;
     constexpr int MostIterations = 1 << 16;
     int limit = 1;
     QElapsedTimer timer;
+    StatementProgress::StillWanted stillWanted;
+    if (m_progress)
+        stillWanted = [this] {
+            return m_progress->reached(SearchProgress::Phase::Wave, m_reached);
+        };
     while (m_step == Step::Running) {
         timer.start();
-        const WaveIterations batch = m_statements.runIterations(m_endCode, m_clock, limit);
+        StatementProgress watch(m_db, stillWanted);
+        const WaveIterations batch =
+            m_statements.runIterations(m_endCode, m_clock, limit, m_progress ? &watch : nullptr);
+        if (batch.outcome == WaveIterations::Outcome::Cancelled)
+            throw SearchCancelled(SearchProgress::Phase::Wave);
         m_iterations += batch.iterations;
         m_reached += batch.reached;
         m_clock = batch.clock;
@@ -192,6 +203,7 @@ void WaveSearch::runInStore() {
         case WaveIterations::Outcome::Stuck:
             m_step = Step::Stuck;
             break;
+        case WaveIterations::Outcome::Cancelled: // thrown above
         case WaveIterations::Outcome::Running:
             reportProgress();
             if (timer.elapsed() < BatchMs / 2 && limit < MostIterations)

@@ -1,6 +1,7 @@
 #include "wavestatements.h"
 
 #include "database.h"
+#include "statementprogress.h"
 #include "storeerror.h"
 
 #include <QSqlQuery>
@@ -112,10 +113,10 @@ const QString FillCollapsedPg = QStringLiteral(
 
 } // namespace
 
-void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode) {
-    DataSet fill(db);
-    fill.execute(db.spelled(FillCollapsed, FillCollapsedPg),
-                 {beginCode, dprid.value(), dprid.value(), beginCode, beginCode, dprid.value()});
+void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode,
+                         StatementProgress& watch) {
+    watch.run(db.spelled(FillCollapsed, FillCollapsedPg),
+              {beginCode, dprid.value(), dprid.value(), beginCode, beginCode, dprid.value()});
 }
 
 const QString& waveStatementText(WaveStage stage) {
@@ -153,9 +154,9 @@ bool islinkNames(DataSet& query, const QString& pcode) {
     return query.recordCount() > 0;
 }
 
-void floodIslink(Database& db, const QString& beginCode, const QString& code) {
-    DataSet collapse(db);
-    collapse.execute(db.spelled(Flood, FloodPg), {code, beginCode, beginCode});
+void floodIslink(Database& db, const QString& beginCode, const QString& code,
+                 StatementProgress& watch) {
+    watch.run(db.spelled(Flood, FloodPg), {code, beginCode, beginCode});
 }
 
 WaveStatements::WaveStatements(Database& db, ProjectId dprid)
@@ -246,15 +247,31 @@ bool WaveStatements::runsIterations() {
     return m_runsIterations == 1;
 }
 
-WaveIterations WaveStatements::runIterations(const QString& endCode, qint64 clock, int limit) {
-    QSqlQuery& query =
-        m_iterations.run(m_db, Iterations, {m_project.value(), endCode, clock, limit});
-    WaveIterations result;
-    if (!query.next()) {
+WaveIterations WaveStatements::runIterations(const QString& endCode, qint64 clock, int limit,
+                                             StatementProgress* watch) {
+    const QVariantList values{m_project.value(), endCode, clock, limit};
+    QVariantList row;
+    if (watch) {
+        const std::optional<std::vector<QVariantList>> rows = watch->run(Iterations, values);
+        if (!rows) {
+            WaveIterations cancelled;
+            cancelled.outcome = WaveIterations::Outcome::Cancelled;
+            cancelled.clock = clock;
+            return cancelled;
+        }
+        if (!rows->empty())
+            row = rows->front();
+    } else {
+        QSqlQuery& query = m_iterations.run(m_db, Iterations, values);
+        if (query.next())
+            for (int column = 0; column < 6; ++column)
+                row.push_back(query.value(column));
         query.finish();
-        throw StoreError(QStringLiteral("最短路的迭代没有返回结果。"));
     }
-    switch (query.value(0).toInt()) {
+    if (row.size() < 6)
+        throw StoreError(QStringLiteral("最短路的迭代没有返回结果。"));
+    WaveIterations result;
+    switch (row.at(0).toInt()) {
     case 1:
         result.outcome = WaveIterations::Outcome::Arrived;
         break;
@@ -264,11 +281,10 @@ WaveIterations WaveStatements::runIterations(const QString& endCode, qint64 cloc
     default:
         result.outcome = WaveIterations::Outcome::Running;
     }
-    result.clock = query.value(1).toLongLong();
-    result.iterations = query.value(2).toInt();
-    result.reached = query.value(3).toLongLong();
-    result.lastEdge = query.value(4).toString();
-    result.lastPrevious = query.value(5).toString();
-    query.finish();
+    result.clock = row.at(1).toLongLong();
+    result.iterations = row.at(2).toInt();
+    result.reached = row.at(3).toLongLong();
+    result.lastEdge = row.at(4).toString();
+    result.lastPrevious = row.at(5).toString();
     return result;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class Database;
+class StatementProgress;
 
 // The statements of the connectivity check and of the wave search, on the search's own columns
 // and tables: `islink`, `path`, and `status` and `lengthDy` of points and edges. What the
@@ -26,15 +27,19 @@ bool islinkNames(DataSet& query, const QString& pcode);
 // Collapses every `islink` row reachable from `code` so that both of its ends read `beginCode`:
 // one statement, in which the engine walks the rows from `code` through both of their ends, each
 // point once, by the rows' indexes, then rewrites every row at a point it reached. No call stack
-// grows with the graph, so a chain of any length is flooded.
-void floodIslink(Database& db, const QString& beginCode, const QString& code);
+// grows with the graph, so a chain of any length is flooded. Run through `watch`: a server that
+// ends it at the caller's request leaves the rows as they were.
+void floodIslink(Database& db, const QString& beginCode, const QString& code,
+                 StatementProgress& watch);
 
 // Fills `islink` with the ends of every connected edge of project `dprid`, one row each in the
 // edges' id order, with the rows the start point `beginCode` reaches already collapsed so that
 // both of their ends read `beginCode`: the rows a fill followed by a flood from `beginCode`
 // leaves, written once. The engine walks the edges from `beginCode` by their indexes, each point
-// once, so a chain of any length is walked.
-void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode);
+// once, so a chain of any length is walked. Run through `watch`: a server that ends it at the
+// caller's request leaves `islink` as it was.
+void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode,
+                         StatementProgress& watch);
 
 // Whether a connected edge of project `dprid` has `pcode` at either end.
 bool connectedEdgeAt(Database& db, ProjectId dprid, const QString& pcode);
@@ -69,7 +74,8 @@ struct WaveArrivals {
 
 // What a run of iterations in the server answers (see WaveStatements::runIterations()).
 struct WaveIterations {
-    enum class Outcome { Running, Arrived, Stuck };
+    // Cancelled: the server ended the run at the caller's request; none of it is kept.
+    enum class Outcome { Running, Arrived, Stuck, Cancelled };
     Outcome outcome = Outcome::Running;
     qint64 clock = 0;
     int iterations = 0;
@@ -117,8 +123,9 @@ public:
     // Up to `limit` iterations in the store, from `clock` towards `endCode`: the same statements
     // as nearestArrivals(), reach(), addPathRow(), passIncidentEdges(), leaveFrontier() and the
     // ties in the order the search runs them, without a round trip for each. Only where
-    // runsIterations().
-    WaveIterations runIterations(const QString& endCode, qint64 clock, int limit);
+    // runsIterations(). Run through `watch` when given, which may end it (Outcome::Cancelled).
+    WaveIterations runIterations(const QString& endCode, qint64 clock, int limit,
+                                 StatementProgress* watch = nullptr);
 
     // Adds the `path` row (pcode, subpcode, ecode).
     void addPathRow(const QString& pcode, const QString& subpcode, const QString& ecode);
