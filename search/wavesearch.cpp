@@ -24,12 +24,19 @@ bool WaveSearch::checkConnected() {
 
 void WaveSearch::reset(LengthMode mode) {
     refuseMissingEnds(m_db, m_dprid, m_beginCode, m_endCode);
-    m_statements.resetStatus();
+    // The writes over a large project's every row: a server asks the user while they run, and a
+    // stop ends them, what ran before kept.
+    WaveStatements::StillWanted stillWanted;
+    if (m_progress)
+        stillWanted = [this] { return m_progress->reached(SearchProgress::Phase::Wave, -1); };
+    if (!m_statements.resetStatus(stillWanted))
+        throw SearchCancelled(SearchProgress::Phase::Wave);
     m_mode = mode;
     if (mode == LengthMode::Computed)
         UpdateLengthCal(m_walk, m_fill, m_dprid);
     refuseLengthsNotInt32(m_db, m_dprid, m_mode);
-    m_statements.copyLengths(m_mode);
+    if (!m_statements.copyLengths(m_mode, stillWanted))
+        throw SearchCancelled(SearchProgress::Phase::Wave);
     m_statements.clearPath();
     m_iterations = 0;
     m_reached = 0;

@@ -162,14 +162,32 @@ void floodIslink(Database& db, const QString& beginCode, const QString& code,
 WaveStatements::WaveStatements(Database& db, ProjectId dprid)
     : m_db(db), m_project(dprid), m_once(db) {}
 
-void WaveStatements::resetStatus() {
-    m_once.execute(QStringLiteral("update edges set status=0 where status is distinct from 0"));
-    m_once.execute(QStringLiteral("update points set status=0 where status is distinct from 0"));
+bool WaveStatements::runWatched(std::initializer_list<QString> statements,
+                                const StillWanted& stillWanted) {
+    if (!stillWanted || m_db.dialect() != Database::Dialect::Postgres) {
+        for (const QString& sql : statements)
+            m_once.execute(sql);
+        return true;
+    }
+    StatementProgress watch(m_db, stillWanted);
+    for (const QString& sql : statements)
+        if (!watch.run(sql, {}))
+            return false;
+    return true;
 }
 
-void WaveStatements::copyLengths(LengthMode mode) {
-    m_once.execute(QStringLiteral("update edges set lengthDy=%1 where lengthDy is distinct from %1")
-                       .arg(lengthColumn(mode)));
+bool WaveStatements::resetStatus(const StillWanted& stillWanted) {
+    return runWatched(
+        {QStringLiteral("update edges set status=0 where status is distinct from 0"),
+         QStringLiteral("update points set status=0 where status is distinct from 0")},
+        stillWanted);
+}
+
+bool WaveStatements::copyLengths(LengthMode mode, const StillWanted& stillWanted) {
+    return runWatched(
+        {QStringLiteral("update edges set lengthDy=%1 where lengthDy is distinct from %1")
+             .arg(lengthColumn(mode))},
+        stillWanted);
 }
 
 void WaveStatements::clearPath() {

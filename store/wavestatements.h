@@ -6,6 +6,8 @@
 #include "projectid.h"
 
 #include <QString>
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 class Database;
@@ -91,12 +93,18 @@ public:
     WaveStatements(const WaveStatements&) = delete;
     WaveStatements& operator=(const WaveStatements&) = delete;
 
+    // Answers true to let a long write go on, false when the user asks to stop it.
+    using StillWanted = std::function<bool()>;
+
     // `status` 0 on every point and edge of both projects; rows that already hold it are not
     // rewritten, which spares a large project's unconnected edges a write on every search.
-    void resetStatus();
+    // On a server `stillWanted` (when given) is asked while the writes run, and a no ends the
+    // running one at once, undone, and runs none after it: the answer is then false. Elsewhere
+    // it is not asked, and the answer is always true.
+    bool resetStatus(const StillWanted& stillWanted = {});
     // Copies the lengths of `mode` into `lengthDy` of every edge of both projects, again leaving
-    // equal rows alone.
-    void copyLengths(LengthMode mode);
+    // equal rows alone. Watched on a server as resetStatus() is.
+    bool copyLengths(LengthMode mode, const StillWanted& stillWanted = {});
     // Empties `path` and the ties of the last search.
     void clearPath();
 
@@ -146,4 +154,7 @@ private:
     PreparedStatement m_leave;
     PreparedStatement m_iterations;
     int m_runsIterations = -1; // unknown until asked
+
+    // Runs `statements` in turn, watched on a server as resetStatus() says.
+    bool runWatched(std::initializer_list<QString> statements, const StillWanted& stillWanted);
 };

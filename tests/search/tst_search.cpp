@@ -554,6 +554,7 @@ private slots:
     void errorKeepsEarlierEffects_data();
     void errorKeepsEarlierEffects();
     void cancelKeepsEarlierEffects();
+    void cancelEndsServerStatement_data();
     void cancelEndsServerStatement();
     void serverGoneMidSearch();
     void searchSeesTheGraphAsItBegan();
@@ -1472,12 +1473,30 @@ void TestSearch::cancelKeepsEarlierEffects() {
     }
 }
 
-// On a server the user's stop ends the connectivity check's one statement at once, however long
-// it would run: the user is asked while it runs, none of its rows are written, and the next
-// search on the same connection runs.
+void TestSearch::cancelEndsServerStatement_data() {
+    QTest::addColumn<bool>("connectivity");
+    QTest::addColumn<int>("stopAfterMs");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("leftAlone"); // counts the rows the ended statement would write
+
+    QTest::newRow("connectivity check's fill")
+        << true << 300 << QStringLiteral("已取消连通性检测。")
+        << QStringLiteral("select count(*) as n from islink");
+    QTest::newRow("search's copy of the lengths")
+        << false << 0 << QStringLiteral("已取消求最短路。")
+        << QStringLiteral("select count(*) as n from edges where lengthDy is not null");
+}
+
+// On a server the user's stop ends a long statement of the search at once, however long it would
+// run: the user is asked while it runs, it writes none of its rows, and the next search on the
+// same connection runs.
 void TestSearch::cancelEndsServerStatement() {
     if (!testsOnServer())
         QSKIP("a file's statement runs to its end: an interrupted write would undo the command");
+    QFETCH(bool, connectivity);
+    QFETCH(int, stopAfterMs);
+    QFETCH(QString, message);
+    QFETCH(QString, leftAlone);
     TempWorkDir dir;
     Database db;
     db.open();
@@ -1492,34 +1511,39 @@ void TestSearch::cancelEndsServerStatement() {
             {n - 1});
     db.exec(QStringLiteral("analyze"));
 
-    // Lets the check run for a while, then says stop.
+    // Lets the search run for a while, then says stop.
     struct StopAfterWhile final : SearchProgress {
         QElapsedTimer clock;
+        int stopAfterMs = 0;
         qint64 firstAsked = -1;
         qint64 stopped = -1;
         bool reached(Phase, qint64) override {
             if (firstAsked < 0)
                 firstAsked = clock.elapsed();
-            if (clock.elapsed() < 300)
+            if (clock.elapsed() < stopAfterMs)
                 return true;
             if (stopped < 0)
                 stopped = clock.elapsed();
             return false;
         }
     } stop;
+    stop.stopAfterMs = stopAfterMs;
     {
         WaveSearch search(db, ProjectId::User);
         QVERIFY(search.findBegin() && search.findEnd());
         search.setProgress(&stop);
-        QString message;
+        QString told;
         stop.clock.start();
         try {
-            search.checkConnected();
+            if (connectivity)
+                search.checkConnected();
+            else
+                search.findRoute(LengthMode::HandEntered);
         } catch (const SearchCancelled& error) {
-            message = error.message();
+            told = error.message();
         }
         const qint64 ended = stop.clock.elapsed();
-        QCOMPARE(message, QStringLiteral("已取消连通性检测。"));
+        QCOMPARE(told, message);
         QVERIFY2(stop.firstAsked >= 0 && stop.firstAsked < 250,
                  qPrintable(QStringLiteral("first asked after %1 ms").arg(stop.firstAsked)));
         QVERIFY2(
@@ -1528,7 +1552,7 @@ void TestSearch::cancelEndsServerStatement() {
     }
     Database other(dir.store());
     other.open();
-    QCOMPARE(count(other, QStringLiteral("select count(*) as n from islink")), 0);
+    QCOMPARE(count(other, leftAlone), 0);
 
     // The program goes on: a search of a short chain on the same connection.
     db.exec(
