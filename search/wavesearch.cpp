@@ -179,10 +179,12 @@ void WaveSearch::finish() {
 
 void WaveSearch::runInStore() {
     // Batches start at one iteration and double while they take little time, so the first
-    // progress report comes at once and a search costs a few dozen round trips however large it
-    // is. The user is asked while a batch runs too, and a stop ends the batch at once, none of it
-    // kept: the search then stands where the batch before left it.
-    constexpr qint64 BatchMs = 100;
+    // progress report comes at once and a search costs a dozen or two round trips however large
+    // it is. The user is asked while a batch runs too, and a stop ends the batch at once, none of
+    // it kept: the search then stands where the batch before left it. So a batch may run for
+    // about a second; each costs the server a start of its own, and fewer of them make the search
+    // a few per cent faster.
+    constexpr qint64 BatchMs = 1000;
     constexpr int MostIterations = 1 << 16;
     int limit = 1;
     QElapsedTimer timer;
