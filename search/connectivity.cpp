@@ -13,14 +13,15 @@ bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, ProjectId dprid,
     clearIslink(fill);
     {
         // The rows are written once, already collapsed where the start point reaches them; the
-        // user is asked meanwhile whether to go on, and a stop takes effect once it has completed.
+        // user is asked meanwhile whether to go on. A stop takes effect once the statement has
+        // completed, or on a server at once, the statement then leaving no rows.
         StatementProgress::StillWanted stillWanted;
         if (progress)
             stillWanted = [progress] {
                 return progress->reached(SearchProgress::Phase::Connectivity, -1);
             };
         StatementProgress watch(db, std::move(stillWanted));
-        fillIslinkCollapsed(db, dprid, beginCode);
+        fillIslinkCollapsed(db, dprid, beginCode, watch);
         if (watch.cancelled())
             throw SearchCancelled(SearchProgress::Phase::Connectivity);
     }
@@ -34,14 +35,14 @@ bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, ProjectId dprid,
 void FloodFrom(Database& db, const QString& beginCode, const QString& code,
                SearchProgress* progress) {
     // One statement does the walk a point at a time; the user is asked meanwhile whether to go
-    // on, and a stop takes effect once it has completed.
+    // on. A stop takes effect once it has completed, or on a server at once.
     StatementProgress::StillWanted stillWanted;
     if (progress)
         stillWanted = [progress] {
             return progress->reached(SearchProgress::Phase::Connectivity, -1);
         };
     StatementProgress watch(db, std::move(stillWanted));
-    floodIslink(db, beginCode, code);
+    floodIslink(db, beginCode, code, watch);
     if (watch.cancelled())
         throw SearchCancelled(SearchProgress::Phase::Connectivity);
 }

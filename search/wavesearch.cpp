@@ -4,6 +4,7 @@
 #include "lengthcalc.h"
 #include "pathties.h"
 #include "searchrules.h"
+#include "statementprogress.h"
 #include "transaction.h"
 
 #include <QElapsedTimer>
@@ -23,12 +24,22 @@ bool WaveSearch::checkConnected() {
 
 void WaveSearch::reset(LengthMode mode) {
     refuseMissingEnds(m_db, m_dprid, m_beginCode, m_endCode);
-    m_statements.resetStatus();
+    // The writes over a large project's every row: a server asks the user while they run, and a
+    // stop ends them, what ran before kept.
+    WaveStatements::StillWanted stillWanted;
+    if (m_progress)
+        stillWanted = [this] { return m_progress->reached(SearchProgress::Phase::Wave, -1); };
+    if (!m_statements.resetStatus(stillWanted))
+        throw SearchCancelled(SearchProgress::Phase::Wave);
     m_mode = mode;
     try {
         if (mode == LengthMode::Computed)
             UpdateLengthCal(m_walk, m_fill, m_dprid);
         refuseLengthsNotInt32(m_db, m_dprid, m_mode);
+        if (!m_statements.copyLengths(m_mode, stillWanted))
+            throw SearchCancelled(SearchProgress::Phase::Wave);
+    } catch (const SearchCancelled&) {
+        throw; // the user asked to stop: no further write over the whole project
     } catch (const std::exception&) {
         // The reset is kept as on any store; the first error tells the user why the search ended.
         try {
@@ -37,7 +48,6 @@ void WaveSearch::reset(LengthMode mode) {
         }
         throw;
     }
-    m_statements.copyLengths(m_mode);
     m_statements.clearPath();
     m_iterations = 0;
     m_reached = 0;
@@ -180,15 +190,27 @@ void WaveSearch::finish() {
 
 void WaveSearch::runInStore() {
     // Batches start at one iteration and double while they take little time, so the first
-    // progress report comes at once, a cancel waits at most about a tenth of a second, and a
-    // search costs a few dozen round trips however large it is.
-    constexpr qint64 BatchMs = 100;
+    // progress report comes at once and a search costs a dozen or two round trips however large
+    // it is. The user is asked while a batch runs too, and a stop ends the batch at once, none of
+    // it kept: the search then stands where the batch before left it. So a batch may run for
+    // about a second; each costs the server a start of its own, and fewer of them make the search
+    // a few per cent faster.
+    constexpr qint64 BatchMs = 1000;
     constexpr int MostIterations = 1 << 16;
     int limit = 1;
     QElapsedTimer timer;
+    StatementProgress::StillWanted stillWanted;
+    if (m_progress)
+        stillWanted = [this] {
+            return m_progress->reached(SearchProgress::Phase::Wave, m_reached);
+        };
     while (m_step == Step::Running) {
         timer.start();
-        const WaveIterations batch = m_statements.runIterations(m_endCode, m_clock, limit);
+        StatementProgress watch(m_db, stillWanted);
+        const WaveIterations batch =
+            m_statements.runIterations(m_endCode, m_clock, limit, m_progress ? &watch : nullptr);
+        if (batch.outcome == WaveIterations::Outcome::Cancelled)
+            throw SearchCancelled(SearchProgress::Phase::Wave);
         m_iterations += batch.iterations;
         m_reached += batch.reached;
         m_clock = batch.clock;
@@ -201,6 +223,7 @@ void WaveSearch::runInStore() {
         case WaveIterations::Outcome::Stuck:
             m_step = Step::Stuck;
             break;
+        case WaveIterations::Outcome::Cancelled: // thrown above
         case WaveIterations::Outcome::Running:
             reportProgress();
             if (timer.elapsed() < BatchMs / 2 && limit < MostIterations)

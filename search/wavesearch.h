@@ -71,7 +71,9 @@ public:
     // resets `status` of every point and edge, takes the lengths of `mode` (the computed ones
     // recomputed first), refuses a connected edge of the project
     // whose length is not a 32-bit integer (CommandError naming the edge), copies the column into
-    // every edge's `lengthDy` and empties `path`.
+    // every edge's `lengthDy` and empties `path`. On a server the progress is told while the
+    // writes over every row run, and a stop ends them at once (SearchCancelled), what ran before
+    // kept.
     void reset(LengthMode mode);
     // The lengths reset() chose.
     LengthMode lengthMode() const { return m_mode; }

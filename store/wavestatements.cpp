@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "serverroutines.h"
+#include "statementprogress.h"
 #include "storeerror.h"
 
 #include <QSqlQuery>
@@ -152,10 +153,10 @@ int changedEdges(QSqlQuery& query, bool server) {
 
 } // namespace
 
-void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode) {
-    DataSet fill(db);
-    fill.execute(db.spelled(FillCollapsed, FillCollapsedPg),
-                 {beginCode, dprid.value(), dprid.value(), beginCode, beginCode, dprid.value()});
+void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode,
+                         StatementProgress& watch) {
+    watch.run(db.spelled(FillCollapsed, FillCollapsedPg),
+              {beginCode, dprid.value(), dprid.value(), beginCode, beginCode, dprid.value()});
 }
 
 const QString& waveStatementText(WaveStage stage) {
@@ -193,15 +194,29 @@ bool islinkNames(DataSet& query, const QString& pcode) {
     return query.recordCount() > 0;
 }
 
-void floodIslink(Database& db, const QString& beginCode, const QString& code) {
-    DataSet collapse(db);
-    collapse.execute(db.spelled(Flood, FloodPg), {code, beginCode, beginCode});
+void floodIslink(Database& db, const QString& beginCode, const QString& code,
+                 StatementProgress& watch) {
+    watch.run(db.spelled(Flood, FloodPg), {code, beginCode, beginCode});
 }
 
 WaveStatements::WaveStatements(Database& db, ProjectId dprid)
     : m_db(db), m_project(dprid), m_once(db) {}
 
-void WaveStatements::resetStatus() {
+bool WaveStatements::runWatched(std::initializer_list<QString> statements,
+                                const StillWanted& stillWanted) {
+    if (!stillWanted || m_db.dialect() != Database::Dialect::Postgres) {
+        for (const QString& sql : statements)
+            m_once.execute(sql);
+        return true;
+    }
+    StatementProgress watch(m_db, stillWanted);
+    for (const QString& sql : statements)
+        if (!watch.run(sql, {}))
+            return false;
+    return true;
+}
+
+bool WaveStatements::resetStatus(const StillWanted& stillWanted) {
     if (m_db.dialect() == Database::Dialect::Postgres) {
         m_edgeStatusPending = true; // written with the lengths, see copyLengths()
         for (const QString& statement : FrontierTablePg)
@@ -209,21 +224,27 @@ void WaveStatements::resetStatus() {
     } else {
         m_once.execute(QStringLiteral("update edges set status=0 where status is distinct from 0"));
     }
-    m_once.execute(QStringLiteral("update points set status=0 where status is distinct from 0"));
+    return runWatched(
+        {QStringLiteral("update points set status=0 where status is distinct from 0")},
+        stillWanted);
 }
 
-void WaveStatements::copyLengths(LengthMode mode) {
+bool WaveStatements::copyLengths(LengthMode mode, const StillWanted& stillWanted) {
     if (m_edgeStatusPending) {
         // A server rewrites a row with every index entry it has: each edge that differs is
         // rewritten once, not once for its status and once for its length.
-        m_once.execute(QStringLiteral("update edges set status=0, lengthDy=%1 where status is"
-                                      " distinct from 0 or lengthDy is distinct from %1")
-                           .arg(lengthColumn(mode)));
+        if (!runWatched({QStringLiteral("update edges set status=0, lengthDy=%1 where status is"
+                                        " distinct from 0 or lengthDy is distinct from %1")
+                             .arg(lengthColumn(mode))},
+                        stillWanted))
+            return false;
         m_edgeStatusPending = false;
-        return;
+        return true;
     }
-    m_once.execute(QStringLiteral("update edges set lengthDy=%1 where lengthDy is distinct from %1")
-                       .arg(lengthColumn(mode)));
+    return runWatched(
+        {QStringLiteral("update edges set lengthDy=%1 where lengthDy is distinct from %1")
+             .arg(lengthColumn(mode))},
+        stillWanted);
 }
 
 void WaveStatements::finishStatusReset() {
@@ -308,15 +329,31 @@ bool WaveStatements::runsIterations() {
     return m_runsIterations == 1;
 }
 
-WaveIterations WaveStatements::runIterations(const QString& endCode, qint64 clock, int limit) {
-    QSqlQuery& query =
-        m_iterations.run(m_db, Iterations, {m_project.value(), endCode, clock, limit});
-    WaveIterations result;
-    if (!query.next()) {
+WaveIterations WaveStatements::runIterations(const QString& endCode, qint64 clock, int limit,
+                                             StatementProgress* watch) {
+    const QVariantList values{m_project.value(), endCode, clock, limit};
+    QVariantList row;
+    if (watch) {
+        const std::optional<std::vector<QVariantList>> rows = watch->run(Iterations, values);
+        if (!rows) {
+            WaveIterations cancelled;
+            cancelled.outcome = WaveIterations::Outcome::Cancelled;
+            cancelled.clock = clock;
+            return cancelled;
+        }
+        if (!rows->empty())
+            row = rows->front();
+    } else {
+        QSqlQuery& query = m_iterations.run(m_db, Iterations, values);
+        if (query.next())
+            for (int column = 0; column < 6; ++column)
+                row.push_back(query.value(column));
         query.finish();
-        throw StoreError(QStringLiteral("最短路的迭代没有返回结果。"));
     }
-    switch (query.value(0).toInt()) {
+    if (row.size() < 6)
+        throw StoreError(QStringLiteral("最短路的迭代没有返回结果。"));
+    WaveIterations result;
+    switch (row.at(0).toInt()) {
     case 1:
         result.outcome = WaveIterations::Outcome::Arrived;
         break;
@@ -326,11 +363,10 @@ WaveIterations WaveStatements::runIterations(const QString& endCode, qint64 cloc
     default:
         result.outcome = WaveIterations::Outcome::Running;
     }
-    result.clock = query.value(1).toLongLong();
-    result.iterations = query.value(2).toInt();
-    result.reached = query.value(3).toLongLong();
-    result.lastEdge = query.value(4).toString();
-    result.lastPrevious = query.value(5).toString();
-    query.finish();
+    result.clock = row.at(1).toLongLong();
+    result.iterations = row.at(2).toInt();
+    result.reached = row.at(3).toLongLong();
+    result.lastEdge = row.at(4).toString();
+    result.lastPrevious = row.at(5).toString();
     return result;
 }

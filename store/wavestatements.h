@@ -6,9 +6,12 @@
 #include "projectid.h"
 
 #include <QString>
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 class Database;
+class StatementProgress;
 
 // The statements of the connectivity check and of the wave search, on the search's own columns
 // and tables: `islink`, `path`, and `status` and `lengthDy` of points and edges. What the
@@ -26,15 +29,19 @@ bool islinkNames(DataSet& query, const QString& pcode);
 // Collapses every `islink` row reachable from `code` so that both of its ends read `beginCode`:
 // one statement, in which the engine walks the rows from `code` through both of their ends, each
 // point once, by the rows' indexes, then rewrites every row at a point it reached. No call stack
-// grows with the graph, so a chain of any length is flooded.
-void floodIslink(Database& db, const QString& beginCode, const QString& code);
+// grows with the graph, so a chain of any length is flooded. Run through `watch`: a server that
+// ends it at the caller's request leaves the rows as they were.
+void floodIslink(Database& db, const QString& beginCode, const QString& code,
+                 StatementProgress& watch);
 
 // Fills `islink` with the ends of every connected edge of project `dprid`, one row each in the
 // edges' id order, with the rows the start point `beginCode` reaches already collapsed so that
 // both of their ends read `beginCode`: the rows a fill followed by a flood from `beginCode`
 // leaves, written once. The engine walks the edges from `beginCode` by their indexes, each point
-// once, so a chain of any length is walked.
-void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode);
+// once, so a chain of any length is walked. Run through `watch`: a server that ends it at the
+// caller's request leaves `islink` as it was.
+void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode,
+                         StatementProgress& watch);
 
 // Whether a connected edge of project `dprid` has `pcode` at either end.
 bool connectedEdgeAt(Database& db, ProjectId dprid, const QString& pcode);
@@ -69,7 +76,8 @@ struct WaveArrivals {
 
 // What a run of iterations in the server answers (see WaveStatements::runIterations()).
 struct WaveIterations {
-    enum class Outcome { Running, Arrived, Stuck };
+    // Cancelled: the server ended the run at the caller's request; none of it is kept.
+    enum class Outcome { Running, Arrived, Stuck, Cancelled };
     Outcome outcome = Outcome::Running;
     qint64 clock = 0;
     int iterations = 0;
@@ -85,15 +93,21 @@ public:
     WaveStatements(const WaveStatements&) = delete;
     WaveStatements& operator=(const WaveStatements&) = delete;
 
+    // Answers true to let a long write go on, false when the user asks to stop it.
+    using StillWanted = std::function<bool()>;
+
     // `status` 0 on every point and edge of both projects; rows that already hold it are not
     // rewritten, which spares a large project's unconnected edges a write on every search. On a
     // server the edges' part is written by copyLengths(), with their lengths, or by
     // finishStatusReset() when the search ends before it; and the frontier's own table there
     // (see store/sql/routines_pg.sql) is made when the connection lacks it, and emptied.
-    void resetStatus();
+    // On a server `stillWanted` (when given) is asked while the writes run, and a no ends the
+    // running one at once, undone, and runs none after it: the answer is then false. Elsewhere
+    // it is not asked, and the answer is always true.
+    bool resetStatus(const StillWanted& stillWanted = {});
     // Copies the lengths of `mode` into `lengthDy` of every edge of both projects, again leaving
-    // equal rows alone.
-    void copyLengths(LengthMode mode);
+    // equal rows alone. Watched on a server as resetStatus() is.
+    bool copyLengths(LengthMode mode, const StillWanted& stillWanted = {});
     // Writes what resetStatus() left for copyLengths() when that will not run.
     void finishStatusReset();
     // Empties `path` and the ties of the last search.
@@ -122,8 +136,9 @@ public:
     // Up to `limit` iterations in the store, from `clock` towards `endCode`: the same statements
     // as nearestArrivals(), reach(), addPathRow(), passIncidentEdges(), leaveFrontier() and the
     // ties in the order the search runs them, without a round trip for each. Only where
-    // runsIterations().
-    WaveIterations runIterations(const QString& endCode, qint64 clock, int limit);
+    // runsIterations(). Run through `watch` when given, which may end it (Outcome::Cancelled).
+    WaveIterations runIterations(const QString& endCode, qint64 clock, int limit,
+                                 StatementProgress* watch = nullptr);
 
     // Adds the `path` row (pcode, subpcode, ecode).
     void addPathRow(const QString& pcode, const QString& subpcode, const QString& ecode);
@@ -145,4 +160,7 @@ private:
     PreparedStatement m_iterations;
     int m_runsIterations = -1;        // unknown until asked
     bool m_edgeStatusPending = false; // resetStatus() left the edges' status to copyLengths()
+
+    // Runs `statements` in turn, watched on a server as resetStatus() says.
+    bool runWatched(std::initializer_list<QString> statements, const StillWanted& stillWanted);
 };

@@ -9,7 +9,7 @@ LUMBREL_PACKAGES=(
     qt6-translations-l10n libboost-graph-dev libsqlite3-dev
     libosmium2-dev libprotozero-dev libexpat1-dev zlib1g-dev
     fonts-wqy-microhei
-    libqt6sql6-psql postgresql-15
+    libqt6sql6-psql postgresql-15 libpq-dev
 )
 
 lumbrel_install_missing() {

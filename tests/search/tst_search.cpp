@@ -556,6 +556,8 @@ private slots:
     void errorKeepsEarlierEffects_data();
     void errorKeepsEarlierEffects();
     void cancelKeepsEarlierEffects();
+    void cancelEndsServerStatement_data();
+    void cancelEndsServerStatement();
     void serverGoneMidSearch();
     void searchSeesTheGraphAsItBegan();
     void commandInsideTransactionJoinsIt();
@@ -1501,10 +1503,15 @@ void TestSearch::cancelKeepsEarlierEffects() {
         other.open();
         if (phase == SearchProgress::Phase::Connectivity) {
             QCOMPARE(message, QStringLiteral("已取消连通性检测。"));
-            // The flood ran to its end; islink was not emptied.
-            QCOMPARE(count(other, QStringLiteral("select count(*) as n from islink where pa='P1'"
-                                                 " and pb='P1'")),
-                     n - 1);
+            // The flood ran to its end; islink was not emptied. A server ends the statement at
+            // the stop instead, unless it had ended before it was asked: none of its rows then,
+            // never a part of them.
+            const qint64 collapsed = count(other, QStringLiteral("select count(*) as n from islink"
+                                                                 " where pa='P1' and pb='P1'"));
+            if (testsOnServer() && collapsed == 0)
+                QCOMPARE(count(other, QStringLiteral("select count(*) as n from islink")), 0);
+            else
+                QCOMPARE(collapsed, n - 1);
         } else {
             QCOMPARE(message, QStringLiteral("已取消求最短路。"));
             // Told after each iteration, the third time after three waves: P2 to P4 reached
@@ -1524,6 +1531,100 @@ void TestSearch::cancelKeepsEarlierEffects() {
                      1);
         }
     }
+}
+
+void TestSearch::cancelEndsServerStatement_data() {
+    QTest::addColumn<bool>("connectivity");
+    QTest::addColumn<int>("stopAfterMs");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("leftAlone"); // counts the rows the ended statement would write
+
+    QTest::newRow("connectivity check's fill")
+        << true << 300 << QStringLiteral("已取消连通性检测。")
+        << QStringLiteral("select count(*) as n from islink");
+    QTest::newRow("search's copy of the lengths")
+        << false << 0 << QStringLiteral("已取消求最短路。")
+        << QStringLiteral("select count(*) as n from edges where lengthDy is not null");
+}
+
+// On a server the user's stop ends a long statement of the search at once, however long it would
+// run: the user is asked while it runs, it writes none of its rows, and the next search on the
+// same connection runs.
+void TestSearch::cancelEndsServerStatement() {
+    if (!testsOnServer())
+        QSKIP("a file's statement runs to its end: an interrupted write would undo the command");
+    QFETCH(bool, connectivity);
+    QFETCH(int, stopAfterMs);
+    QFETCH(QString, message);
+    QFETCH(QString, leftAlone);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    // A chain long enough for the server to walk it for seconds.
+    constexpr int n = 100000;
+    db.exec(QStringLiteral("insert into points (dprid,Pcode,Pname,Px,Py,isbegin,isend)"
+                           " select 1, 'P'||i, 'P'||i, i, 0, i=1, i=? from generate_series(1,?) i"),
+            {n, n});
+    db.exec(QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,length)"
+                           " select 1, 'P'||i||'P'||(i+1), 'P'||i, 'P'||(i+1), TRUE, 1"
+                           " from generate_series(1,?) i"),
+            {n - 1});
+    db.exec(QStringLiteral("analyze"));
+
+    // Lets the search run for a while, then says stop.
+    struct StopAfterWhile final : SearchProgress {
+        QElapsedTimer clock;
+        int stopAfterMs = 0;
+        qint64 firstAsked = -1;
+        qint64 stopped = -1;
+        bool reached(Phase, qint64) override {
+            if (firstAsked < 0)
+                firstAsked = clock.elapsed();
+            if (clock.elapsed() < stopAfterMs)
+                return true;
+            if (stopped < 0)
+                stopped = clock.elapsed();
+            return false;
+        }
+    } stop;
+    stop.stopAfterMs = stopAfterMs;
+    {
+        WaveSearch search(db, ProjectId::User);
+        QVERIFY(search.findBegin() && search.findEnd());
+        search.setProgress(&stop);
+        QString told;
+        stop.clock.start();
+        try {
+            if (connectivity)
+                search.checkConnected();
+            else
+                search.findRoute(LengthMode::HandEntered);
+        } catch (const SearchCancelled& error) {
+            told = error.message();
+        }
+        const qint64 ended = stop.clock.elapsed();
+        QCOMPARE(told, message);
+        QVERIFY2(stop.firstAsked >= 0 && stop.firstAsked < 250,
+                 qPrintable(QStringLiteral("first asked after %1 ms").arg(stop.firstAsked)));
+        QVERIFY2(
+            ended - stop.stopped < 1000,
+            qPrintable(QStringLiteral("ended %1 ms after the stop").arg(ended - stop.stopped)));
+    }
+    Database other(dir.store());
+    other.open();
+    QCOMPARE(count(other, leftAlone), 0);
+
+    // The program goes on: a search of a short chain on the same connection.
+    db.exec(
+        QStringLiteral("delete from edges where dprid=1 and Pcode1 not in ('P1','P2','P3','P4')"));
+    db.exec(QStringLiteral("delete from points where dprid=1 and Pcode not in "
+                           "('P1','P2','P3','P4','P5')"));
+    db.exec(QStringLiteral("update points set isend=(Pcode='P5')"));
+    WaveSearch search(db, ProjectId::User);
+    QVERIFY(search.findBegin() && search.findEnd());
+    QVERIFY(search.checkConnected());
+    QCOMPARE(search.findRoute(LengthMode::HandEntered).value_or(RouteReport{}).message(),
+             QStringLiteral("总长度：4\n\rP1--P2--P3--P4--P5"));
 }
 
 // The server ends the search's connection while the wave runs (as a restart does): the message

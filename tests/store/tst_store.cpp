@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "generation.h"
 #include "projectrows.h"
+#include "statementprogress.h"
 #include "storeerror.h"
 #include "storename.h"
 #include "testsupport.h"
@@ -90,6 +91,7 @@ private slots:
     void serverDatabaseOfAnotherShapeIsLeftAlone();
     void serverFailuresAreExplained_data();
     void serverFailuresAreExplained();
+    void watchedStatementsLeaveTheCommandGoing();
 };
 
 void TestStore::createdStoreMeetsInvariants() {
@@ -843,6 +845,64 @@ void TestStore::serverFailuresAreExplained() {
     DataSet points(again);
     points.open(QStringLiteral("select count(*) as n from points where dprid=2"));
     QCOMPARE(points.integer(QStringLiteral("n")), 12);
+}
+
+// A watched statement inside a command: its bound values and rows are the engine's as for any
+// statement; one that fails, or on a server one the caller stops, changes nothing and leaves the
+// command going, with what ran before it kept.
+void TestStore::watchedStatementsLeaveTheCommandGoing() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    Transaction command(db);
+    db.exec(QStringLiteral("update points set memo='before' where dprid=2"));
+    {
+        StatementProgress watch(db, [] { return true; });
+        const auto rows = watch.run(
+            QStringLiteral("select count(*), ?, ?, ? from points where dprid=? and memo=?"),
+            {QStringLiteral("点"), QVariant(), 7, 2, QStringLiteral("before")});
+        QVERIFY(rows && rows->size() == 1);
+        const QVariantList& row = rows->front();
+        QCOMPARE(row.size(), 4);
+        QCOMPARE(row.at(0).toInt(), 12);
+        QCOMPARE(row.at(1).toString(), QStringLiteral("点"));
+        QVERIFY(row.at(2).isNull());
+        QCOMPARE(row.at(3).toInt(), 7);
+        QVERIFY(!watch.cancelled());
+
+        QString failure;
+        try {
+            watch.run(QStringLiteral("insert into no_such_table values (?)"), {1});
+        } catch (const StoreError& error) {
+            failure = error.message();
+        }
+        QVERIFY2(failure.contains(QStringLiteral("no_such_table")), qPrintable(failure));
+    }
+    if (testsOnServer()) {
+        QElapsedTimer clock;
+        clock.start();
+        qint64 stopped = -1;
+        StatementProgress watch(db, [&] {
+            if (clock.elapsed() < 100)
+                return true;
+            stopped = clock.elapsed();
+            return false;
+        });
+        QVERIFY(!watch.run(QStringLiteral("select pg_sleep(?)"), {30}));
+        QVERIFY(watch.cancelled());
+        QVERIFY2(stopped >= 0 && clock.elapsed() - stopped < 1000,
+                 qPrintable(
+                     QStringLiteral("ended %1 ms after the stop").arg(clock.elapsed() - stopped)));
+    }
+    db.exec(QStringLiteral("update points set Pname=memo where dprid=2"));
+    command.commit();
+
+    RawConnection other(dir.store());
+    QSqlQuery kept(other.connection());
+    QVERIFY(kept.exec(QStringLiteral("select count(*) from points where dprid=2 and memo='before'"
+                                     " and Pname='before'")));
+    QVERIFY(kept.next());
+    QCOMPARE(kept.value(0).toInt(), 12);
 }
 
 QTEST_GUILESS_MAIN(TestStore)
