@@ -1,9 +1,11 @@
 #include "wavesearch.h"
 
 #include "connectivity.h"
+#include "database.h"
 #include "lengthcalc.h"
 #include "pathties.h"
 #include "searchrules.h"
+#include "storeerror.h"
 #include "transaction.h"
 
 #include <QElapsedTimer>
@@ -176,10 +178,30 @@ void WaveSearch::runInStore() {
     constexpr qint64 BatchMs = 100;
     constexpr int MostIterations = 1 << 16;
     int limit = 1;
+    bool narrowing = false; // a batch failed: batches shrink to the iteration that fails
     QElapsedTimer timer;
     while (m_step == Step::Running) {
         timer.start();
-        const WaveIterations batch = m_statements.runIterations(m_endCode, m_clock, limit);
+        WaveIterations batch;
+        try {
+            batch = m_statements.runIterations(m_endCode, m_clock, limit);
+        } catch (const StoreError&) {
+            // A statement of the batch failed, and the store undid the batch alone. Halved
+            // batches keep the iterations before the failing one; that one runs statement by
+            // statement, so that what ran before its failed statement is kept as everywhere
+            // else, and the failure ends the search with its own error. A failure that does not
+            // come again (a time limit on the long batch, say) lets the search go on.
+            if (!m_db.lastFailureUndone())
+                throw;
+            narrowing = true;
+            if (limit > 1) {
+                limit /= 2;
+                continue;
+            }
+            processNextWave();
+            narrowing = false;
+            continue;
+        }
         m_iterations += batch.iterations;
         m_reached += batch.reached;
         m_clock = batch.clock;
@@ -194,7 +216,7 @@ void WaveSearch::runInStore() {
             break;
         case WaveIterations::Outcome::Running:
             reportProgress();
-            if (timer.elapsed() < BatchMs / 2 && limit < MostIterations)
+            if (!narrowing && timer.elapsed() < BatchMs / 2 && limit < MostIterations)
                 limit *= 2;
             break;
         }

@@ -1365,9 +1365,6 @@ void TestSearch::errorKeepsEarlierEffects_data() {
 }
 
 void TestSearch::errorKeepsEarlierEffects() {
-    // A server ends the whole transaction at a failed statement: keeping what ran before needs a
-    // savepoint per statement there, not yet made.
-    SKIP_ON_SERVER();
     QFETCH(bool, handEntered);
     QFETCH(QString, failing);
     QFETCH(QStringList, kept);
@@ -1384,13 +1381,25 @@ void TestSearch::errorKeepsEarlierEffects() {
     db.exec(QStringLiteral("insert into islink (pa,pb) values ('X','Y')"));
     db.exec(QStringLiteral("create table hits (n integer)"));
     db.exec(QStringLiteral("insert into hits values (0)"));
-    db.exec(QStringLiteral("create trigger failing ") + failing +
-            QStringLiteral(" begin update hits set n=n+1;"
-                           " select raise(abort, 'third row refused') where (select n from hits)=3;"
-                           " end"));
+    if (testsOnServer()) {
+        db.exec(QStringLiteral("create function failing() returns trigger language plpgsql as"
+                               " $$ begin update hits set n=n+1;"
+                               " if (select n from hits)=3 then"
+                               " raise exception 'third row refused'; end if;"
+                               " return null; end $$"));
+        db.exec(QStringLiteral("create trigger failing ") + failing +
+                QStringLiteral(" for each row execute function failing()"));
+    } else {
+        db.exec(QStringLiteral("create trigger failing ") + failing +
+                QStringLiteral(" begin update hits set n=n+1;"
+                               " select raise(abort, 'third row refused') where (select n from "
+                               "hits)=3;"
+                               " end"));
+    }
     dialogs.messages.clear();
     form.findChild<QPushButton*>(QStringLiteral("Button11"))->click();
-    QCOMPARE(dialogs.messages.last(), QStringLiteral("third row refused"));
+    QVERIFY2(tellsStoreError(dialogs.messages.last(), QStringLiteral("third row refused")),
+             qPrintable(dialogs.messages.last()));
     QVERIFY(!dialogs.messages.contains(QStringLiteral("OK")));
 
     // Committed: another connection sees what ran before the error, and may write at once.

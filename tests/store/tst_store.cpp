@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -74,6 +75,7 @@ private slots:
     void appendEditPost();
     void lockedStoreIsWaitedFor();
     void transactionsNest();
+    void failedStatementLeavesTheOthers();
     void outermostTransactionTakesWriteLock();
     void readersDoNotFailReplacement();
     void cancelledReplacementChangesNothing_data();
@@ -402,6 +404,66 @@ void TestStore::transactionsNest() {
     db.exec(add, {QStringLiteral("i")});
     next.commit();
     QCOMPARE(rows(), QStringLiteral("a,c,e,i"));
+}
+
+// A statement the store refuses undoes itself alone, on both engines: a command that keeps what
+// ran keeps the statements before and after it, an all-or-nothing part still ends undone.
+void TestStore::failedStatementLeavesTheOthers() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    refuseInStore(db, QStringLiteral("path"), QStringLiteral("INSERT"), QStringLiteral("refused"),
+                  QStringLiteral("NEW.pcode='x'"));
+    const QString add = QStringLiteral("insert into path (pcode) values (?)");
+    const auto refused = [&](const std::function<void()>& statement) {
+        try {
+            statement();
+        } catch (const StoreError& error) {
+            return tellsStoreError(error.message(), QStringLiteral("refused"));
+        }
+        return false;
+    };
+    const auto addRefused = [&] { db.exec(add, {QStringLiteral("x")}); };
+    DataSet query(db);
+    {
+        Transaction command(db, OnError::KeepWhatRan);
+        db.exec(add, {QStringLiteral("a")});
+        QVERIFY(refused(addRefused));
+        // The same statement prepared elsewhere, and a row posted.
+        QVERIFY(refused([&] { query.execute(add, {QStringLiteral("x")}); }));
+        query.execute(add, {QStringLiteral("b")});
+        query.open(QStringLiteral("select * from path where id<0"));
+        query.append();
+        query.setField(QStringLiteral("pcode"), QStringLiteral("c"));
+        query.post();
+        {
+            // An all-or-nothing part: undone as a whole, the command goes on after it.
+            Transaction part(db);
+            db.exec(add, {QStringLiteral("d")});
+            QVERIFY(refused(addRefused));
+        }
+        {
+            // A part that keeps what ran, left without a commit after the error.
+            Transaction part(db, OnError::KeepWhatRan);
+            db.exec(add, {QStringLiteral("e")});
+            QVERIFY(refused(addRefused));
+        }
+        db.exec(add, {QStringLiteral("f")});
+        command.commit();
+    }
+    {
+        Transaction all(db);
+        db.exec(add, {QStringLiteral("g")});
+        QVERIFY(refused(addRefused));
+    }
+    Database other(dir.store());
+    other.open();
+    DataSet rows(other);
+    rows.open(QStringLiteral("select pcode from path order by id"));
+    QStringList kept;
+    for (rows.first(); !rows.eof(); rows.next())
+        kept << rows.text(QStringLiteral("pcode"));
+    QCOMPARE(kept.join(QLatin1Char(',')), QStringLiteral("a,b,c,e,f"));
 }
 
 void TestStore::outermostTransactionTakesWriteLock() {
