@@ -372,9 +372,12 @@ void Database::openServer() {
                 connection.setPort(m_name.port);
             connection.setUserName(m_name.user);
             connection.setDatabaseName(m_name.database);
+            // A row another program's transaction holds is waited for as long as a file's lock.
             connection.setConnectOptions(
-                QStringLiteral("connect_timeout=%1;application_name=lumbrel")
-                    .arg(ConnectTimeoutSeconds));
+                QStringLiteral("connect_timeout=%1;application_name=lumbrel;"
+                               "options='-c lock_timeout=%2'")
+                    .arg(ConnectTimeoutSeconds)
+                    .arg(BusyTimeoutMs));
             if (!connection.open()) {
                 failure = QStringLiteral("无法连接数据库“%1”：%2")
                               .arg(shown, sqlErrorText(connection.lastError()));

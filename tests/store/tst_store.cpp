@@ -845,6 +845,8 @@ void TestStore::serverFailuresAreExplained_data() {
     QTest::newRow("server gone") << QStringLiteral("gone") << QStringLiteral("连接中断");
     QTest::newRow("conflicting edit")
         << QStringLiteral("conflict") << QStringLiteral("另一个程序同时修改了同样的数据");
+    QTest::newRow("row held by another")
+        << QStringLiteral("held") << QStringLiteral("正被另一个程序修改");
 }
 
 // Each failure is the server's own, met the way a user meets it; the text shown names the cause
@@ -881,6 +883,17 @@ void TestStore::serverFailuresAreExplained() {
                                              " and pid <> pg_backend_pid()"))
                          .isValid());
             db.exec(QStringLiteral("update points set memo='x' where dprid=2"));
+        } else if (failure == QLatin1String("held")) {
+            // The other program's transaction holds the rows for longer than a write waits for
+            // them (the limit keeps this test from waiting for ever).
+            Database db;
+            db.open();
+            Database other;
+            other.open();
+            other.exec(QStringLiteral("set statement_timeout = 30000"));
+            Transaction holding(db);
+            db.exec(QStringLiteral("update points set memo='mine' where dprid=2"));
+            other.exec(QStringLiteral("update points set memo='other' where dprid=2"));
         } else {
             Database db;
             db.open();
