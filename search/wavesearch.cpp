@@ -24,6 +24,7 @@ bool WaveSearch::checkConnected() {
 }
 
 void WaveSearch::reset(LengthMode mode) {
+    m_statements.holdRows();
     refuseMissingEnds(m_db, m_dprid, m_beginCode, m_endCode);
     m_statements.resetStatus();
     m_mode = mode;

@@ -161,6 +161,15 @@ void floodIslink(Database& db, const QString& beginCode, const QString& code) {
 WaveStatements::WaveStatements(Database& db, ProjectId dprid)
     : m_db(db), m_project(dprid), m_once(db) {}
 
+void WaveStatements::holdRows() {
+    if (m_db.dialect() != Database::Dialect::Postgres)
+        return;
+    m_once.open(QStringLiteral(
+        "select (select count(*) from (select 1 from edges for no key update) as e)"
+        " + (select count(*) from (select 1 from points for no key update) as p) as n"));
+    m_once.close();
+}
+
 void WaveStatements::resetStatus() {
     m_once.execute(QStringLiteral("update edges set status=0 where status is distinct from 0"));
     m_once.execute(QStringLiteral("update points set status=0 where status is distinct from 0"));
