@@ -32,9 +32,8 @@ QSqlQuery& PreparedStatement::run(Database& db, const QString& sql, const QVaria
             throw db.failedStatement(m_query->lastError());
         return *m_query;
     }
-    QSqlDatabase connection = db.connection();
     db.beforeStatement(); // a server runs the preparation too
-    if (!prepare(connection, sql))
+    if (!prepare(db, sql))
         throw db.failedStatement(m_query->lastError());
     for (int i = 0; i < values.size(); ++i)
         m_query->bindValue(i, values.at(i));
@@ -44,15 +43,15 @@ QSqlQuery& PreparedStatement::run(Database& db, const QString& sql, const QVaria
 }
 
 QSqlQuery& PreparedStatement::get(Database& db, const QString& sql) {
-    if (!prepare(db.connection(), sql))
+    if (!prepare(db, sql))
         throw StoreError(m_query->lastError());
     return *m_query;
 }
 
-bool PreparedStatement::prepare(const QSqlDatabase& connection, const QString& sql) {
+bool PreparedStatement::prepare(Database& db, const QString& sql) {
     if (m_query && m_text == sql)
         return true;
-    m_query = std::make_unique<QSqlQuery>(connection);
+    m_query = std::make_unique<QSqlQuery>(db.connection());
     m_query->setForwardOnly(true);
     m_text.clear();
     if (!m_query->prepare(sql))

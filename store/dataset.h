@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -20,8 +19,8 @@ public:
     QSqlQuery& run(Database& db, const QString& sql, const QVariantList& values);
 
 private:
-    // Prepares `sql` on `connection` unless it is the statement kept; answers whether it could.
-    bool prepare(const QSqlDatabase& connection, const QString& sql);
+    // Prepares `sql` unless it is the statement kept; answers whether it could.
+    bool prepare(Database& db, const QString& sql);
 
     std::unique_ptr<QSqlQuery> m_query;
     QString m_text;
