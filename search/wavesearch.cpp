@@ -1,10 +1,12 @@
 #include "wavesearch.h"
 
 #include "connectivity.h"
+#include "database.h"
 #include "lengthcalc.h"
 #include "pathties.h"
 #include "searchrules.h"
 #include "statementprogress.h"
+#include "storeerror.h"
 #include "transaction.h"
 
 #include <QElapsedTimer>
@@ -23,6 +25,7 @@ bool WaveSearch::checkConnected() {
 }
 
 void WaveSearch::reset(LengthMode mode) {
+    m_statements.holdRows();
     refuseMissingEnds(m_db, m_dprid, m_beginCode, m_endCode);
     // The writes over a large project's every row: a server asks the user while they run, and a
     // stop ends them, what ran before kept.
@@ -198,6 +201,7 @@ void WaveSearch::runInStore() {
     constexpr qint64 BatchMs = 1000;
     constexpr int MostIterations = 1 << 16;
     int limit = 1;
+    bool narrowing = false; // a batch failed: batches shrink to the iteration that fails
     QElapsedTimer timer;
     StatementProgress::StillWanted stillWanted;
     if (m_progress)
@@ -207,8 +211,27 @@ void WaveSearch::runInStore() {
     while (m_step == Step::Running) {
         timer.start();
         StatementProgress watch(m_db, stillWanted);
-        const WaveIterations batch =
-            m_statements.runIterations(m_endCode, m_clock, limit, m_progress ? &watch : nullptr);
+        WaveIterations batch;
+        try {
+            batch = m_statements.runIterations(m_endCode, m_clock, limit,
+                                               m_progress ? &watch : nullptr);
+        } catch (const StoreError&) {
+            // A statement of the batch failed, and the store undid the batch alone. Halved
+            // batches keep the iterations before the failing one; that one runs statement by
+            // statement, so that what ran before its failed statement is kept as everywhere
+            // else, and the failure ends the search with its own error. A failure that does not
+            // come again (a time limit on the long batch, say) lets the search go on.
+            if (!m_db.lastFailureUndone())
+                throw;
+            narrowing = true;
+            if (limit > 1) {
+                limit /= 2;
+                continue;
+            }
+            processNextWave();
+            narrowing = false;
+            continue;
+        }
         if (batch.outcome == WaveIterations::Outcome::Cancelled)
             throw SearchCancelled(SearchProgress::Phase::Wave);
         m_iterations += batch.iterations;
@@ -226,7 +249,7 @@ void WaveSearch::runInStore() {
         case WaveIterations::Outcome::Cancelled: // thrown above
         case WaveIterations::Outcome::Running:
             reportProgress();
-            if (timer.elapsed() < BatchMs / 2 && limit < MostIterations)
+            if (!narrowing && timer.elapsed() < BatchMs / 2 && limit < MostIterations)
                 limit *= 2;
             break;
         }

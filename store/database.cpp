@@ -195,6 +195,11 @@ QString savepointName(int depth) {
     return QStringLiteral("lumbrel_%1").arg(depth);
 }
 
+// The savepoint before each statement of the level `depth` that keeps what ran.
+QString statementSavepointName(int depth) {
+    return QStringLiteral("lumbrel_statement_%1").arg(depth);
+}
+
 } // namespace
 
 Database::Database() : Database(defaultStore()) {}
@@ -222,6 +227,8 @@ void Database::close() {
     m_open = false;
     m_depth = 0;
     m_undoFailed = false;
+    m_levels.clear();
+    m_lastFailureUndone = false;
 }
 
 void Database::create(const QString& fileName) {
@@ -322,9 +329,12 @@ void Database::openServer() {
                 connection.setPort(m_name.port);
             connection.setUserName(m_name.user);
             connection.setDatabaseName(m_name.database);
+            // A row another program's transaction holds is waited for as long as a file's lock.
             connection.setConnectOptions(
-                QStringLiteral("connect_timeout=%1;application_name=lumbrel")
-                    .arg(ConnectTimeoutSeconds));
+                QStringLiteral("connect_timeout=%1;application_name=lumbrel;"
+                               "options='-c lock_timeout=%2'")
+                    .arg(ConnectTimeoutSeconds)
+                    .arg(BusyTimeoutMs));
             if (!connection.open()) {
                 failure = QStringLiteral("无法连接数据库“%1”：%2")
                               .arg(shown, sqlErrorText(connection.lastError()));
@@ -426,11 +436,12 @@ void Database::run(QSqlQuery& query, const QVariantList& values) {
 
 int Database::exec(const QString& sql, const QVariantList& values) {
     QSqlDatabase db = connection();
+    beforeStatement();
     if (values.isEmpty() && !canPrepare(sql)) {
         // A server prepares only statements that read or change rows; the rest run as they are.
         QSqlQuery query(db);
         if (!query.exec(sql))
-            throw StoreError(query.lastError());
+            throw failedStatement(query.lastError());
         return query.numRowsAffected();
     }
     auto found = m_statements.find(sql);
@@ -438,7 +449,7 @@ int Database::exec(const QString& sql, const QVariantList& values) {
         QSqlQuery query(db);
         query.setForwardOnly(true);
         if (!query.prepare(sql))
-            throw StoreError(query.lastError());
+            throw failedStatement(query.lastError());
         found = m_statements.insert(sql, query);
     }
     QSqlQuery& query = found.value();
@@ -449,11 +460,11 @@ int Database::exec(const QString& sql, const QVariantList& values) {
     const QSqlError error = query.lastError();
     query.finish();
     if (!done)
-        throw StoreError(error);
+        throw failedStatement(error);
     return changed;
 }
 
-QString Database::beginNested() {
+QString Database::beginNested(OnError onError) {
     QSqlDatabase db = connection();
     // The outermost one takes the write lock at once (waiting for another program as any
     // statement does), so none of its statements can find its reads overtaken by another's write.
@@ -465,7 +476,43 @@ QString Database::beginNested() {
                                    QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"))
                          : QStringLiteral("SAVEPOINT ") + name);
     ++m_depth;
+    m_levels.push_back({onError == OnError::KeepWhatRan});
     return name;
+}
+
+void Database::beforeStatement() {
+    if (!m_name.server || m_levels.empty() || !m_levels.back().keepsWhatRan)
+        return;
+    Level& level = m_levels.back();
+    const StatementSavepoint before = std::exchange(level.savepoint, StatementSavepoint::Passed);
+    if (before == StatementSavepoint::Clean)
+        return; // nothing ran since it was taken
+    const QString name = statementSavepointName(int(m_levels.size()));
+    // One round trip: the savepoint of the statement before is released as this one is taken.
+    // One that cannot be taken (the connection broke) leaves the statement to fail on its own.
+    QSqlQuery savepoint(QSqlDatabase::database(m_connectionName, false));
+    if (!savepoint.exec(before == StatementSavepoint::Passed
+                            ? QStringLiteral("RELEASE SAVEPOINT %1; SAVEPOINT %1").arg(name)
+                            : QStringLiteral("SAVEPOINT %1").arg(name)))
+        level.savepoint = StatementSavepoint::None;
+}
+
+StoreError Database::failedStatement(const QSqlError& error) {
+    m_lastFailureUndone = false;
+    if (m_name.server && !m_levels.empty() &&
+        m_levels.back().savepoint == StatementSavepoint::Passed) {
+        Level& level = m_levels.back();
+        QSqlQuery undo(QSqlDatabase::database(m_connectionName, false));
+        if (undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") +
+                      statementSavepointName(int(m_levels.size())))) {
+            level.savepoint = StatementSavepoint::Clean;
+            // A cancelled statement is not run again: its cancel stands.
+            m_lastFailureUndone = error.nativeErrorCode() != QLatin1String("57014");
+        } else {
+            level.savepoint = StatementSavepoint::None;
+        }
+    }
+    return StoreError(error);
 }
 
 // A large command (a search of a city) leaves its whole write in the log; once committed, the log
@@ -497,6 +544,8 @@ void Database::endNested(bool keep) {
     if (m_depth == 0)
         return;
     --m_depth;
+    if (!m_levels.empty())
+        m_levels.pop_back();
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (m_depth == 0) {
         const bool undoFailed = std::exchange(m_undoFailed, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storeerror.h"
 #include "storename.h"
 #include "transaction.h"
 
@@ -9,6 +10,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <vector>
 
 // The program's one connection to the graph store: an SQLite file (by default in the working
 // directory) or a database on a PostgreSQL server (see StoreName).
@@ -83,13 +85,31 @@ public:
 
     // Transactions nest: the outermost one begins and ends a transaction of the engine, each one
     // inside it is a savepoint. Used by Transaction; answers the savepoint's name for an inner
-    // one, an empty text for the outermost.
-    QString beginNested();
+    // one, an empty text for the outermost. `onError` is what the level does with its statements
+    // when an error ends it.
+    QString beginNested(OnError onError = OnError::UndoAll);
     // Ends the innermost open one, keeping (`keep`) or undoing its statements. Throws StoreError
     // when the engine refuses; the level is closed all the same, in the engine as in the count.
     // A level whose statements could not be undone leaves its enclosing transaction unable to
     // keep anything: the outermost one then ends undone, and says so.
     void endNested(bool keep);
+
+    // A failed statement on a server ends its whole transaction, where a file's engine undoes the
+    // statement alone. So that a level that keeps what ran (OnError::KeepWhatRan) keeps the
+    // statements before the failed one on a server too, each statement there runs after a
+    // savepoint of its own: beforeStatement() takes it (once the statement before has run, in
+    // the same round trip that releases that one's), failedStatement() goes back to it and
+    // answers the error to throw. Elsewhere they do nothing. Run by every statement that exec(),
+    // PreparedStatement and DataSet run.
+    void beforeStatement();
+    StoreError failedStatement(const QSqlError& error);
+    // Whether the statement that failed last was undone on its own and its transaction goes on,
+    // so that its work may be run again in smaller steps: false when it was not run after a
+    // savepoint, when it was cancelled, or when the connection broke.
+    bool lastFailureUndone() const { return m_lastFailureUndone; }
+    // Said by a caller that ran a failed statement under a savepoint of its own, which it undoes
+    // alone: lastFailureUndone() then answers `undone`.
+    void markFailureUndone(bool undone) { m_lastFailureUndone = undone; }
 
 private:
     // Another program's lock is waited for this long before a statement fails.
@@ -113,4 +133,13 @@ private:
     bool m_open = false;
     int m_depth = 0;           // transactions open on the connection
     bool m_undoFailed = false; // an inner level's undo failed in the open transaction
+    // Per open level, innermost last: whether it keeps what ran, and on a server the state of its
+    // statements' savepoint (see beforeStatement()).
+    enum class StatementSavepoint : char { None, Clean, Passed };
+    struct Level {
+        bool keepsWhatRan = false;
+        StatementSavepoint savepoint = StatementSavepoint::None;
+    };
+    std::vector<Level> m_levels;
+    bool m_lastFailureUndone = false;
 };

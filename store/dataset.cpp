@@ -27,28 +27,37 @@ QSqlQuery& PreparedStatement::run(Database& db, const QString& sql, const QVaria
         m_query = std::make_unique<QSqlQuery>(db.connection());
         m_query->setForwardOnly(true);
         m_text.clear();
+        db.beforeStatement();
         if (!m_query->exec(sql))
-            throw StoreError(m_query->lastError());
+            throw db.failedStatement(m_query->lastError());
         return *m_query;
     }
-    QSqlQuery& query = get(db, sql);
+    db.beforeStatement(); // a server runs the preparation too
+    if (!prepare(db, sql))
+        throw db.failedStatement(m_query->lastError());
     for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
-    if (!query.exec())
-        throw StoreError(query.lastError());
-    return query;
+        m_query->bindValue(i, values.at(i));
+    if (!m_query->exec())
+        throw db.failedStatement(m_query->lastError());
+    return *m_query;
 }
 
 QSqlQuery& PreparedStatement::get(Database& db, const QString& sql) {
-    if (!m_query || m_text != sql) {
-        m_query = std::make_unique<QSqlQuery>(db.connection());
-        m_query->setForwardOnly(true);
-        m_text.clear();
-        if (!m_query->prepare(sql))
-            throw StoreError(m_query->lastError());
-        m_text = sql;
-    }
+    if (!prepare(db, sql))
+        throw StoreError(m_query->lastError());
     return *m_query;
+}
+
+bool PreparedStatement::prepare(Database& db, const QString& sql) {
+    if (m_query && m_text == sql)
+        return true;
+    m_query = std::make_unique<QSqlQuery>(db.connection());
+    m_query->setForwardOnly(true);
+    m_text.clear();
+    if (!m_query->prepare(sql))
+        return false;
+    m_text = sql;
+    return true;
 }
 
 void DataSet::open(const QString& sql, const QVariantList& values) {

@@ -19,6 +19,9 @@ public:
     QSqlQuery& run(Database& db, const QString& sql, const QVariantList& values);
 
 private:
+    // Prepares `sql` unless it is the statement kept; answers whether it could.
+    bool prepare(Database& db, const QString& sql);
+
     std::unique_ptr<QSqlQuery> m_query;
     QString m_text;
 };

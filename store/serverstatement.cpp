@@ -179,3 +179,8 @@ ServerRun runOnServer(Database& db, const QString& sql, const QVariantList& valu
     }
     return run;
 }
+
+bool serverConnectionUp(Database& db) {
+    PGconn* connection = serverHandle(db);
+    return connection && PQstatus(connection) == CONNECTION_OK;
+}

@@ -30,3 +30,7 @@ struct ServerRun {
 // before. Throws StoreError when the statement fails for another reason than the cancel.
 ServerRun runOnServer(Database& db, const QString& sql, const QVariantList& values,
                       const std::function<bool()>& stillWanted);
+
+// Whether the server connection beneath `db` is still there: after a failed statement, whether
+// rolling back to a savepoint can leave the transaction going.
+bool serverConnectionUp(Database& db);

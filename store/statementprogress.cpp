@@ -3,6 +3,7 @@
 #include "database.h"
 #include "enginehandle.h"
 #include "serverstatement.h"
+#include "storeerror.h"
 
 #include <QSqlRecord>
 #include <sqlite3.h>
@@ -50,10 +51,19 @@ std::optional<std::vector<QVariantList>>
 StatementProgress::runOnServerWatched(const QString& sql, const QVariantList& values) {
     // A savepoint of its own, so that the statement the server ends leaves the transaction going.
     Transaction statement(m_db, OnError::UndoAll);
-    ServerRun run = runOnServer(m_db, sql, values, [this] {
-        tick(this);
-        return !m_cancelled;
-    });
+    ServerRun run;
+    try {
+        run = runOnServer(m_db, sql, values, [this] {
+            tick(this);
+            return !m_cancelled;
+        });
+    } catch (const StoreError&) {
+        // The statement failed (a cancel is no failure here): undone alone as the savepoint rolls
+        // back, its work may be run again in smaller steps, as after any failed statement of a
+        // command that keeps what ran.
+        m_db.markFailureUndone(serverConnectionUp(m_db));
+        throw;
+    }
     switch (run.outcome) {
     case ServerRun::Outcome::NotSent: {
         // Run as any statement, in one piece; the caller is asked once it has ended.

@@ -97,6 +97,10 @@ QString serverExplanation(const QSqlError& error, const QString& words) {
     const QString state = error.nativeErrorCode();
     if (state.startsWith(QLatin1String("23")))
         return {}; // the words of the schema's own check, told as they are
+    if (state == QLatin1String("55P03"))
+        return QStringLiteral(
+            "这些数据正被另一个程序修改（例如它正在求最短路），等了一会儿仍未完成，"
+            "这次的操作没有完成。请稍后再试。");
     if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
         return QStringLiteral("另一个程序同时修改了同样的数据，这次的修改没有写入。"
                               "请重新读取数据后再试一次。");

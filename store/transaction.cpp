@@ -4,7 +4,7 @@
 #include "storeerror.h"
 
 Transaction::Transaction(Database& db, OnError onError) : m_db(db), m_onError(onError) {
-    m_db.beginNested();
+    m_db.beginNested(onError);
 }
 
 Transaction::~Transaction() {

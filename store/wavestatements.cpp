@@ -216,6 +216,15 @@ bool WaveStatements::runWatched(std::initializer_list<QString> statements,
     return true;
 }
 
+void WaveStatements::holdRows() {
+    if (m_db.dialect() != Database::Dialect::Postgres)
+        return;
+    m_once.open(QStringLiteral(
+        "select (select count(*) from (select 1 from edges for no key update) as e)"
+        " + (select count(*) from (select 1 from points for no key update) as p) as n"));
+    m_once.close();
+}
+
 bool WaveStatements::resetStatus(const StillWanted& stillWanted) {
     if (m_db.dialect() == Database::Dialect::Postgres) {
         m_edgeStatusPending = true; // written with the lengths, see copyLengths()

@@ -96,6 +96,12 @@ public:
     // Answers true to let a long write go on, false when the user asks to stop it.
     using StillWanted = std::function<bool()>;
 
+    // On a server, holds every point and edge row for the open transaction, so that another
+    // program's write of a row the wave only reaches later waits for the search (or gives up,
+    // told in Chinese) instead of making the search's own write of it fail. Run first in the
+    // search's transaction, it holds the rows as the search sees them. A file is held whole by
+    // its write transaction already.
+    void holdRows();
     // `status` 0 on every point and edge of both projects; rows that already hold it are not
     // rewritten, which spares a large project's unconnected edges a write on every search. On a
     // server the edges' part is written by copyLengths(), with their lengths, or by

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "dataset.h"
 #include "distancematrixwindow.h"
+#include "graphedits.h"
 #include "lengthcalc.h"
 #include "lineitem.h"
 #include "memorysearch.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QHash>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -560,6 +562,7 @@ private slots:
     void cancelEndsServerStatement();
     void serverGoneMidSearch();
     void searchSeesTheGraphAsItBegan();
+    void twoProgramsSearchAndEdit();
     void commandInsideTransactionJoinsIt();
     void lengthsWrittenOnlyWhereTheyChange_data();
     void lengthsWrittenOnlyWhereTheyChange();
@@ -1427,9 +1430,6 @@ void TestSearch::errorKeepsEarlierEffects_data() {
 }
 
 void TestSearch::errorKeepsEarlierEffects() {
-    // A server ends the whole transaction at a failed statement: keeping what ran before needs a
-    // savepoint per statement there, not yet made.
-    SKIP_ON_SERVER();
     QFETCH(bool, handEntered);
     QFETCH(QString, failing);
     QFETCH(QStringList, kept);
@@ -1446,13 +1446,25 @@ void TestSearch::errorKeepsEarlierEffects() {
     db.exec(QStringLiteral("insert into islink (pa,pb) values ('X','Y')"));
     db.exec(QStringLiteral("create table hits (n integer)"));
     db.exec(QStringLiteral("insert into hits values (0)"));
-    db.exec(QStringLiteral("create trigger failing ") + failing +
-            QStringLiteral(" begin update hits set n=n+1;"
-                           " select raise(abort, 'third row refused') where (select n from hits)=3;"
-                           " end"));
+    if (testsOnServer()) {
+        db.exec(QStringLiteral("create function failing() returns trigger language plpgsql as"
+                               " $$ begin update hits set n=n+1;"
+                               " if (select n from hits)=3 then"
+                               " raise exception 'third row refused'; end if;"
+                               " return null; end $$"));
+        db.exec(QStringLiteral("create trigger failing ") + failing +
+                QStringLiteral(" for each row execute function failing()"));
+    } else {
+        db.exec(QStringLiteral("create trigger failing ") + failing +
+                QStringLiteral(" begin update hits set n=n+1;"
+                               " select raise(abort, 'third row refused') where (select n from "
+                               "hits)=3;"
+                               " end"));
+    }
     dialogs.messages.clear();
     form.findChild<QPushButton*>(QStringLiteral("Button11"))->click();
-    QCOMPARE(dialogs.messages.last(), QStringLiteral("third row refused"));
+    QVERIFY2(tellsStoreError(dialogs.messages.last(), QStringLiteral("third row refused")),
+             qPrintable(dialogs.messages.last()));
     QVERIFY(!dialogs.messages.contains(QStringLiteral("OK")));
 
     // Committed: another connection sees what ran before the error, and may write at once.
@@ -1719,6 +1731,77 @@ void TestSearch::searchSeesTheGraphAsItBegan() {
                               "select count(*) as n from edges where dprid=1 and ecode='P3P5'")),
              1);
     QCOMPARE(search(nullptr), QStringLiteral("总长度：21\n\rP1--P2--P3--P5"));
+}
+
+// Runs `whileSearching` once the search program says it is mid-search, lets it go on, and
+// answers its last line ("route " or "error " and the decoded text) once it has ended.
+QString searchProgramOutcome(QProcess& program, const std::function<void()>& whileSearching) {
+    const auto line = [&program] {
+        while (!program.canReadLine())
+            if (!program.waitForReadyRead(30000))
+                return QString();
+        return QString::fromUtf8(program.readLine()).trimmed();
+    };
+    if (line() != QLatin1String("searching"))
+        return QStringLiteral("no search");
+    whileSearching();
+    program.write("go\n");
+    const QString last = line();
+    program.waitForFinished(30000);
+    return last.section(QLatin1Char(' '), 0, 0) + QLatin1Char(' ') +
+           QString::fromUtf8(QByteArray::fromBase64(last.section(QLatin1Char(' '), 1).toLatin1()));
+}
+
+// Two programs on one store: while one searches, the other edits an edge the wave has not
+// reached yet (nor the search's start rewritten). The search finds the route of the graph as it
+// was when it began; the edit either goes through or is refused with a message that names the
+// other program, in Chinese; both go on, and the next search takes the edit.
+void TestSearch::twoProgramsSearchAndEdit() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, 12, 1, 6);
+    for (int i = 1; i < 12; ++i)
+        addEdge(db, QStringLiteral("P%1").arg(i), QStringLiteral("P%1").arg(i + 1), 1);
+    {
+        // A search to P6 leaves the edges beyond it as they are.
+        WaveSearch wave(db, ProjectId::User);
+        QVERIFY(wave.findBegin() && wave.findEnd() && wave.checkConnected());
+        QVERIFY(wave.findRoute(LengthMode::HandEntered));
+        Transaction command(db);
+        setEndFlag(db, ProjectId::User, QStringLiteral("P12"), EndFlag::End);
+        command.commit();
+    }
+    const auto setLength = [&db](int length) {
+        try {
+            Transaction command(db);
+            setEdgeLength(db, ProjectId::User, QStringLiteral("P11P12"), length);
+            command.commit();
+        } catch (const CommandError& error) {
+            return error.message();
+        }
+        return QString();
+    };
+    QStringList route;
+    for (int i = 1; i <= 12; ++i)
+        route << QStringLiteral("P%1").arg(i);
+    const QString before =
+        QStringLiteral("route 总长度：11\n\r") + route.join(QStringLiteral("--"));
+    const QString after = QStringLiteral("route 总长度：15\n\r") + route.join(QStringLiteral("--"));
+
+    QProcess searching;
+    searching.setWorkingDirectory(dir.path());
+    searching.start(QStringLiteral(SEARCH_PROGRAM), {dir.store()});
+    QString refusal = QStringLiteral("not tried");
+    QCOMPARE(searchProgramOutcome(searching, [&] { refusal = setLength(5); }), before);
+    QVERIFY2(refusal.isEmpty() || refusal.contains(QStringLiteral("另一个程序")),
+             qPrintable(refusal));
+
+    QCOMPARE(setLength(5), QString());
+    QProcess again;
+    again.setWorkingDirectory(dir.path());
+    again.start(QStringLiteral(SEARCH_PROGRAM), {dir.store()});
+    QCOMPARE(searchProgramOutcome(again, [] {}), after);
 }
 
 void TestSearch::commandInsideTransactionJoinsIt() {

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -75,6 +76,7 @@ private slots:
     void appendEditPost();
     void lockedStoreIsWaitedFor();
     void transactionsNest();
+    void failedStatementLeavesTheOthers();
     void outermostTransactionTakesWriteLock();
     void readersDoNotFailReplacement();
     void cancelledReplacementChangesNothing_data();
@@ -404,6 +406,66 @@ void TestStore::transactionsNest() {
     db.exec(add, {QStringLiteral("i")});
     next.commit();
     QCOMPARE(rows(), QStringLiteral("a,c,e,i"));
+}
+
+// A statement the store refuses undoes itself alone, on both engines: a command that keeps what
+// ran keeps the statements before and after it, an all-or-nothing part still ends undone.
+void TestStore::failedStatementLeavesTheOthers() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    refuseInStore(db, QStringLiteral("path"), QStringLiteral("INSERT"), QStringLiteral("refused"),
+                  QStringLiteral("NEW.pcode='x'"));
+    const QString add = QStringLiteral("insert into path (pcode) values (?)");
+    const auto refused = [&](const std::function<void()>& statement) {
+        try {
+            statement();
+        } catch (const StoreError& error) {
+            return tellsStoreError(error.message(), QStringLiteral("refused"));
+        }
+        return false;
+    };
+    const auto addRefused = [&] { db.exec(add, {QStringLiteral("x")}); };
+    DataSet query(db);
+    {
+        Transaction command(db, OnError::KeepWhatRan);
+        db.exec(add, {QStringLiteral("a")});
+        QVERIFY(refused(addRefused));
+        // The same statement prepared elsewhere, and a row posted.
+        QVERIFY(refused([&] { query.execute(add, {QStringLiteral("x")}); }));
+        query.execute(add, {QStringLiteral("b")});
+        query.open(QStringLiteral("select * from path where id<0"));
+        query.append();
+        query.setField(QStringLiteral("pcode"), QStringLiteral("c"));
+        query.post();
+        {
+            // An all-or-nothing part: undone as a whole, the command goes on after it.
+            Transaction part(db);
+            db.exec(add, {QStringLiteral("d")});
+            QVERIFY(refused(addRefused));
+        }
+        {
+            // A part that keeps what ran, left without a commit after the error.
+            Transaction part(db, OnError::KeepWhatRan);
+            db.exec(add, {QStringLiteral("e")});
+            QVERIFY(refused(addRefused));
+        }
+        db.exec(add, {QStringLiteral("f")});
+        command.commit();
+    }
+    {
+        Transaction all(db);
+        db.exec(add, {QStringLiteral("g")});
+        QVERIFY(refused(addRefused));
+    }
+    Database other(dir.store());
+    other.open();
+    DataSet rows(other);
+    rows.open(QStringLiteral("select pcode from path order by id"));
+    QStringList kept;
+    for (rows.first(); !rows.eof(); rows.next())
+        kept << rows.text(QStringLiteral("pcode"));
+    QCOMPARE(kept.join(QLatin1Char(',')), QStringLiteral("a,b,c,e,f"));
 }
 
 void TestStore::outermostTransactionTakesWriteLock() {
@@ -785,6 +847,8 @@ void TestStore::serverFailuresAreExplained_data() {
     QTest::newRow("server gone") << QStringLiteral("gone") << QStringLiteral("连接中断");
     QTest::newRow("conflicting edit")
         << QStringLiteral("conflict") << QStringLiteral("另一个程序同时修改了同样的数据");
+    QTest::newRow("row held by another")
+        << QStringLiteral("held") << QStringLiteral("正被另一个程序修改");
 }
 
 // Each failure is the server's own, met the way a user meets it; the text shown names the cause
@@ -821,6 +885,17 @@ void TestStore::serverFailuresAreExplained() {
                                              " and pid <> pg_backend_pid()"))
                          .isValid());
             db.exec(QStringLiteral("update points set memo='x' where dprid=2"));
+        } else if (failure == QLatin1String("held")) {
+            // The other program's transaction holds the rows for longer than a write waits for
+            // them (the limit keeps this test from waiting for ever).
+            Database db;
+            db.open();
+            Database other;
+            other.open();
+            other.exec(QStringLiteral("set statement_timeout = 30000"));
+            Transaction holding(db);
+            db.exec(QStringLiteral("update points set memo='mine' where dprid=2"));
+            other.exec(QStringLiteral("update points set memo='other' where dprid=2"));
         } else {
             Database db;
             db.open();

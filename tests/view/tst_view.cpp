@@ -188,12 +188,8 @@ void TestView::computedLengthsKeptWhenAnUpdateFails() {
     other.open();
     DataSet query(other);
     query.open(QStringLiteral("select lengthCal from edges where dprid=1 order by id"));
-    // A server ends the whole transaction at the failed statement: there nothing is kept (a
-    // savepoint per statement would keep it).
-    if (testsOnServer())
-        QVERIFY(query.value(QStringLiteral("lengthCal")).isNull());
-    else
-        QCOMPARE(query.integer(QStringLiteral("lengthCal")), 5);
+    // The length before the failed one is kept, on either engine.
+    QCOMPARE(query.integer(QStringLiteral("lengthCal")), 5);
     query.next();
     QVERIFY(query.value(QStringLiteral("lengthCal")).isNull());
     Transaction transaction(f.form.ADOConnection1); // throws while one is still open
