@@ -20,18 +20,18 @@ void UpdateLengthCal(DataSet& walk, DataSet& update, ProjectId dprid) {
     Transaction transaction(walk.database(), OnError::KeepWhatRan);
     walk.close();
     // Each end's coordinates are those of the first point bearing its code, as a look-up of the
-    // code gives them; the project's points are read once for both ends rather than once for
-    // each coordinate of each end.
-    walk.open(QStringLiteral("with ends as (select pcode, px, py from points where id in"
-                             " (select min(id) from points where dprid=? group by pcode))"
-                             " select e.ecode, e.lengthcal, p1.px as px1, p2.px as px2,"
+    // code gives them: one look-up of the points' code index per end, rather than once for each
+    // coordinate of each end.
+    walk.open(QStringLiteral("select e.ecode, e.lengthcal, p1.px as px1, p2.px as px2,"
                              " p1.py as py1, p2.py as py2,"
                              " exists (select 1 from edges where ecode=e.ecode and id<>e.id)"
                              " as shared"
-                             " from edges as e left join ends as p1 on p1.pcode=e.pcode1"
-                             " left join ends as p2 on p2.pcode=e.pcode2"
+                             " from edges as e left join points as p1 on p1.id="
+                             "(select min(id) from points where dprid=? and pcode=e.pcode1)"
+                             " left join points as p2 on p2.id="
+                             "(select min(id) from points where dprid=? and pcode=e.pcode2)"
                              " where e.dprid=? and e.Relation=TRUE order by e.id"),
-              {project, project});
+              {project, project, project});
     // Rows that already hold the length are left as they are: the same result without a write.
     // A row whose code no other row bears and that holds its length needs no statement at all.
     // The length held is a whole number of the column's type as the driver gives it (a file's
