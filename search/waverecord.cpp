@@ -29,8 +29,7 @@ void WaveRecord::addIteration(WaveIteration iteration, std::vector<WaveFrontierE
     m_iterations.push_back(std::move(iteration));
 }
 
-WaveState WaveRecord::stateAt(int k) const {
-    const WaveIteration& at = m_iterations[size_t(k)];
+WaveState stateWithoutFrontier(const WaveIteration& at, int k) {
     WaveState state;
     state.iteration = k;
     state.clock = at.clock;
@@ -38,6 +37,11 @@ WaveState WaveRecord::stateAt(int k) const {
     state.reached = at.reachedEnd;
     state.arrived = at.arrived;
     state.stages = at.stages;
+    return state;
+}
+
+WaveState WaveRecord::stateAt(int k) const {
+    WaveState state = stateWithoutFrontier(m_iterations[size_t(k)], k);
 
     const int key = k / KeyframeEvery;
     state.frontier = m_keyframes[size_t(key)];

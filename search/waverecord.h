@@ -72,6 +72,9 @@ struct WaveState {
     bool operator==(const WaveState&) const = default;
 };
 
+// The state at the end of iteration `k`, `at`, without its frontier.
+WaveState stateWithoutFrontier(const WaveIteration& at, int k);
+
 class WaveRecord {
 public:
     static constexpr int KeyframeEvery = 64;

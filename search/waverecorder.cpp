@@ -79,17 +79,10 @@ void WaveRecorder::iterationDone(qint64) {
 }
 
 WaveState WaveRecorder::liveState() const {
-    WaveState state;
     if (m_record.iterations() == 0)
-        return state;
+        return {};
     const int k = m_record.iterations() - 1;
-    const WaveIteration& last = m_record.iteration(k);
-    state.iteration = k;
-    state.clock = last.clock;
-    state.minimum = last.minimum;
-    state.reached = last.reachedEnd;
-    state.arrived = last.arrived;
-    state.stages = last.stages;
+    WaveState state = stateWithoutFrontier(m_record.iteration(k), k);
     state.frontier.reserve(m_frontier.size());
     for (const auto& [edge, entry] : m_frontier)
         state.frontier.push_back(entry);

@@ -213,8 +213,7 @@ void WaveSearch::runInStore() {
         StatementProgress watch(m_db, stillWanted);
         WaveIterations batch;
         try {
-            batch = m_statements.runIterations(m_endCode, m_clock, limit,
-                                               m_progress ? &watch : nullptr);
+            batch = m_statements.runIterations(m_endCode, m_clock, limit, watch);
         } catch (const StoreError&) {
             // A statement of the batch failed, and the store undid the batch alone. Halved
             // batches keep the iterations before the failing one; that one runs statement by

@@ -339,26 +339,16 @@ bool WaveStatements::runsIterations() {
 }
 
 WaveIterations WaveStatements::runIterations(const QString& endCode, qint64 clock, int limit,
-                                             StatementProgress* watch) {
-    const QVariantList values{m_project.value(), endCode, clock, limit};
-    QVariantList row;
-    if (watch) {
-        const std::optional<std::vector<QVariantList>> rows = watch->run(Iterations, values);
-        if (!rows) {
-            WaveIterations cancelled;
-            cancelled.outcome = WaveIterations::Outcome::Cancelled;
-            cancelled.clock = clock;
-            return cancelled;
-        }
-        if (!rows->empty())
-            row = rows->front();
-    } else {
-        QSqlQuery& query = m_iterations.run(m_db, Iterations, values);
-        if (query.next())
-            for (int column = 0; column < 6; ++column)
-                row.push_back(query.value(column));
-        query.finish();
+                                             StatementProgress& watch) {
+    const std::optional<std::vector<QVariantList>> rows =
+        watch.run(Iterations, {m_project.value(), endCode, clock, limit});
+    if (!rows) {
+        WaveIterations cancelled;
+        cancelled.outcome = WaveIterations::Outcome::Cancelled;
+        cancelled.clock = clock;
+        return cancelled;
     }
+    const QVariantList row = rows->empty() ? QVariantList() : rows->front();
     if (row.size() < 6)
         throw StoreError(QStringLiteral("最短路的迭代没有返回结果。"));
     WaveIterations result;

@@ -142,9 +142,9 @@ public:
     // Up to `limit` iterations in the store, from `clock` towards `endCode`: the same statements
     // as nearestArrivals(), reach(), addPathRow(), passIncidentEdges(), leaveFrontier() and the
     // ties in the order the search runs them, without a round trip for each. Only where
-    // runsIterations(). Run through `watch` when given, which may end it (Outcome::Cancelled).
+    // runsIterations(). Run through `watch`, which may end it (Outcome::Cancelled).
     WaveIterations runIterations(const QString& endCode, qint64 clock, int limit,
-                                 StatementProgress* watch = nullptr);
+                                 StatementProgress& watch);
 
     // Adds the `path` row (pcode, subpcode, ecode).
     void addPathRow(const QString& pcode, const QString& subpcode, const QString& ecode);
@@ -163,7 +163,6 @@ private:
     PreparedStatement m_incidentFirst;
     PreparedStatement m_incidentSecond;
     PreparedStatement m_leave;
-    PreparedStatement m_iterations;
     int m_runsIterations = -1;        // unknown until asked
     bool m_edgeStatusPending = false; // resetStatus() left the edges' status to copyLengths()
 
