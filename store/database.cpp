@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "serverroutines.h"
 #include "sqlresource.h"
+#include "sqlstate.h"
 #include "storeerror.h"
 
 #include <QAtomicInteger>
@@ -507,7 +508,7 @@ StoreError Database::failedStatement(const QSqlError& error) {
                       statementSavepointName(int(m_levels.size())))) {
             level.savepoint = StatementSavepoint::Clean;
             // A cancelled statement is not run again: its cancel stands.
-            m_lastFailureUndone = error.nativeErrorCode() != QLatin1String("57014");
+            m_lastFailureUndone = error.nativeErrorCode() != SqlState::QueryCanceled;
         } else {
             level.savepoint = StatementSavepoint::None;
         }

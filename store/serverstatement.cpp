@@ -1,6 +1,7 @@
 #include "serverstatement.h"
 
 #include "database.h"
+#include "sqlstate.h"
 #include "storeerror.h"
 
 #include <QElapsedTimer>
@@ -137,7 +138,7 @@ ServerRun runOnServer(Database& db, const QString& sql, const QVariantList& valu
                 break;
             default: {
                 const QSqlError error = serverError(result.get(), connection);
-                if (cancelSent && error.nativeErrorCode() == QLatin1String("57014"))
+                if (cancelSent && error.nativeErrorCode() == SqlState::QueryCanceled)
                     cancelled = true;
                 else if (!failure)
                     failure = error;

@@ -1,5 +1,9 @@
 #include "storeerror.h"
 
+#include "sqlstate.h"
+
+#include <QRegularExpression>
+
 namespace {
 
 // SQLite's primary result codes (the low byte of an extended code).
@@ -62,13 +66,20 @@ int engineResult(const QSqlError& error) {
     return numeric ? code & 0xff : 0;
 }
 
+bool has(const QString& words, const char* phrase) {
+    return words.contains(QLatin1String(phrase), Qt::CaseInsensitive);
+}
+
 // The server's client library's words for a connection that failed or broke, which come without
 // a condition.
 bool fromServerClient(const QString& words) {
     for (const char* phrase :
          {"connection to server", "server closed the connection", "no connection to the server",
-          "terminating connection", "password authentication failed", "could not connect"})
-        if (words.contains(QLatin1String(phrase)))
+          "terminating connection", "password authentication failed", "could not connect",
+          "too many clients", "remaining connection slots", "the database system is",
+          "no pg_hba.conf entry", "permission denied for database",
+          "could not translate host name"})
+        if (has(words, phrase))
             return true;
     return false;
 }
@@ -78,8 +89,8 @@ bool fromServerClient(const QString& words) {
 bool serverConnectionLost(const QSqlError& error) {
     const QString state = error.nativeErrorCode();
     const QString words = error.databaseText() + error.text();
-    return (fromServer(error) &&
-            (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))) ||
+    return (fromServer(error) && (state.startsWith(SqlState::ConnectionExceptionClass) ||
+                                  state.startsWith(SqlState::OperatorInterventionClass))) ||
            words.contains(QLatin1String("server closed the connection")) ||
            words.contains(QLatin1String("terminating connection")) ||
            words.contains(QLatin1String("no connection to the server"));
@@ -91,42 +102,172 @@ const QString ServerGone =
     QStringLiteral("与数据库服务器的连接中断了（服务器已停止或网络断开），这次操作没有完成，"
                    "没有写入任何数据。请确认服务器在运行后重试。");
 
+// A login the server refused: by what it found wrong.
+QString loginExplanation(const QString& words) {
+    if (has(words, "no pg_hba.conf entry"))
+        return QStringLiteral(
+            "数据库服务器拒绝了登录：它的访问设置（pg_hba.conf）不允许这个用户从这台电脑连接这个"
+            "数据库。请管理员在 pg_hba.conf 中加入允许它的一行，并让服务器重新读取设置"
+            "（pg_ctl reload）。");
+    if (has(words, "peer authentication failed") || has(words, "ident authentication failed"))
+        return QStringLiteral(
+            "数据库服务器拒绝了登录：服务器按操作系统的用户名核对身份（peer / ident），"
+            "而地址中的用户名与登录这台电脑的用户名不同。请在地址中使用与系统用户同名的数据库"
+            "用户，或请管理员在 pg_hba.conf 中改为用密码登录。");
+    return QStringLiteral("数据库服务器拒绝了登录：用户名或密码不对。密码请放在环境变量 "
+                          "PGPASSWORD 或文件 ~/.pgpass 中。");
+}
+
+// A right the database's user lacks: which one, on what, as the server's words name them.
+QString privilegeExplanation(const QString& words) {
+    static const QRegularExpression denied(
+        QStringLiteral("permission denied for (schema|table|relation|view|sequence|function|"
+                       "database) \"?([^\"\\s]+)\"?"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression owner(
+        QStringLiteral("must be owner of (?:table|relation|function|schema|sequence|view) "
+                       "\"?([^\"\\s]+)\"?"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch match = denied.match(words); match.hasMatch()) {
+        const QString kind = match.captured(1).toLower();
+        const QString name = match.captured(2);
+        if (kind == QLatin1String("schema"))
+            return QStringLiteral(
+                       "数据库用户没有在模式“%1”中建立表和函数的权限（CREATE），本程序不能在这里"
+                       "建立它的表。请管理员授予这个权限（GRANT USAGE, CREATE ON SCHEMA %1 TO "
+                       "用户名），或请有这个权限的用户先打开一次这个数据库。")
+                .arg(name);
+        if (kind == QLatin1String("sequence"))
+            return QStringLiteral(
+                       "数据库用户没有使用序列“%1”（为新的行编号）的权限（USAGE），数据没有写入。"
+                       "请管理员授予：GRANT USAGE ON ALL SEQUENCES IN SCHEMA 模式名 TO 用户名。")
+                .arg(name);
+        if (kind == QLatin1String("function"))
+            return QStringLiteral("数据库用户没有执行函数“%1”的权限（EXECUTE）。请管理员授予："
+                                  "GRANT EXECUTE ON FUNCTION %1 TO 用户名。")
+                .arg(name);
+        if (kind == QLatin1String("database"))
+            return QStringLiteral("数据库用户没有连接数据库“%1”的权限（CONNECT）。请管理员授予："
+                                  "GRANT CONNECT ON DATABASE %1 TO 用户名。")
+                .arg(name);
+        return QStringLiteral(
+                   "数据库用户没有读写表“%1”的权限，这次操作没有完成。本程序要对它的每张表有 "
+                   "SELECT、INSERT、UPDATE、DELETE 权限：请管理员授予（GRANT SELECT, INSERT, "
+                   "UPDATE, DELETE ON ALL TABLES IN SCHEMA 模式名 TO 用户名，以及 GRANT USAGE ON "
+                   "ALL SEQUENCES IN SCHEMA 模式名 TO 用户名）。")
+            .arg(name);
+    }
+    if (const QRegularExpressionMatch match = owner.match(words); match.hasMatch())
+        return QStringLiteral(
+                   "数据库用户不是“%1”的所有者，不能修改它（本程序打开数据库时会更新它的表的设置"
+                   "和函数）。请用建立这些表的用户打开一次，或请管理员把所有者改为这个用户"
+                   "（ALTER TABLE/FUNCTION … OWNER TO 用户名）。")
+            .arg(match.captured(1));
+    return QStringLiteral("数据库用户没有这次操作所需的权限。本程序需要在模式中建立表和函数的"
+                          "权限（CREATE），以及对它的表的 SELECT、INSERT、UPDATE、DELETE 权限："
+                          "请管理员授予这些权限。");
+}
+
+// A server that takes no connections for now: starting, recovering, stopping, or a standby.
+QString notAcceptingExplanation(const QString& words) {
+    if (has(words, "shutting down"))
+        return QStringLiteral("数据库服务器正在关闭，不接受新的连接，这次操作没有完成。"
+                              "请在服务器重新启动后重试。");
+    if (has(words, "not accepting connections") || has(words, "hot standby mode is disabled"))
+        return QStringLiteral("这台数据库服务器是备用服务器，没有开放读取（hot standby 未打开），"
+                              "不接受连接。请在地址中使用主服务器。");
+    return QStringLiteral("数据库服务器正在启动，或正在从故障中恢复数据（恢复模式），"
+                          "暂时不接受连接。请稍等片刻后重试。");
+}
+
 // What a server's failure means: by its condition, or for a connection that never came about
 // (the client library gives no condition then) by its words.
 QString serverExplanation(const QSqlError& error, const QString& words) {
+    using namespace SqlState;
     const QString state = error.nativeErrorCode();
-    if (state.startsWith(QLatin1String("23")))
+    const bool noState = state.isEmpty();
+    if (state.startsWith(IntegrityConstraintClass))
         return {}; // the words of the schema's own check, told as they are
-    if (state == QLatin1String("55P03"))
+    if (state == LockNotAvailable)
         return QStringLiteral(
             "这些数据正被另一个程序修改（例如它正在求最短路），等了一会儿仍未完成，"
             "这次的操作没有完成。请稍后再试。");
-    if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
+    if (state == SerializationFailure)
         return QStringLiteral("另一个程序同时修改了同样的数据，这次的修改没有写入。"
                               "请重新读取数据后再试一次。");
-    if (state.startsWith(QLatin1String("28")) ||
+    if (state == DeadlockDetected)
+        return QStringLiteral(
+            "本程序和另一个程序互相等待对方正在修改的数据（死锁），"
+            "服务器取消了这次的操作，没有写入任何数据。请重新读取数据后再试一次。");
+    if (state == UntranslatableCharacter || state == CharacterNotInRepertoire)
+        return QStringLiteral(
+            "服务器上的这个数据库不是 UTF8 编码，存不下本程序的文字（例如中文的名称），"
+            "数据没有写入，重试也没有用。本程序需要 UTF8 编码的数据库：请管理员新建一个"
+            "（例如 createdb -E UTF8 -T template0 名称），并在地址中使用它。");
+    if (state == InsufficientPrivilege || (noState && has(words, "permission denied for database")))
+        return privilegeExplanation(words);
+    if (state == DiskFull)
+        return QStringLiteral("数据库服务器的磁盘已满，数据没有写入。"
+                              "请管理员腾出服务器上的磁盘空间后重试。");
+    if (state == OutOfMemory)
+        return QStringLiteral("数据库服务器的内存不够，这次操作没有完成，没有写入任何数据。"
+                              "请稍后重试；如果一再出现，请管理员检查服务器的内存和设置"
+                              "（work_mem 等）。");
+    if (state == TooManyConnections || has(words, "too many clients") ||
+        has(words, "remaining connection slots"))
+        return QStringLiteral("数据库服务器的连接数已达上限（max_connections），不再接受新的连接。"
+                              "请关闭其他连接它的程序后重试，或请管理员调高上限。");
+    if (state == ReadOnlyTransaction)
+        return QStringLiteral(
+            "数据库服务器只允许读取，不允许写入：它是只读的备用服务器（hot standby，处于恢复"
+            "状态），或这个数据库或用户被设为只读（default_transaction_read_only）。这次的修改"
+            "没有写入。请在地址中使用主服务器，或请管理员取消只读的设置。");
+    if (state == QueryCanceled)
+        return has(words, "statement timeout")
+                   ? QStringLiteral(
+                         "数据库服务器给每条语句设了时间上限（statement_timeout），这次操作超过了"
+                         "它，被服务器取消，没有写入任何数据。请管理员为本程序的用户放宽上限（例如 "
+                         "ALTER ROLE 用户名 SET statement_timeout = 0），或在较小的项目上操作。")
+                   : QStringLiteral("这次操作已被取消，没有写入任何数据。");
+    if (state == AdminShutdown || (noState && has(words, "due to administrator command")))
+        return QStringLiteral(
+            "数据库服务器的管理员结束了这个连接，或服务器正在停止，连接中断了。这次操作没有完成，"
+            "没有写入任何数据。请确认服务器在运行后重试。");
+    if (state == CrashShutdown || (noState && has(words, "crash of another server process")))
+        return QStringLiteral(
+            "数据库服务器的另一个进程意外终止，服务器为了保护数据结束了所有连接，连接中断了。"
+            "这次操作没有完成，没有写入任何数据。请稍等服务器恢复后重试；如果一再出现，"
+            "请告诉服务器的管理员。");
+    if (state == CannotConnectNow || (noState && has(words, "the database system is")))
+        return notAcceptingExplanation(words);
+    if (state == SqlState::IoError)
+        return QStringLiteral("数据库服务器读写它的磁盘时出错，这次操作没有完成。"
+                              "请管理员检查服务器的磁盘后重试。");
+    if (state.startsWith(AuthorizationClass) ||
         words.contains(QLatin1String("password authentication failed")) ||
         words.contains(QLatin1String("no password supplied")) ||
         (words.contains(QLatin1String("role \"")) &&
          words.contains(QLatin1String("does not exist"))) ||
-        words.contains(QLatin1String("authentication failed")))
-        return QStringLiteral("数据库服务器拒绝了登录：用户名或密码不对。密码请放在环境变量 "
-                              "PGPASSWORD 或文件 ~/.pgpass 中。");
-    if (state == QLatin1String("3D000") || (words.contains(QLatin1String("does not exist")) &&
-                                            words.contains(QLatin1String("database"))))
+        words.contains(QLatin1String("authentication failed")) ||
+        has(words, "no pg_hba.conf entry"))
+        return loginExplanation(words);
+    if (state == InvalidCatalogName || (words.contains(QLatin1String("does not exist")) &&
+                                        words.contains(QLatin1String("database"))))
         return QStringLiteral("数据库服务器上没有这个数据库。请检查地址中的数据库名，"
                               "或请管理员先建立它。");
-    if (state == QLatin1String("57014"))
-        return QStringLiteral("这次操作已被取消，没有写入任何数据。");
     if (serverConnectionLost(error))
         return ServerGone;
-    if (state.isEmpty() && (words.contains(QLatin1String("Connection refused")) ||
-                            words.contains(QLatin1String("No such file or directory")) ||
-                            words.contains(QLatin1String("could not translate host name")) ||
-                            words.contains(QLatin1String("timeout expired"))))
+    if (noState && has(words, "could not translate host name"))
+        return QStringLiteral("无法连接数据库服务器：找不到地址中的主机名。请检查主机名的拼写"
+                              "和这台电脑的网络（域名解析）后重试。");
+    if (noState && has(words, "timeout expired"))
+        return QStringLiteral("无法连接数据库服务器：服务器在限定的时间内没有回答（网络不通，"
+                              "或防火墙挡住了它的端口）。请检查地址和网络后重试。");
+    if (noState && (words.contains(QLatin1String("Connection refused")) ||
+                    words.contains(QLatin1String("No such file or directory"))))
         return QStringLiteral("无法连接数据库服务器：服务器没有运行，或地址、端口不对。"
                               "请检查地址并确认服务器在运行后重试。");
-    if (state.isEmpty() && words.isEmpty())
+    if (noState && words.isEmpty())
         return {};
     return QStringLiteral("数据库服务器没有完成这次操作。请重试；"
                           "如果一再出现，请把括号中的原文告诉维护人员。");

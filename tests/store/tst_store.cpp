@@ -22,6 +22,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -838,26 +839,209 @@ void TestStore::serverDatabaseOfAnotherShapeIsLeftAlone() {
 }
 
 void TestStore::serverFailuresAreExplained_data() {
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("failure"); // how it is met; "fed": the condition and words below
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("words");
     QTest::addColumn<QString>("explanation");
-    QTest::newRow("no server") << QStringLiteral("refused") << QStringLiteral("服务器没有运行");
-    QTest::newRow("unknown user") << QStringLiteral("user") << QStringLiteral("拒绝了登录");
-    QTest::newRow("no such database")
-        << QStringLiteral("database") << QStringLiteral("没有这个数据库");
-    QTest::newRow("server gone") << QStringLiteral("gone") << QStringLiteral("连接中断");
-    QTest::newRow("conflicting edit")
-        << QStringLiteral("conflict") << QStringLiteral("另一个程序同时修改了同样的数据");
-    QTest::newRow("row held by another")
-        << QStringLiteral("held") << QStringLiteral("正被另一个程序修改");
+    const auto met = [](const char* tag, const char* failure, const QString& explanation) {
+        QTest::newRow(tag) << QString::fromLatin1(failure) << QString() << QString() << explanation;
+    };
+    const auto fed = [](const char* tag, const char* state, const char* words,
+                        const QString& explanation) {
+        QTest::newRow(tag) << QStringLiteral("fed") << QString::fromLatin1(state)
+                           << QString::fromUtf8(words) << explanation;
+    };
+    met("no server", "refused", QStringLiteral("服务器没有运行"));
+    met("unknown user", "user", QStringLiteral("拒绝了登录"));
+    met("no such database", "database", QStringLiteral("没有这个数据库"));
+    met("server gone", "gone", QStringLiteral("连接中断"));
+    met("conflicting edit", "conflict", QStringLiteral("另一个程序同时修改了同样的数据"));
+    met("row held by another", "held", QStringLiteral("正被另一个程序修改"));
+    met("deadlock", "deadlock", QStringLiteral("死锁"));
+    met("database not in UTF8", "latin1", QStringLiteral("createdb -E UTF8 -T template0"));
+    met("no right to create tables", "nocreate", QStringLiteral("模式“public”中建立表"));
+    met("no right to write the tables", "readrights",
+        QStringLiteral("读写表“points”的权限，这次操作没有完成。本程序要对它的每张表有 "
+                       "SELECT、INSERT、UPDATE、DELETE 权限"));
+    met("read-only transaction", "readonly", QStringLiteral("只允许读取，不允许写入"));
+    met("statement time limit", "timeout", QStringLiteral("时间上限（statement_timeout）"));
+
+    // What a test server cannot be brought to cheaply: its condition and words as it sends them.
+    fed("wrong password", "28P01", "FATAL:  password authentication failed for user \"ann\"",
+        QStringLiteral("用户名或密码不对"));
+    fed("host not allowed", "28000",
+        "FATAL:  no pg_hba.conf entry for host \"10.0.0.5\", user \"ann\", database \"roads\"",
+        QStringLiteral("访问设置（pg_hba.conf）不允许"));
+    fed("system user differs", "28000", "FATAL:  Peer authentication failed for user \"ann\"",
+        QStringLiteral("按操作系统的用户名核对身份"));
+    fed("host unknown", "",
+        "could not translate host name \"roads.example\" to address: Name or service not known",
+        QStringLiteral("找不到地址中的主机名"));
+    fed("server does not answer", "",
+        "connection to server at \"10.0.0.9\", port 5432 failed: timeout expired",
+        QStringLiteral("在限定的时间内没有回答"));
+    fed("invalid bytes", "22021", "ERROR:  invalid byte sequence for encoding \"UTF8\": 0xe7 0x94",
+        QStringLiteral("不是 UTF8 编码"));
+    fed("no right on a sequence", "42501", "ERROR:  permission denied for sequence points_id_seq",
+        QStringLiteral("序列“points_id_seq”"));
+    fed("not the owner", "42501", "ERROR:  must be owner of table edges",
+        QStringLiteral("不是“edges”的所有者"));
+    fed("no right to connect", "",
+        "connection to server on socket \"/run/postgresql/.s.PGSQL.5432\" failed: FATAL:  "
+        "permission denied for database \"roads\"\nDETAIL:  User does not have CONNECT privilege.",
+        QStringLiteral("连接数据库“roads”的权限（CONNECT）"));
+    fed("disk full", "53100",
+        "ERROR:  could not extend file \"base/16384/16402\": No space left on device",
+        QStringLiteral("服务器的磁盘已满"));
+    fed("out of memory", "53200", "ERROR:  out of memory", QStringLiteral("内存不够"));
+    fed("too many connections", "",
+        "connection to server on socket \"/run/postgresql/.s.PGSQL.5432\" failed: FATAL:  sorry, "
+        "too many clients already",
+        QStringLiteral("连接数已达上限"));
+    fed("too many connections, with its condition", "53300",
+        "FATAL:  remaining connection slots are reserved for non-replication superuser "
+        "connections",
+        QStringLiteral("连接数已达上限"));
+    fed("cancelled by request", "57014", "ERROR:  canceling statement due to user request",
+        QStringLiteral("这次操作已被取消"));
+    fed("ended by the administrator", "57P01",
+        "FATAL:  terminating connection due to administrator command",
+        QStringLiteral("管理员结束了这个连接"));
+    fed("another process crashed", "57P02",
+        "FATAL:  terminating connection because of crash of another server process",
+        QStringLiteral("另一个进程意外终止"));
+    fed("server starting", "",
+        "connection to server on socket \"/run/postgresql/.s.PGSQL.5432\" failed: FATAL:  the "
+        "database system is starting up",
+        QStringLiteral("正在启动"));
+    fed("server recovering", "57P03", "FATAL:  the database system is in recovery mode",
+        QStringLiteral("恢复模式"));
+    fed("server stopping", "57P03", "FATAL:  the database system is shutting down",
+        QStringLiteral("正在关闭"));
+    fed("standby without reads", "57P03",
+        "FATAL:  the database system is not accepting connections\nDETAIL:  Hot standby mode is "
+        "disabled.",
+        QStringLiteral("备用服务器"));
+    fed("write on a standby", "25006", "ERROR:  cannot execute UPDATE in a read-only transaction",
+        QStringLiteral("只读的备用服务器"));
+    fed("server's disk failed", "58030",
+        "ERROR:  could not read block 0 in file \"base/16384/16402\": Input/output error",
+        QStringLiteral("读写它的磁盘时出错"));
 }
 
-// Each failure is the server's own, met the way a user meets it; the text shown names the cause
-// in Chinese and keeps the server's words after it, and the store can be used again afterwards.
+namespace {
+
+// A role of the test server for as long as it lives, dropped with what it was granted in
+// `store`'s database.
+class ServerRole {
+public:
+    explicit ServerRole(const QString& store)
+        : m_admin(store),
+          m_name(QStringLiteral("lumbrel_role_%1").arg(QCoreApplication::applicationPid())) {
+        m_admin.run(QStringLiteral("drop role if exists %1").arg(m_name));
+        m_admin.run(QStringLiteral("create role %1 login").arg(m_name));
+    }
+    ~ServerRole() {
+        m_admin.run(QStringLiteral("drop owned by %1").arg(m_name));
+        m_admin.run(QStringLiteral("drop role if exists %1").arg(m_name));
+    }
+    ServerRole(const ServerRole&) = delete;
+    ServerRole& operator=(const ServerRole&) = delete;
+
+    const QString& name() const { return m_name; }
+    QSqlError grant(const QString& rights) const {
+        return m_admin.run(QStringLiteral("grant %1 to %2").arg(rights, m_name));
+    }
+
+private:
+    RawConnection m_admin;
+    QString m_name;
+};
+
+// A database of the test server in LATIN1, dropped with its scope.
+class Latin1Database {
+public:
+    explicit Latin1Database(const QString& store)
+        : m_admin(store),
+          m_name(QStringLiteral("lumbrel_latin1_%1").arg(QCoreApplication::applicationPid())) {
+        m_admin.run(QStringLiteral("drop database if exists %1 with (force)").arg(m_name));
+        m_made = !m_admin
+                      .run(QStringLiteral("create database %1 encoding 'LATIN1' template "
+                                          "template0 lc_collate 'C' lc_ctype 'C'")
+                               .arg(m_name))
+                      .isValid();
+    }
+    ~Latin1Database() {
+        m_admin.run(QStringLiteral("drop database if exists %1 with (force)").arg(m_name));
+    }
+    Latin1Database(const Latin1Database&) = delete;
+    Latin1Database& operator=(const Latin1Database&) = delete;
+
+    bool made() const { return m_made; }
+    const QString& name() const { return m_name; }
+
+private:
+    RawConnection m_admin;
+    QString m_name;
+    bool m_made = false;
+};
+
+// Two programs each change a row of the demonstration project, then the other's: the server
+// ends one of the two statements. Answers the message of the one it ended.
+QString deadlockMessage() {
+    const auto change = [](Database& db, const char* code) {
+        db.exec(QStringLiteral("update points set memo='mine' where dprid=2 and pcode=?"),
+                {QString::fromLatin1(code)});
+    };
+    Database mine;
+    mine.open();
+    std::atomic<bool> holding = false;
+    QString theirMessage;
+    QString myMessage;
+    std::thread other;
+    try {
+        Transaction command(mine);
+        change(mine, "P1");
+        other = std::thread([&] {
+            try {
+                Database theirs;
+                theirs.open();
+                Transaction theirCommand(theirs);
+                change(theirs, "P2");
+                holding = true;
+                change(theirs, "P1"); // waits for mine
+                theirCommand.commit();
+            } catch (const StoreError& error) {
+                theirMessage = error.message();
+            }
+            holding = true; // also when it could not even begin
+        });
+        while (!holding)
+            QThread::msleep(5);
+        change(mine, "P2");
+        command.commit();
+    } catch (const StoreError& error) {
+        myMessage = error.message(); // the command has been rolled back: theirs may go on
+    }
+    if (other.joinable())
+        other.join();
+    return myMessage + theirMessage;
+}
+
+} // namespace
+
+// Each failure is the server's own, met the way a user meets it, or its condition and words as
+// the server sends them; the text shown names the cause in Chinese (not the plea to retry that
+// any other failure gets) and keeps the server's words after it, and the store can be used again
+// afterwards.
 void TestStore::serverFailuresAreExplained() {
-    if (!testsOnServer())
-        QSKIP("needs the test server");
     QFETCH(QString, failure);
+    QFETCH(QString, state);
+    QFETCH(QString, words);
     QFETCH(QString, explanation);
+    const bool onServer = failure != QLatin1String("fed");
+    if (onServer && !testsOnServer())
+        QSKIP("needs the test server");
     TempWorkDir dir;
     StoreName server = StoreName::parse(dir.store());
     const auto nameOf = [](const StoreName& name) {
@@ -866,7 +1050,11 @@ void TestStore::serverFailuresAreExplained() {
     };
     QString message;
     try {
-        if (failure == QLatin1String("refused")) {
+        if (failure == QLatin1String("fed")) {
+            message = StoreError(QSqlError(QStringLiteral("Unable to run the statement"), words,
+                                           QSqlError::StatementError, state))
+                          .message();
+        } else if (failure == QLatin1String("refused")) {
             server.host = dir.path(); // a folder where no server listens
             Database(nameOf(server)).open();
         } else if (failure == QLatin1String("user")) {
@@ -896,6 +1084,43 @@ void TestStore::serverFailuresAreExplained() {
             Transaction holding(db);
             db.exec(QStringLiteral("update points set memo='mine' where dprid=2"));
             other.exec(QStringLiteral("update points set memo='other' where dprid=2"));
+        } else if (failure == QLatin1String("deadlock")) {
+            message = deadlockMessage();
+        } else if (failure == QLatin1String("latin1")) {
+            // The store's tables are made there, with the demonstration project's Chinese names.
+            const Latin1Database latin1(dir.store());
+            QVERIFY(latin1.made());
+            server.database = latin1.name();
+            Database(nameOf(server)).open();
+        } else if (failure == QLatin1String("nocreate")) {
+            // An empty database whose schema the user may not create tables in.
+            const ServerRole role(dir.store());
+            server.user = role.name();
+            Database(nameOf(server)).open();
+        } else if (failure == QLatin1String("readrights")) {
+            {
+                Database db;
+                db.open(); // the tables, made by their owner
+            }
+            const ServerRole role(dir.store());
+            QVERIFY(!role.grant(QStringLiteral("select on all tables in schema public")).isValid());
+            server.user = role.name();
+            Database reader(nameOf(server));
+            reader.open();
+            DataSet points(reader);
+            points.open(QStringLiteral("select count(*) as n from points where dprid=2"));
+            QCOMPARE(points.integer(QStringLiteral("n")), 12);
+            reader.exec(QStringLiteral("update points set memo='x' where dprid=2"));
+        } else if (failure == QLatin1String("readonly")) {
+            Database db;
+            db.open();
+            db.exec(QStringLiteral("set default_transaction_read_only = on"));
+            db.exec(QStringLiteral("update points set memo='x' where dprid=2"));
+        } else if (failure == QLatin1String("timeout")) {
+            Database db;
+            db.open();
+            db.exec(QStringLiteral("set statement_timeout = 100"));
+            db.exec(QStringLiteral("select pg_sleep(5)"));
         } else {
             Database db;
             db.open();
@@ -906,13 +1131,20 @@ void TestStore::serverFailuresAreExplained() {
             other.exec(QStringLiteral("update points set memo='other' where dprid=2"));
             db.exec(QStringLiteral("update points set memo='mine' where dprid=2"));
         }
-        QFAIL("no failure");
+        if (message.isEmpty())
+            QFAIL("no failure");
     } catch (const StoreError& error) {
         message = error.message();
     }
     QVERIFY2(message.contains(explanation), qPrintable(message));
+    QVERIFY2(!message.contains(QStringLiteral("没有完成这次操作。请重试")), qPrintable(message));
     QVERIFY2(message.contains(QStringLiteral("\n（")) && message.endsWith(QStringLiteral("）")),
              qPrintable(message));
+    if (!onServer) {
+        QVERIFY2(message.endsWith(QStringLiteral("\n（") + words + QStringLiteral("）")),
+                 qPrintable(message));
+        return;
+    }
 
     // The program goes on: a new connection to the test database works.
     Database again;
