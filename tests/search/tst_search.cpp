@@ -543,6 +543,7 @@ private slots:
     void floodSurvivesLongChain();
     void waveMatchesReference();
     void storeIterationsLeaveTheStatementsTables();
+    void serverTimeLimitEndsTheSearch();
     void storeGainsWaveFunction();
     void storeReplacesOlderWaveFunction_data();
     void storeReplacesOlderWaveFunction();
@@ -1074,6 +1075,7 @@ void TestSearch::storeIterationsLeaveTheStatementsTables() {
         const QString tag = QStringLiteral("round %1").arg(round);
         QStringList rows[2];
         WaveSearch::Step steps[2];
+        int iterations[2] = {};
         for (int watched = 0; watched < 2; ++watched) {
             WaveSearch search(db, ProjectId::User);
             QVERIFY(search.findBegin() && search.findEnd());
@@ -1083,9 +1085,47 @@ void TestSearch::storeIterationsLeaveTheStatementsTables() {
             search.reset(lengthModeOf(round % 2 == 0));
             steps[watched] = search.run();
             rows[watched] = waveRows(db);
+            iterations[watched] = search.iterations();
         }
         QVERIFY2(steps[0] == steps[1], qPrintable(tag));
         QVERIFY2(rows[0] == rows[1], qPrintable(tag));
+        // Edges that left the frontier leave the store's look-ups too: no iteration is spent on
+        // them.
+        QVERIFY2(iterations[0] == iterations[1],
+                 qPrintable(tag + QStringLiteral(": %1 iterations in the store, %2 by statements")
+                                      .arg(iterations[0])
+                                      .arg(iterations[1])));
+    }
+}
+
+// A batch of iterations that the server itself ends, at the time limit the database sets for a
+// statement, ends a search that no one watches with the server's reason: it is not run again in
+// smaller steps.
+void TestSearch::serverTimeLimitEndsTheSearch() {
+    if (!testsOnServer())
+        QSKIP("only a server store runs the iterations itself");
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    // Each route row that the server's function writes takes longer than the limit; the same
+    // rows written by the program's own statements do not.
+    db.exec(QStringLiteral("create function slow_wave_path() returns trigger language plpgsql as"
+                           " $$ DECLARE caller text; BEGIN GET DIAGNOSTICS caller = PG_CONTEXT;"
+                           " IF caller LIKE '%function lumbrel_wave_steps%' THEN"
+                           " PERFORM pg_sleep(5); END IF; RETURN NEW; END $$"));
+    db.exec(QStringLiteral("create trigger slow_wave_path before insert on path for each row"
+                           " execute function slow_wave_path()"));
+    db.exec(QStringLiteral("set statement_timeout = 300"));
+    QVERIFY(WaveStatements(db, ProjectId::Demonstration).runsIterations());
+    WaveSearch search(db, ProjectId::Demonstration);
+    QVERIFY(search.findBegin() && search.findEnd());
+    try {
+        const std::optional<RouteReport> report = search.findRoute(LengthMode::HandEntered);
+        QFAIL(qPrintable(QStringLiteral("the search went on past the time limit: ") +
+                         (report ? report->message() : QStringLiteral("no route"))));
+    } catch (const StoreError& error) {
+        QVERIFY2(error.message().contains(QStringLiteral("时间上限（statement_timeout）")),
+                 qPrintable(error.message()));
     }
 }
 

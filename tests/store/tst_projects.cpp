@@ -63,6 +63,7 @@ class TestProjects : public QObject {
 
 private slots:
     void projectsAreMadeListedAndRenamed();
+    void emptyProjectsTakeTheirOwnIds();
     void copyTakesEveryRow();
     void deleteRemovesProjectAndRows();
     void builtInProjectsAreRefused_data();
@@ -102,6 +103,27 @@ void TestProjects::projectsAreMadeListedAndRenamed() {
     QVERIFY_THROWS_EXCEPTION(CommandError, renameProject(db, ProjectId(9), QStringLiteral("丁")));
     QVERIFY_THROWS_EXCEPTION(CommandError, createProject(db, QString()));
     QCOMPARE(projectName(db, ProjectId(3)), QStringLiteral("丙"));
+}
+
+// A project with no rows yet is known by its entry in the list alone: the next one made after it
+// takes the number after it, and both keep their names.
+void TestProjects::emptyProjectsTakeTheirOwnIds() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    try {
+        const ProjectId first = createProject(db, QStringLiteral("甲"));
+        const ProjectId second = createProject(db, QStringLiteral("乙"));
+        const ProjectId copy = copyProject(db, second, QStringLiteral("乙 副本"));
+        QCOMPARE(first.value(), 3);
+        QCOMPARE(second.value(), 4);
+        QCOMPARE(copy.value(), 5);
+    } catch (const CommandError& error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QCOMPARE(names(db), (QStringList{QStringLiteral("1:用户项目"), QStringLiteral("2:演示项目"),
+                                     QStringLiteral("3:甲"), QStringLiteral("4:乙"),
+                                     QStringLiteral("5:乙 副本")}));
 }
 
 // A copy holds every point and edge of its original, unconnected edges and search marks
