@@ -168,6 +168,20 @@ QString privilegeExplanation(const QString& words) {
                           "请管理员授予这些权限。");
 }
 
+// A server whose connections are used up: all of its own, or those a user or a database may have.
+QString tooManyConnectionsExplanation(const QString& words) {
+    if (has(words, "too many connections for role"))
+        return QStringLiteral("这个数据库用户的连接数已达它的上限（CONNECTION LIMIT），服务器不再"
+                              "接受它的新连接。请关闭以这个用户连接的其他程序后重试，或请管理员"
+                              "调高上限（ALTER ROLE 用户名 CONNECTION LIMIT 数目）。");
+    if (has(words, "too many connections for database"))
+        return QStringLiteral("这个数据库的连接数已达它的上限（CONNECTION LIMIT），服务器不再接受"
+                              "新的连接。请关闭连接它的其他程序后重试，或请管理员调高上限"
+                              "（ALTER DATABASE 名称 CONNECTION LIMIT 数目）。");
+    return QStringLiteral("数据库服务器的连接数已达上限（max_connections），不再接受新的连接。"
+                          "请关闭其他连接它的程序后重试，或请管理员调高上限。");
+}
+
 // A server that takes no connections for now: starting, recovering, stopping, or a standby.
 QString notAcceptingExplanation(const QString& words) {
     if (has(words, "shutting down"))
@@ -214,9 +228,8 @@ QString serverExplanation(const QSqlError& error, const QString& words) {
                               "请稍后重试；如果一再出现，请管理员检查服务器的内存和设置"
                               "（work_mem 等）。");
     if (state == TooManyConnections || has(words, "too many clients") ||
-        has(words, "remaining connection slots"))
-        return QStringLiteral("数据库服务器的连接数已达上限（max_connections），不再接受新的连接。"
-                              "请关闭其他连接它的程序后重试，或请管理员调高上限。");
+        has(words, "remaining connection slots") || has(words, "too many connections"))
+        return tooManyConnectionsExplanation(words);
     if (state == ReadOnlyTransaction)
         return QStringLiteral(
             "数据库服务器只允许读取，不允许写入：它是只读的备用服务器（hot standby，处于恢复"

@@ -864,6 +864,8 @@ void TestStore::serverFailuresAreExplained_data() {
         QStringLiteral("读写表“points”的权限，这次操作没有完成。本程序要对它的每张表有 "
                        "SELECT、INSERT、UPDATE、DELETE 权限"));
     met("read-only transaction", "readonly", QStringLiteral("只允许读取，不允许写入"));
+    met("user's connections used up", "connlimit",
+        QStringLiteral("数据库用户的连接数已达它的上限（CONNECTION LIMIT）"));
     met("statement time limit", "timeout", QStringLiteral("时间上限（statement_timeout）"));
 
     // What a test server cannot be brought to cheaply: its condition and words as it sends them.
@@ -898,6 +900,10 @@ void TestStore::serverFailuresAreExplained_data() {
         "connection to server on socket \"/run/postgresql/.s.PGSQL.5432\" failed: FATAL:  sorry, "
         "too many clients already",
         QStringLiteral("连接数已达上限"));
+    fed("database's connections used up", "",
+        "connection to server on socket \"/run/postgresql/.s.PGSQL.5432\" failed: FATAL:  too many "
+        "connections for database \"roads\"",
+        QStringLiteral("这个数据库的连接数已达它的上限"));
     fed("too many connections, with its condition", "53300",
         "FATAL:  remaining connection slots are reserved for non-replication superuser "
         "connections",
@@ -1111,6 +1117,13 @@ void TestStore::serverFailuresAreExplained() {
             points.open(QStringLiteral("select count(*) as n from points where dprid=2"));
             QCOMPARE(points.integer(QStringLiteral("n")), 12);
             reader.exec(QStringLiteral("update points set memo='x' where dprid=2"));
+        } else if (failure == QLatin1String("connlimit")) {
+            const ServerRole role(dir.store());
+            QVERIFY(!RawConnection(dir.store())
+                         .run(QStringLiteral("alter role %1 connection limit 0").arg(role.name()))
+                         .isValid());
+            server.user = role.name();
+            Database(nameOf(server)).open();
         } else if (failure == QLatin1String("readonly")) {
             Database db;
             db.open();
