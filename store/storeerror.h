@@ -29,6 +29,12 @@ bool serverConnectionLost(const QSqlError& error);
 // by another program, read-only, the disk full, the file damaged, the file not to be opened) a
 // Chinese sentence saying what happened and what to do; for any other failure of the engine a
 // Chinese sentence saying that the store refused the operation; each followed by the engine's
-// own words in brackets. A failure that has no engine code (the driver's own), or a refusal by
-// one of the store's own checks (a constraint), is told in its words alone.
+// own words in brackets. A server's failure is told the same way, by its condition (sqlstate.h)
+// or, for a connection that never came about, by its client library's words: no server, a host
+// unknown or silent, a login refused, no such database, a database not in UTF8, a right the user
+// lacks (which, on what), the server's disk, memory or connections used up, its time limit, a
+// server that only reads or takes no connections now, a connection it ended, another program's
+// rows held too long, a deadlock or a conflicting write. A failure that has no engine code (the
+// driver's own), or a refusal by one of the store's own checks (a constraint), is told in its
+// words alone.
 QString sqlErrorText(const QSqlError& error);
