@@ -12,7 +12,7 @@ QString roadFaultCause(const RoadFaults& faults) {
         QStringLiteral("（纬度须在 -90 到 90 之间，经度须在 -180 到 180 之间%1）")
             .arg(faults.firstOutside.isEmpty()
                      ? QString()
-                     : QStringLiteral("；例如%1不是经纬度").arg(faults.firstOutside));
+                     : QStringLiteral("；例如%1 不是经纬度").arg(faults.firstOutside));
     if (faults.outsideNodes > 0)
         reasons << QStringLiteral("%1 个节点的坐标超出经纬度范围%2")
                        .arg(faults.outsideNodes)
