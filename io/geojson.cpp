@@ -149,8 +149,12 @@ public:
                               QStringLiteral("不是 GeoJSON 文件：顶层不是带“type”的对象。"));
         readObject(document.object(), QStringLiteral("顶层对象"), QString());
         if (m_roads.empty())
-            throw ImportError(fileName, QString(),
-                              QStringLiteral("文件中没有道路（LineString 或 MultiLineString）。"));
+            throw ImportError(
+                fileName, QString(),
+                m_faults.any()
+                    ? QStringLiteral("文件中没有可用的道路（LineString 或 MultiLineString）：%1。")
+                          .arg(roadFaultCause(m_faults))
+                    : QStringLiteral("文件中没有道路（LineString 或 MultiLineString）。"));
     }
 
     ImportedGraph build() {
@@ -166,13 +170,10 @@ public:
 
         // One pixel a metre about the middle latitude; the north-west corner at the origin, the
         // bends of the roads included.
-        double west = 180, south = 90, north = -90;
-        for (const Vertex& p : m_vertices) {
-            west = std::min(west, p.lon);
-            south = std::min(south, p.lat);
-            north = std::max(north, p.lat);
-        }
-        const GeoProjection projection(west, south, north);
+        GeoProjection::Extent extent;
+        for (const Vertex& p : m_vertices)
+            extent.add(p.lon, p.lat);
+        const GeoProjection projection(extent);
         const auto place = [&](size_t v) {
             return projection.toCanvas(m_vertices[v].lon, m_vertices[v].lat);
         };
@@ -203,7 +204,9 @@ public:
                 length = 0;
             }
         }
-        return builder.finish(m_progress);
+        ImportedGraph graph = builder.finish(m_progress);
+        graph.roadFaults = m_faults;
+        return graph;
     }
 
 private:
@@ -255,21 +258,42 @@ private:
     void addRoad(const QJsonValue& coordinates, const QString& where, const QString& name) {
         if (!coordinates.isArray())
             fail(where, QStringLiteral("LineString 的“coordinates”不是数组。"));
+        // A position outside the range cuts the road: each run of usable ones is a road of its
+        // own.
         Road road{{}, name, where};
+        bool cut = false;
+        bool keptAny = false;
         for (const QJsonValue& position : coordinates.toArray()) {
             const QJsonArray pair = position.toArray();
             if (pair.size() < 2 || !pair.at(0).isDouble() || !pair.at(1).isDouble())
                 fail(where, QStringLiteral("坐标不是 [经度, 纬度] 两个数。"));
             const double lon = pair.at(0).toDouble();
             const double lat = pair.at(1).toDouble();
-            if (std::abs(lon) > 180 || std::abs(lat) > 90)
-                fail(where, QStringLiteral("坐标 [%1, %2] 不是经纬度。").arg(lon).arg(lat));
+            if (std::abs(lon) > 180 || std::abs(lat) > 90) {
+                if (m_faults.outsidePositions++ == 0)
+                    m_faults.firstOutside =
+                        QStringLiteral("%1中的 [%2, %3]").arg(where).arg(lon).arg(lat);
+                cut = true;
+                keptAny = keep(road) || keptAny;
+                continue;
+            }
             const int v = vertexAt(lon, lat);
             if (road.vertices.empty() || road.vertices.back() != v)
                 road.vertices.push_back(v);
         }
-        if (road.vertices.size() >= 2)
-            m_roads.push_back(std::move(road));
+        keptAny = keep(road) || keptAny;
+        if (cut)
+            ++(keptAny ? m_faults.cutRoads : m_faults.droppedRoads);
+    }
+
+    // Keeps `road` when it has a stretch, and empties it for the next run of positions. Whether
+    // it was kept.
+    bool keep(Road& road) {
+        const bool kept = road.vertices.size() >= 2;
+        if (kept)
+            m_roads.push_back({std::move(road.vertices), road.name, road.where});
+        road.vertices = {};
+        return kept;
     }
 
     int vertexAt(double lon, double lat) {
@@ -323,6 +347,7 @@ private:
     QHash<QPair<qint64, qint64>, int> m_vertexOf;
     std::vector<Road> m_roads;
     std::vector<bool> m_junction;
+    RoadFaults m_faults;
 };
 
 } // namespace

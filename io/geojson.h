@@ -14,9 +14,11 @@ class QIODevice;
 // is its length along the road in metres (on the sphere). A stretch that would lead from a
 // junction back to itself is cut at two of its vertices (at one when it has only one), which
 // become junctions too. Longitude and latitude are projected to pixels at one pixel a metre
-// (equirectangular about the network's middle latitude), the network's north-west corner at the
-// origin. A stretch keeps the vertices between its junctions as its bends. A road's "name"
-// property becomes the note of its edges.
+// (equirectangular about the network's middle latitude, GeoProjection), the network's north-west
+// corner at the origin. A stretch keeps the vertices between its junctions as its bends. A road's
+// "name" property becomes the note of its edges. A position outside longitude [-180, 180] and
+// latitude [-90, 90] cuts its road there; the graph tells how many roads that dropped or cut
+// (ImportedGraph::roadFaults), and a file none of whose roads remains is refused with that count.
 //
 // Our own export (a top-level member "lumbrel") is read as the project it was written from.
 // Throws ImportError, ImportCancelled when `progress` cancels.

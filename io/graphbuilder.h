@@ -1,6 +1,7 @@
 #pragma once
 
 #include "projectrows.h"
+#include "roadfaults.h"
 
 #include <QHash>
 #include <QList>
@@ -23,7 +24,8 @@ struct ImportedGraph {
     std::vector<double> fileLengths;
     // What the file's coordinates were multiplied by to fill the canvas (1: kept as they were).
     double coordinateScale = 1;
-    QString encoding; // of a text file read in another encoding than UTF-8, else empty
+    QString encoding;      // of a text file read in another encoding than UTF-8, else empty
+    RoadFaults roadFaults; // of a road network: roads dropped or cut at unusable nodes
 };
 
 // True when some length of `graph` is not a whole number: storing it as it stands would round it.

@@ -124,6 +124,8 @@ std::optional<ProjectId> storeImportedAsProject(Database& db, const ImportedGrap
 
 QString importRemarks(const ImportedGraph& graph) {
     QStringList remarks;
+    if (graph.roadFaults.any())
+        remarks << roadFaultCause(graph.roadFaults);
     if (graph.duplicatePairs > 0)
         remarks << QStringLiteral("%1 条重复的边（同一对质点之间）只保留了最短的一条")
                        .arg(graph.duplicatePairs);

@@ -26,6 +26,12 @@ using LocationIndex =
     osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
 using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex, LocationIndex>;
 
+constexpr std::uint8_t AnyUse = 0xFF;
+
+std::uint8_t useBit(RoadUse use) {
+    return static_cast<std::uint8_t>(1U << static_cast<unsigned>(use));
+}
+
 quint64 pairKey(int a, int b) {
     if (a > b)
         std::swap(a, b);
@@ -37,8 +43,9 @@ quint64 pairKey(int a, int b) {
 // Collects the kept ways and their nodes as the file is read; nodes come before ways.
 class OsmCollector : public osmium::handler::Handler {
 public:
-    OsmCollector(std::vector<OsmRoads::Vertex>& vertices, std::vector<OsmRoads::Way>& ways)
-        : m_vertices(vertices), m_ways(ways) {}
+    OsmCollector(std::vector<OsmRoads::Vertex>& vertices, std::vector<OsmRoads::Way>& ways,
+                 std::vector<OsmRoads::Fault>& faults)
+        : m_vertices(vertices), m_ways(ways), m_faults(faults) {}
 
     void node(const osmium::Node& node) {
         if (const char* name = node.tags()["name"])
@@ -57,17 +64,36 @@ public:
         kept.id = way.id();
         kept.uses = uses;
         kept.oneway = static_cast<std::int8_t>(onewayOf(way.tags()));
-        // A node the file lacks cuts the way: each run of known nodes is a way of its own.
+        // A node the file lacks, or one outside the range, cuts the way: each run of usable
+        // nodes is a way of its own.
+        OsmRoads::Fault fault;
+        fault.uses = uses;
+        bool keptAny = false;
         for (const osmium::NodeRef& ref : way.nodes()) {
-            if (!ref.location().valid()) {
-                keep(kept);
+            const osmium::Location location = ref.location();
+            if (!location.valid()) {
+                if (location.is_undefined()) {
+                    ++fault.missing;
+                } else {
+                    if (fault.outside.empty())
+                        fault.firstOutside = QStringLiteral("节点 %1 的 [%2, %3]")
+                                                 .arg(ref.ref())
+                                                 .arg(location.x() / 1e7)
+                                                 .arg(location.y() / 1e7);
+                    fault.outside.push_back(ref.ref());
+                }
+                keptAny = keep(kept) || keptAny;
                 continue;
             }
             const int v = vertexOf(ref);
             if (kept.vertices.empty() || kept.vertices.back() != v)
                 kept.vertices.push_back(v);
         }
-        keep(kept);
+        keptAny = keep(kept) || keptAny;
+        if (fault.missing > 0 || !fault.outside.empty()) {
+            fault.dropped = !keptAny;
+            m_faults.push_back(std::move(fault));
+        }
     }
 
     // The vertices' own names, once every node has been read.
@@ -90,17 +116,21 @@ private:
         return at->second;
     }
 
-    // Keeps `way` when it has a stretch, and empties it for the next run of nodes.
-    void keep(OsmRoads::Way& way) {
-        if (way.vertices.size() >= 2) {
+    // Keeps `way` when it has a stretch, and empties it for the next run of nodes. Whether it
+    // was kept.
+    bool keep(OsmRoads::Way& way) {
+        const bool kept = way.vertices.size() >= 2;
+        if (kept) {
             m_ways.push_back(way);
             m_ways.back().vertices.shrink_to_fit();
         }
         way.vertices.clear();
+        return kept;
     }
 
     std::vector<OsmRoads::Vertex>& m_vertices;
     std::vector<OsmRoads::Way>& m_ways;
+    std::vector<OsmRoads::Fault>& m_faults;
     std::unordered_map<osmium::object_id_type, int> m_vertexOf;
     std::unordered_map<osmium::object_id_type, std::string> m_names;
 };
@@ -117,7 +147,7 @@ OsmRoads readOsmRoads(const QString& fileName, const ImportProgress& progress) {
         LocationIndex negative;
         LocationHandler locations(positive, negative);
         locations.ignore_errors(); // a node the file lacks cuts its way
-        OsmCollector collector(roads.m_vertices, roads.m_ways);
+        OsmCollector collector(roads.m_vertices, roads.m_ways, roads.m_faults);
         const auto total = static_cast<qint64>(reader.file_size());
         while (osmium::memory::Buffer buffer = reader.read()) {
             reportReading(progress, std::min(static_cast<qint64>(reader.offset()), total), total);
@@ -130,14 +160,37 @@ OsmRoads readOsmRoads(const QString& fileName, const ImportProgress& progress) {
                           QStringLiteral("不是可读的 OpenStreetMap 文件（%1）。")
                               .arg(QString::fromLocal8Bit(error.what())));
     }
-    if (roads.m_ways.empty())
+    if (roads.m_ways.empty()) {
+        const RoadFaults faults = roads.faults(AnyUse);
         throw ImportError(fileName, QString(),
-                          QStringLiteral("文件中没有道路（带 highway 标签的路线）。"));
+                          faults.any()
+                              ? QStringLiteral("文件中没有可用的道路（带 highway 标签"
+                                               "的路线）：%1。")
+                                    .arg(roadFaultCause(faults))
+                              : QStringLiteral("文件中没有道路（带 highway 标签的路线）。"));
+    }
     return roads;
 }
 
+RoadFaults OsmRoads::faults(std::uint8_t uses) const {
+    RoadFaults faults;
+    QSet<std::int64_t> outside;
+    for (const Fault& fault : m_faults) {
+        if ((fault.uses & uses) == 0)
+            continue;
+        ++(fault.dropped ? faults.droppedRoads : faults.cutRoads);
+        faults.missingNodes += fault.missing;
+        if (faults.firstOutside.isEmpty())
+            faults.firstOutside = fault.firstOutside;
+        for (const std::int64_t node : fault.outside)
+            outside.insert(node);
+    }
+    faults.outsideNodes = outside.size();
+    return faults;
+}
+
 bool OsmRoads::keeps(const Way& way, RoadUse use) const {
-    return (way.uses & (1U << static_cast<unsigned>(use))) != 0;
+    return (way.uses & useBit(use)) != 0;
 }
 
 OsmRoads::Layout OsmRoads::layout(RoadUse use) const {
@@ -228,24 +281,26 @@ OsmRoads::Counts OsmRoads::count(RoadUse use) const {
 
 ImportedGraph OsmRoads::graph(RoadUse use) const {
     const Layout laid = layout(use);
-    if (laid.stretches.empty())
-        throw ImportError(
-            m_fileName, QString(),
-            QStringLiteral("文件中没有可%1的道路。")
-                .arg(use == RoadUse::All ? QStringLiteral("通行") : roadUseName(use)));
+    const RoadFaults faults = this->faults(useBit(use));
+    if (laid.stretches.empty()) {
+        const QString none =
+            QStringLiteral("文件中没有可%1的道路")
+                .arg(use == RoadUse::All ? QStringLiteral("通行") : roadUseName(use));
+        throw ImportError(m_fileName, QString(),
+                          faults.any() ? none + QStringLiteral("：%1。").arg(roadFaultCause(faults))
+                                       : none + QStringLiteral("。"));
+    }
     // The extent of the kept ways, bends included.
-    double west = 180, south = 90, north = -90;
+    GeoProjection::Extent extent;
     for (const Way& way : m_ways) {
         if (!keeps(way, use))
             continue;
         for (const int v : way.vertices) {
             const Vertex& p = m_vertices[static_cast<size_t>(v)];
-            west = std::min(west, p.lon);
-            south = std::min(south, p.lat);
-            north = std::max(north, p.lat);
+            extent.add(p.lon, p.lat);
         }
     }
-    const GeoProjection projection(west, south, north);
+    const GeoProjection projection(extent);
     const auto place = [&](int v) {
         const Vertex& p = m_vertices[static_cast<size_t>(v)];
         return projection.toCanvas(p.lon, p.lat);
@@ -296,5 +351,7 @@ ImportedGraph OsmRoads::graph(RoadUse use) const {
         builder.addEdge(a, b, static_cast<int>(std::lround(metres)), QVariant(), way.name,
                         QStringLiteral("路线 %1").arg(way.id), directed, std::move(bends));
     }
-    return builder.finish();
+    ImportedGraph graph = builder.finish();
+    graph.roadFaults = faults;
+    return graph;
 }

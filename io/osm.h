@@ -22,7 +22,9 @@
 // junctions that an earlier stretch already joins, is cut at nodes on its way (which become
 // junctions too) where it has any. Longitude and latitude go onto the canvas at one pixel a
 // metre (GeoProjection) over the extent of the kept ways. For driving, one-way streets give
-// directed edges. A node that the file lacks (a way cut by the extract's border) cuts its way.
+// directed edges. A node that the file lacks (a way cut by the extract's border), or whose
+// coordinates lie outside longitude [-180, 180] and latitude [-90, 90], cuts its way; the graph
+// tells how many ways that dropped or cut (ImportedGraph::roadFaults).
 class OsmRoads {
 public:
     struct Counts {
@@ -32,7 +34,8 @@ public:
 
     // How many points and edges graph(use) has; none when no road serves `use`.
     Counts count(RoadUse use) const;
-    // Throws ImportError when no road serves `use`.
+    // Throws ImportError when no road serves `use`, saying what was wrong with the ways that
+    // would have.
     ImportedGraph graph(RoadUse use) const;
 
 private:
@@ -51,6 +54,14 @@ private:
         std::uint8_t uses = 0;
         std::int8_t oneway = 0;
     };
+    // A way cut where its nodes are missing or outside the range.
+    struct Fault {
+        std::uint8_t uses = 0;
+        bool dropped = false;              // nothing of it was kept
+        int missing = 0;                   // references to nodes the file lacks
+        std::vector<std::int64_t> outside; // nodes outside the range
+        QString firstOutside;
+    };
     struct Stretch {
         int way = 0;
         int from = 0; // index into the way's vertices
@@ -63,10 +74,13 @@ private:
     };
     Layout layout(RoadUse use) const;
     bool keeps(const Way& way, RoadUse use) const;
+    // The faults of the ways that serve `uses` (bits as roadUsesOf gives them).
+    RoadFaults faults(std::uint8_t uses) const;
 
     QString m_fileName;
     std::vector<Vertex> m_vertices;
     std::vector<Way> m_ways;
+    std::vector<Fault> m_faults;
     QHash<int, QString> m_nodeNames; // vertex -> the node's own name
 };
 

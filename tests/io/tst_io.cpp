@@ -78,6 +78,12 @@ private slots:
     void openStreetMap_data();
     void openStreetMap();
     void openStreetMapThroughTheWindow();
+    void openStreetMapOneWays_data();
+    void openStreetMapOneWays();
+    void roadFilesWithFaults_data();
+    void roadFilesWithFaults();
+    void acrossTheAntimeridian_data();
+    void acrossTheAntimeridian();
 };
 
 namespace {
@@ -288,6 +294,11 @@ void TestIo::filesFromOtherTools_data() {
     mixed.replace(">0.6<", ">0.123<").replace(">0.4<", ">2<");
     QTest::newRow("a thousandth") << mixed << 1000 << QList<int>{2000, 2000, 2000, 123}
                                   << texts("0|1|2|3") << 0 << 0 << texts("×1000");
+    // A length of 0 lands on a whole number at every factor: it does not hold the factor up.
+    QByteArray zero = kilometresFile;
+    zero.replace(">0.6<", ">1.5<").replace(">0.4<", ">0<");
+    QTest::newRow("1.5 and 0") << zero << 10 << QList<int>{0, 0, 0, 15} << texts("0|1|2|3") << 0
+                               << 0 << texts("×10");
     QTest::newRow("networkx directed, string ids")
         << directedFile << 1 << QList<int>{7, 3, 5} << texts("New York|北京 站|Lyon") << 4 << 1
         << texts("4 条边在文件中是单向的|1 对质点之间两个方向的边长不同|2 条重复的边");
@@ -1305,34 +1316,39 @@ void TestIo::csvFormulasStayText() {
 }
 
 void TestIo::roadBendsKeptOrSplit_data() {
-    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QByteArray>("way");
     QTest::addColumn<bool>("split");
     QTest::addColumn<QList<QPoint>>("places");
     QTest::addColumn<QList<int>>("lengths");
     QTest::addColumn<QList<QPoint>>("bends");
     // East, north, east again, a thousandth of a degree (111 m) each way on the equator: 334 m.
-    QTest::newRow("kept") << false << false << QList<QPoint>{{0, 111}, {222, 0}} << QList<int>{334}
-                          << QList<QPoint>{{111, 111}, {111, 0}};
+    const QByteArray forwards = "[0, 0], [0.001, 0], [0.001, 0.001], [0.002, 0.001]";
+    QTest::newRow("kept") << forwards << false << QList<QPoint>{{0, 111}, {222, 0}}
+                          << QList<int>{334} << QList<QPoint>{{111, 111}, {111, 0}};
     QTest::newRow("kept, road given backwards")
-        << true << false << QList<QPoint>{{222, 0}, {0, 111}} << QList<int>{334}
+        << QByteArray("[0.002, 0.001], [0.001, 0.001], [0.001, 0], [0, 0]") << false
+        << QList<QPoint>{{222, 0}, {0, 111}} << QList<int>{334}
         << QList<QPoint>{{111, 0}, {111, 111}};
     // Three pieces of 111 px share 334 m: 111.3 each, rounded so that they add up.
-    QTest::newRow("split") << false << true
+    QTest::newRow("split") << forwards << true
                            << QList<QPoint>{{0, 111}, {222, 0}, {111, 111}, {111, 0}}
                            << QList<int>{111, 112, 111} << QList<QPoint>{};
+    // A last bend a centimetre short of the end lands on its pixel: no point of its own, no
+    // piece of no length.
+    QTest::newRow("split, last bend on the end")
+        << QByteArray("[0, 0], [0.001, 0], [0.001, 0.001], [0.002, 0.0009999], [0.002, 0.001]")
+        << true << QList<QPoint>{{0, 111}, {222, 0}, {111, 111}, {111, 0}}
+        << QList<int>{111, 112, 111} << QList<QPoint>{};
 }
 
 // A road's vertices between its junctions are kept as the bends of its edge, or, when the user
 // ticks the option, each becomes a point with the road split there.
 void TestIo::roadBendsKeptOrSplit() {
-    QFETCH(bool, backwards);
+    QFETCH(QByteArray, way);
     QFETCH(bool, split);
     TempWorkDir dir;
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
-    QByteArray way = "[0, 0], [0.001, 0], [0.001, 0.001], [0.002, 0.001]";
-    if (backwards)
-        way = "[0.002, 0.001], [0.001, 0.001], [0.001, 0], [0, 0]";
     writeFile(dir.file(QStringLiteral("road.geojson")),
               R"({"type": "Feature", "properties": {"name": "弯路"},
                   "geometry": {"type": "LineString", "coordinates": [)" +
@@ -1575,6 +1591,220 @@ void TestIo::openStreetMapThroughTheWindow() {
     trigger(form, "Import1");
     QCOMPARE(dialogs.presetChoices.last(), 1);
     QCOMPARE(readProject(form.ADOConnection1, ProjectId::User).edges.size(), size_t(1));
+}
+
+namespace {
+
+// A dual carriageway between junctions 1 and 2: 东行 bent north through 5, one way east, and the
+// straight 西行 one way west (its nodes given eastward, the tag turning it round); 东街 from 2
+// east through 7 and 8 to 3, one way the same as 西行; and 步行街 north from 3 to 9. %1 is the
+// tag of 西行 and 东街.
+const char* const oneWayOsm = R"(<osm version="0.6">
+  <node id="1" lat="39.9000" lon="116.4000"/>
+  <node id="5" lat="39.9005" lon="116.4010"/>
+  <node id="2" lat="39.9000" lon="116.4020"/>
+  <node id="7" lat="39.9003" lon="116.4025"/>
+  <node id="8" lat="39.8997" lon="116.4035"/>
+  <node id="3" lat="39.9000" lon="116.4040"/>
+  <node id="9" lat="39.9010" lon="116.4040"/>
+  <way id="20"><nd ref="1"/><nd ref="5"/><nd ref="2"/>
+    <tag k="highway" v="primary"/><tag k="name" v="东行"/><tag k="oneway" v="yes"/></way>
+  <way id="21"><nd ref="1"/><nd ref="2"/>
+    <tag k="highway" v="primary"/><tag k="name" v="西行"/><tag k="oneway" v="%1"/></way>
+  <way id="22"><nd ref="2"/><nd ref="7"/><nd ref="8"/><nd ref="3"/>
+    <tag k="highway" v="residential"/><tag k="name" v="东街"/><tag k="oneway" v="%1"/></way>
+  <way id="23"><nd ref="3"/><nd ref="9"/><tag k="highway" v="pedestrian"/><tag k="name" v="步行街"/>
+  </way>
+</osm>)";
+
+} // namespace
+
+void TestIo::openStreetMapOneWays_data() {
+    QTest::addColumn<QString>("oneway");
+    QTest::addColumn<int>("use");
+    QTest::addColumn<QStringList>("notes"); // of the edges, in order
+    QTest::addColumn<int>("directed");
+    QTest::addColumn<int>("differing"); // pairs given both ways with different lengths
+    const int driving = int(RoadUse::Driving);
+    // 西行 runs against 东行: the pair is given both ways, 西行 shorter.
+    QTest::newRow("-1") << "-1" << driving << texts("西行|东街") << 3 << 1;
+    QTest::newRow("reverse") << "reverse" << driving << texts("西行|东街") << 3 << 1;
+    QTest::newRow("yes") << "yes" << driving << texts("西行|东街") << 3 << 0;
+    QTest::newRow("步行") << "-1" << int(RoadUse::Walking) << texts("西行|东街|步行街") << 0 << 0;
+}
+
+// A way one way against its nodes leads from its last node to its first, and its bends still
+// lie in order along its edge; a pedestrian street is no road for driving.
+void TestIo::openStreetMapOneWays() {
+    QFETCH(QString, oneway);
+    QFETCH(int, use);
+    TempWorkDir dir;
+    writeFile(dir.file(QStringLiteral("m.osm")), QString::fromUtf8(oneWayOsm).arg(oneway).toUtf8());
+    const std::optional<ImportedGraph> graph =
+        readGraphFile(dir.file(QStringLiteral("m.osm")), {}, static_cast<RoadUse>(use));
+    QVERIFY(graph);
+    QStringList notes;
+    for (const EdgeRow& edge : graph->rows.edges) {
+        notes << edge.memo;
+        // Every street here runs east (or north): its edge's places, from its first point
+        // through its bends to its second, go one way.
+        const PointRow& first = graph->rows.points[size_t(edge.first)];
+        const PointRow& second = graph->rows.points[size_t(edge.second)];
+        QList<int> xs{first.x};
+        for (const QPoint& bend : edge.bends)
+            xs << bend.x();
+        xs << second.x;
+        const bool eastward = first.x <= second.x;
+        QVERIFY2(std::ranges::is_sorted(
+                     xs, [eastward](int a, int b) { return eastward ? a < b : a > b; }),
+                 qPrintable(edge.memo));
+    }
+    QTEST(notes, "notes");
+    QCOMPARE(graph->rows.edges[1].bends.size(), size_t(2)); // 东街 keeps both bends
+    QTEST(graph->directedEdges, "directed");
+    QTEST(graph->differingTwoWayPairs, "differing");
+}
+
+void TestIo::roadFilesWithFaults_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("edges"); // imported; -1 for a file refused
+    QTest::addColumn<QStringList>("told");
+    const QByteArray osmHead = R"(<osm version="0.6">)";
+    const QByteArray goodWay = R"(<node id="1" lat="39.9" lon="116.4"/>
+        <node id="2" lat="39.9" lon="116.401"/>
+        <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="residential"/></way>)";
+    QTest::newRow("OSM, the only way's nodes missing")
+        << "m.osm" << osmHead + R"(<node id="1" lat="39.9" lon="116.4"/>
+            <way id="10"><nd ref="1"/><nd ref="2"/><nd ref="3"/><tag k="highway" v="primary"/>
+            </way></osm>)"
+        << -1 << texts("道路引用的 2 个节点在文件中不存在|1 条道路因此被略去");
+    const QByteArray outside = osmHead + R"(<node id="1" lat="95" lon="200"/>
+        <node id="2" lat="39.9" lon="116.4"/><node id="3" lat="-91" lon="116.5"/>
+        <way id="10"><nd ref="1"/><nd ref="2"/><nd ref="3"/><tag k="highway" v="primary"/>
+        </way></osm>)";
+    QTest::newRow("OSM, nodes outside the range")
+        << "m.osm" << outside << -1
+        << texts("2 个节点的坐标超出经纬度范围|节点 1 的 [200, 95]|1 条道路因此被略去");
+    QTest::newRow("PBF, nodes outside the range")
+        << "m.osm.pbf" << outside << -1 << texts("2 个节点的坐标超出经纬度范围|1 条道路因此被略去");
+    // A way cut at a missing node keeps its two halves; a way at latitude 95 goes; a node shared
+    // by two ways is counted once, its references each.
+    QTest::newRow("OSM, some ways kept")
+        << "m.osm" << osmHead + goodWay + R"(<node id="3" lat="39.9" lon="116.402"/>
+            <node id="4" lat="39.9" lon="116.404"/><node id="5" lat="39.9" lon="116.405"/>
+            <node id="6" lat="95" lon="116.4"/>
+            <way id="11"><nd ref="2"/><nd ref="3"/><nd ref="99"/><nd ref="4"/><nd ref="5"/>
+              <tag k="highway" v="residential"/></way>
+            <way id="12"><nd ref="6"/><nd ref="98"/><tag k="highway" v="service"/></way>
+            <way id="13"><nd ref="6"/><nd ref="1"/><tag k="highway" v="service"/></way>
+            </osm>)"
+        << 3
+        << texts("道路引用的 2 个节点在文件中不存在|1 个节点的坐标超出经纬度范围|"
+                 "2 条道路因此被略去|1 条道路在这些节点处断开");
+    // What driving leaves out is not told of its roads.
+    QTest::newRow("OSM, a footway's nodes missing, driving")
+        << "m.osm" << osmHead + goodWay + R"(<way id="11"><nd ref="2"/><nd ref="97"/>
+            <tag k="highway" v="footway"/></way></osm>)"
+        << 1 << QStringList();
+    QTest::newRow("GeoJSON, a position outside")
+        << "r.geojson" << QByteArray(R"({"type": "FeatureCollection", "features": [
+            {"type": "Feature", "geometry": {"type": "LineString",
+             "coordinates": [[116.4, 39.9], [116.401, 39.9], [116.402, 39.9]]}},
+            {"type": "Feature", "geometry": {"type": "LineString",
+             "coordinates": [[116.402, 39.9], [116.403, 39.9], [116.403, 95], [116.404, 95.1]]}}]})")
+        << 2
+        << texts("2 个坐标超出经纬度范围|第 2 个要素|[116.403, 95]|"
+                 "1 条道路在这些坐标处断开");
+    QTest::newRow("GeoJSON, every position outside")
+        << "r.geojson"
+        << QByteArray(R"({"type": "LineString", "coordinates": [[-200, 39.9], [-200.1, 39.9]]})")
+        << -1 << texts("2 个坐标超出经纬度范围|顶层对象中的 [-200, 39.9]|1 条道路因此被略去");
+}
+
+// A road file whose roads pass nodes it lacks, or nodes off the globe, says so and how many: in
+// its refusal when no road is left, in the import's remarks when some are.
+void TestIo::roadFilesWithFaults() {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(int, edges);
+    QFETCH(QStringList, told);
+    TempWorkDir dir;
+    if (fileName.endsWith(QLatin1String(".pbf"))) {
+        writeFile(dir.file(QStringLiteral("source.osm")), content);
+        writeOsmPbf(dir.file(QStringLiteral("source.osm")), dir.file(fileName));
+    } else {
+        writeFile(dir.file(fileName), content);
+    }
+    QString message;
+    try {
+        const std::optional<ImportedGraph> graph = readGraphFile(dir.file(fileName));
+        QVERIFY(graph);
+        QVERIFY2(edges >= 0, qPrintable(QStringLiteral("imported: ") + importRemarks(*graph)));
+        QCOMPARE(graph->rows.edges.size(), size_t(edges));
+        message = importRemarks(*graph);
+        if (told.isEmpty())
+            QVERIFY2(message.isEmpty(), qPrintable(message));
+    } catch (const ImportError& error) {
+        message = error.message();
+        QVERIFY2(edges < 0, qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("没有道路")), qPrintable(message));
+    }
+    for (const QString& part : told)
+        QVERIFY2(message.contains(part), qPrintable(message));
+}
+
+void TestIo::acrossTheAntimeridian_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QList<QPoint>>("places"); // of the two ends
+    QTest::addColumn<QPoint>("bend");
+    QTest::addColumn<int>("metres");
+    // A thousandth of a degree of longitude is 106.6 m at 16.5° south.
+    QTest::newRow("GeoJSON, eastward")
+        << "r.geojson" << QList<QPoint>{{0, 0}, {320, 0}} << QPoint(107, 0) << 320;
+    QTest::newRow("GeoJSON, westward")
+        << "w.geojson" << QList<QPoint>{{320, 0}, {0, 0}} << QPoint(107, 0) << 320;
+    QTest::newRow("OSM") << "m.osm" << QList<QPoint>{{0, 0}, {320, 0}} << QPoint(107, 0) << 320;
+    QTest::newRow("PBF") << "m.osm.pbf" << QList<QPoint>{{0, 0}, {320, 0}} << QPoint(107, 0) << 320;
+    // Across the prime meridian, for comparison: the plain longitudes.
+    QTest::newRow("GeoJSON, Greenwich")
+        << "g.geojson" << QList<QPoint>{{0, 0}, {320, 0}} << QPoint(107, 0) << 320;
+}
+
+// A road from 179.998° east across the antimeridian to 179.999° west is drawn the 320 m it is
+// long, not round the globe.
+void TestIo::acrossTheAntimeridian() {
+    QFETCH(QString, fileName);
+    QFETCH(QList<QPoint>, places);
+    QFETCH(QPoint, bend);
+    QFETCH(int, metres);
+    TempWorkDir dir;
+    QByteArray line = "[179.998, -16.5], [179.999, -16.5], [-179.999, -16.5]";
+    if (fileName.startsWith(QLatin1Char('w')))
+        line = "[-179.999, -16.5], [179.999, -16.5], [179.998, -16.5]";
+    if (fileName.startsWith(QLatin1Char('g')))
+        line = "[-0.002, -16.5], [-0.001, -16.5], [0.001, -16.5]";
+    writeFile(dir.file(QStringLiteral("source.osm")), R"(<osm version="0.6">
+        <node id="1" lat="-16.5" lon="179.998"/><node id="2" lat="-16.5" lon="179.999"/>
+        <node id="3" lat="-16.5" lon="-179.999"/>
+        <way id="10"><nd ref="1"/><nd ref="2"/><nd ref="3"/><tag k="highway" v="primary"/></way>
+        </osm>)");
+    if (fileName == QLatin1String("m.osm"))
+        QVERIFY(QFile::copy(dir.file(QStringLiteral("source.osm")), dir.file(fileName)));
+    else if (fileName.endsWith(QLatin1String(".pbf")))
+        writeOsmPbf(dir.file(QStringLiteral("source.osm")), dir.file(fileName));
+    else
+        writeFile(dir.file(fileName), R"({"type": "LineString", "coordinates": [)" + line + "]}");
+    const std::optional<ImportedGraph> graph = readGraphFile(dir.file(fileName));
+    QVERIFY(graph);
+    QList<QPoint> found;
+    for (const PointRow& point : graph->rows.points)
+        found << QPoint(point.x, point.y);
+    QCOMPARE(found, places);
+    QCOMPARE(graph->rows.edges.size(), size_t(1));
+    const EdgeRow& edge = graph->rows.edges[0];
+    QCOMPARE(edge.length, QVariant(metres));
+    QCOMPARE(edge.bends, std::vector<QPoint>{bend});
 }
 
 QTEST_MAIN(TestIo)
