@@ -1,12 +1,12 @@
 #include "csv.h"
 
 #include "importerror.h"
+#include "wholefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
 
@@ -141,18 +141,11 @@ bool truthOf(const QString& text) {
            t == QStringLiteral("是");
 }
 
-[[noreturn]] void cannotWrite(const QString& fileName, const QString& cause) {
-    throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, cause));
-}
-
-// Writes `text` (UTF-8 with a byte-order mark) to `file`, short of putting it in place. The flush
-// tells of a write the disk took only in part, which a commit alone misses.
-void writeText(QSaveFile& file, const QString& text) {
-    if (!file.open(QIODevice::WriteOnly))
-        cannotWrite(file.fileName(), file.errorString());
-    const QByteArray bytes = "\xEF\xBB\xBF" + text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        cannotWrite(file.fileName(), file.errorString());
+// Writes `text` (UTF-8 with a byte-order mark) to `file`, short of putting it in place; a write
+// that fails is told when the file is finished.
+void writeText(WholeFile& file, const QString& text) {
+    file.write("\xEF\xBB\xBF");
+    file.write(text.toUtf8());
 }
 
 } // namespace
@@ -466,14 +459,14 @@ void writeCsv(const ProjectRows& rows, const QString& pointsFile) {
         edges += csvLine({rows.points[static_cast<size_t>(e.first)].code,
                           rows.points[static_cast<size_t>(e.second)].code, number(e.length),
                           number(e.lengthCal), asSpreadsheetText(e.memo)});
-    // Both files written before either is put in place, the edges file first: a failure leaves
-    // neither (or the ones there before).
-    QSaveFile pointsOut(pointsFile);
-    QSaveFile edgesOut(csvEdgesFileFor(pointsFile));
+    // Both files written to the last byte before either is put in place, the edges file first:
+    // a failure leaves neither (or the ones there before).
+    WholeFile pointsOut(pointsFile);
+    WholeFile edgesOut(csvEdgesFileFor(pointsFile));
     writeText(pointsOut, points);
     writeText(edgesOut, edges);
-    if (!edgesOut.commit())
-        cannotWrite(edgesOut.fileName(), edgesOut.errorString());
-    if (!pointsOut.commit())
-        cannotWrite(pointsOut.fileName(), pointsOut.errorString());
+    pointsOut.finish();
+    edgesOut.finish();
+    edgesOut.commit();
+    pointsOut.commit();
 }

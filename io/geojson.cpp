@@ -2,13 +2,13 @@
 
 #include "geoprojection.h"
 #include "importerror.h"
+#include "wholefile.h"
 
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <cmath>
 #include <numbers>
 
@@ -411,12 +411,9 @@ void writeGeoJson(const ProjectRows& rows, QIODevice& device) {
 }
 
 void writeGeoJson(const ProjectRows& rows, const QString& fileName) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
+    WholeFile file(fileName);
     writeGeoJson(rows, file);
-    if (!file.flush() || !file.commit())
-        throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
+    file.commit();
 }
 
 ImportedGraph readGeoJson(const QString& fileName, const ImportProgress& progress) {

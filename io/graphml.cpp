@@ -1,12 +1,12 @@
 #include "graphml.h"
 
 #include "importerror.h"
+#include "wholefile.h"
 
 #include <QFile>
 #include <QHash>
 #include <QMap>
 #include <QPointF>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -403,11 +403,7 @@ void writeGraphMl(const ProjectRows& rows, QIODevice& device) {
 }
 
 void writeGraphMl(const ProjectRows& rows, const QString& fileName) {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
+    WholeFile file(fileName);
     writeGraphMl(rows, file);
-    // The flush tells of a write the disk took only in part, which a commit alone misses.
-    if (!file.flush() || !file.commit())
-        throw ExportError(QStringLiteral("无法写入文件“%1”：%2").arg(fileName, file.errorString()));
+    file.commit();
 }

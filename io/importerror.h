@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commanderror.h"
+#include "wholefile.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -17,10 +18,4 @@ public:
                         .arg(displayName(fileName), where, cause)) {}
 
     static QString displayName(const QString& fileName) { return QFileInfo(fileName).fileName(); }
-};
-
-// A file that cannot be written.
-class ExportError : public CommandError {
-public:
-    using CommandError::CommandError;
 };

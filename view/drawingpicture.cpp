@@ -1,27 +1,21 @@
 #include "drawingpicture.h"
 
-#include "commanderror.h"
 #include "topologydrawing.h"
+#include "wholefile.h"
 
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <cmath>
 
 namespace {
 
-[[noreturn]] void fail(const QString& fileName, const QString& cause) {
-    throw CommandError(QStringLiteral("无法保存图片“%1”：%2").arg(fileName, cause));
-}
+const QString Heading = QStringLiteral("无法保存图片");
 
-// Puts the file in place. The flush comes first, as a commit alone misses a write that the disk
-// took only in part.
-void commit(QSaveFile& file, const QString& fileName) {
-    if (!file.flush() || !file.commit())
-        fail(fileName, QStringLiteral("文件无法写入（%1）。").arg(file.errorString()));
+[[noreturn]] void fail(const QString& fileName, const QString& cause) {
+    throw ExportError(QStringLiteral("%1“%2”：%3").arg(Heading, fileName, cause));
 }
 
 } // namespace
@@ -37,9 +31,9 @@ double saveDrawingPicture(const TopologyDrawing& drawing, const QString& fileNam
         drawn.adjusted(-PictureMargin, -PictureMargin, PictureMargin, PictureMargin);
     const QSize full(static_cast<int>(std::ceil(source.width())),
                      static_cast<int>(std::ceil(source.height())));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(fileName, file.errorString());
+    // Neither QSvgGenerator nor QImageWriter tells of every write the disk refuses or takes only
+    // in part; the file does.
+    WholeFile file(fileName, Heading);
 
     if (suffix == QLatin1String("svg")) {
         QSvgGenerator svg;
@@ -49,13 +43,13 @@ double saveDrawingPicture(const TopologyDrawing& drawing, const QString& fileNam
         svg.setTitle(QFileInfo(fileName).completeBaseName());
         QPainter painter;
         if (!painter.begin(&svg))
-            fail(fileName, QStringLiteral("文件无法写入。"));
+            file.fail(QStringLiteral("无法开始绘制 SVG 图片。"));
         painter.fillRect(QRect(QPoint(0, 0), full), Qt::white);
         painter.translate(-source.topLeft());
         drawing.paintElements(painter, source);
         if (!painter.end())
-            fail(fileName, QStringLiteral("文件无法写入。"));
-        commit(file, fileName);
+            file.fail(QStringLiteral("SVG 图片没有画完。"));
+        file.commit();
         return 1;
     }
 
@@ -77,9 +71,7 @@ double saveDrawingPicture(const TopologyDrawing& drawing, const QString& fileNam
     }
     QImageWriter writer(&file, "png");
     if (!writer.write(image))
-        fail(fileName, QStringLiteral("文件无法写入（%1）。")
-                           .arg(file.error() != QFileDevice::NoError ? file.errorString()
-                                                                     : writer.errorString()));
-    commit(file, fileName);
+        file.fail(QStringLiteral("PNG 图片无法编码（%1）。").arg(writer.errorString()));
+    file.commit();
     return scale;
 }

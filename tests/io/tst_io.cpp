@@ -1148,42 +1148,125 @@ void TestIo::pictureWithoutMarksEvenMargins() {
     QVERIFY(!text.contains("#ff8c00"));
 }
 
-// Writes that fail part-way (files limited to a few bytes, as on a full disk) or cannot begin (the
-// CSV's edges file's name taken by a folder): the user is told, the file there before is kept,
-// and a CSV export leaves neither of its files.
+namespace {
+
+// A grid of 12 × 10 points 80 pixels apart, each joined to its right and lower neighbours by an
+// edge with a long note: every export runs to kilobytes written in many pieces, and the CSV's
+// edges file is several times the size of its points file.
+ProjectRows manyPieces() {
+    constexpr int Columns = 12;
+    constexpr int Rows = 10;
+    ProjectRows rows;
+    for (int i = 0; i < Columns * Rows; ++i)
+        rows.points.push_back({pointCode(i + 1), QStringLiteral("站%1").arg(i + 1), QString(),
+                               40 + 80 * (i % Columns), 40 + 80 * (i / Columns), i == 0,
+                               i == Columns * Rows - 1});
+    const auto road = [&rows](int a, int b) {
+        rows.edges.push_back({a,
+                              b,
+                              80,
+                              80,
+                              QStringLiteral("沿河大道第%1段，双向四车道，限速每小时六十公里")
+                                  .arg(rows.edges.size()),
+                              {}});
+    };
+    for (int i = 0; i < Columns * Rows; ++i) {
+        if (i % Columns + 1 < Columns)
+            road(i, i + 1);
+        if (i + Columns < Columns * Rows)
+            road(i, i + Columns);
+    }
+    return rows;
+}
+
+// Where a write is cut short: files may grow to a fixed number of bytes, or to a share of the
+// whole file's size (of the CSV's edges file's: past the points file's whole size).
+struct Cut {
+    qint64 bytes = -1; // a fixed limit, when not negative
+    double share = 0;
+    bool inEdges = false;
+};
+
+} // namespace
+Q_DECLARE_METATYPE(Cut)
+
+// Writes that fail part-way (files limited in size, as on a full disk: at the start, in the
+// middle, near the end of the write, for a CSV also only in its edges file) or cannot begin (the
+// CSV's edges file's name taken by a folder): the user is told that nothing was saved, and why,
+// never that it was; the files there before are kept, no piece of the new one is left.
 void TestIo::failedWriteLeavesNoFile_data() {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<bool>("edgesFolder"); // else the file size is limited
+    QTest::addColumn<Cut>("cut");
     QTest::addColumn<QString>("message");
-    for (const char* name : {"out.png", "out.svg", "out.graphml", "out.csv"})
-        QTest::addRow("%s, disk full", name)
-            << QString::fromLatin1(name) << false
-            << (QByteArray(name).endsWith("g") ? "无法保存图片" : "无法写入文件");
-    QTest::newRow("CSV, edges file not writable") << "out.csv" << true << "无法写入文件";
+    for (const char* name : {"out.png", "out.svg", "out.graphml", "out.csv", "out.geojson"}) {
+        const QString heading = QByteArray(name).endsWith("g") ? QStringLiteral("无法保存图片")
+                                                               : QStringLiteral("无法写入文件");
+        QTest::addRow("%s, 64 bytes", name)
+            << QString::fromLatin1(name) << false << Cut{64} << heading;
+        QTest::addRow("%s, no room at all", name)
+            << QString::fromLatin1(name) << false << Cut{0} << heading;
+        QTest::addRow("%s, cut in the middle", name)
+            << QString::fromLatin1(name) << false << Cut{-1, 0.5} << heading;
+        QTest::addRow("%s, cut near the end", name)
+            << QString::fromLatin1(name) << false << Cut{-1, 0.97} << heading;
+        QTest::addRow("%s, one byte short", name)
+            << QString::fromLatin1(name) << false << Cut{-1, 1} << heading;
+    }
+    QTest::newRow("CSV, only the edges file cut at its start")
+        << "out.csv" << false << Cut{-1, 0, true} << "无法写入文件";
+    QTest::newRow("CSV, only the edges file cut in the middle")
+        << "out.csv" << false << Cut{-1, 0.5, true} << "无法写入文件";
+    QTest::newRow("CSV, only the edges file one byte short")
+        << "out.csv" << false << Cut{-1, 1, true} << "无法写入文件";
+    QTest::newRow("CSV, edges file not writable") << "out.csv" << true << Cut{} << "无法写入文件";
 }
 
 void TestIo::failedWriteLeavesNoFile() {
     QFETCH(QString, fileName);
     QFETCH(bool, edgesFolder);
+    QFETCH(Cut, cut);
     QFETCH(QString, message);
     TempWorkDir dir;
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
     form.show();
-    QVERIFY(replaceProject(form.ADOConnection1, ProjectId::User, smallProject()));
+    QVERIFY(replaceProject(form.ADOConnection1, ProjectId::User, manyPieces()));
     form.findChild<QPushButton*>(QStringLiteral("Button3"))->click();
-    const QString target = dir.file(fileName);
-    const QString edges = dir.file(QStringLiteral("out_edges.csv"));
-    const QByteArray old = "the file before";
-    if (edgesFolder)
-        QVERIFY(QDir().mkdir(edges));
-    else
-        writeFile(target, old);
-    dialogs.fileNames = {target};
     const bool picture =
         fileName.endsWith(QLatin1String("png")) || fileName.endsWith(QLatin1String("svg"));
+    const bool csv = fileName.endsWith(QLatin1String("csv"));
+    const char* command = picture ? "ExportPicture1" : "Export1";
+    const QString target = dir.file(fileName);
+    const QString edges = dir.file(QStringLiteral("out_edges.csv"));
+
+    // The whole files first, elsewhere, for their sizes.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("whole")));
+    dialogs.fileNames = {dir.file(QStringLiteral("whole/") + fileName)};
+    trigger(form, command);
+    QCOMPARE(dialogs.messages.size(), 1);
+    dialogs.messages.clear();
+    const qint64 size = QFileInfo(dir.file(QStringLiteral("whole/") + fileName)).size();
+    const qint64 edgesSize = QFileInfo(dir.file(QStringLiteral("whole/out_edges.csv"))).size();
+    QVERIFY(size > 0);
+    if (cut.inEdges)
+        QVERIFY2(edgesSize > 2 * size, "the edges file is to be cut past the points file's size");
+    qint64 limit = cut.bytes;
+    if (limit < 0)
+        limit = cut.inEdges ? size + qint64((edgesSize - 1 - size) * cut.share)
+                            : qint64((size - 1) * cut.share);
+
+    const QByteArray old = "the file before";
+    if (edgesFolder) {
+        QVERIFY(QDir().mkdir(edges));
+    } else {
+        writeFile(target, old);
+        if (csv)
+            writeFile(edges, old + " (edges)");
+    }
+    dialogs.fileNames = {target};
     {
-        // Files may grow to 64 bytes; a write beyond fails as on a full disk.
+        // Files may grow to `limit` bytes; a write beyond fails as on a full disk.
         struct rlimit before {};
         QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
         const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_FSIZE, &before); });
@@ -1191,29 +1274,38 @@ void TestIo::failedWriteLeavesNoFile() {
         const auto restoreSignal = qScopeGuard([&] { std::signal(SIGXFSZ, signal); });
         if (!edgesFolder) {
             struct rlimit small = before;
-            small.rlim_cur = 64;
+            small.rlim_cur = rlim_t(limit);
             QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         }
-        trigger(form, picture ? "ExportPicture1" : "Export1");
+        trigger(form, command);
     }
     QCOMPARE(dialogs.messages.size(), 1);
+    const QString shown = dialogs.messages[0];
     QVERIFY2(
-        dialogs.messages[0].contains(message) &&
-            dialogs.messages[0].contains(edgesFolder ? QStringLiteral("out_edges.csv") : fileName),
-        qPrintable(dialogs.messages[0]));
+        shown.contains(message) &&
+            shown.contains(edgesFolder || cut.inEdges ? QStringLiteral("out_edges.csv") : fileName),
+        qPrintable(shown));
+    if (!edgesFolder)
+        QVERIFY2(shown.contains(QStringLiteral("磁盘已满")), qPrintable(shown));
+    for (const QString& success : {QStringLiteral("已保存为"), QStringLiteral("已将")})
+        QVERIFY2(!shown.contains(success), qPrintable(shown));
     if (edgesFolder) {
         QVERIFY(!QFileInfo::exists(target));
     } else {
         QFile kept(target);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), old);
-        if (fileName.endsWith(QLatin1String("csv")))
-            QVERIFY(!QFileInfo::exists(edges));
+        if (csv) {
+            QFile keptEdges(edges);
+            QVERIFY(keptEdges.open(QIODevice::ReadOnly));
+            QCOMPARE(keptEdges.readAll(), old + " (edges)");
+        }
     }
     // Nothing else is left behind: no temporary file of the writes.
     QStringList left = QDir(dir.path()).entryList(QDir::Files);
     left.removeAll(QStringLiteral("lumbrel.mdb"));
     left.removeAll(fileName);
+    left.removeAll(QStringLiteral("out_edges.csv"));
     QVERIFY2(left.filter(QStringLiteral("out")).isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
 }
 
