@@ -13,7 +13,7 @@ if ! lumbrel_has_display; then
         if ! command -v xvfb-run >/dev/null || ! command -v xauth >/dev/null; then
             sudo=""
             [ "$(id -u)" -eq 0 ] || sudo="sudo "
-            echo "    ${sudo}apt-get install -y xvfb xauth    # 先装上虚拟显示器"
+            echo "    ${sudo}apt-get update && ${sudo}apt-get install -y xvfb xauth    # 先装上虚拟显示器"
         fi
         echo "    xvfb-run -a ${command% }"
     } >&2
