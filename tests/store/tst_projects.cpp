@@ -9,6 +9,7 @@
 #include "testsupport.h"
 
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -67,6 +68,10 @@ private slots:
     void deleteRemovesProjectAndRows();
     void builtInProjectsAreRefused_data();
     void builtInProjectsAreRefused();
+    void projectNamesAreChecked_data();
+    void projectNamesAreChecked();
+    void namesFromFilesAreShortened_data();
+    void namesFromFilesAreShortened();
     void failureMidwayLeavesNothing_data();
     void failureMidwayLeavesNothing();
 };
@@ -186,6 +191,100 @@ void TestProjects::builtInProjectsAreRefused() {
     QCOMPARE(rowsOf(db, QStringLiteral("points"), 1), 3);
     QCOMPARE(rowsOf(db, QStringLiteral("points"), 2), 12);
     QCOMPARE(names(db), (QStringList{QStringLiteral("1:用户项目"), QStringLiteral("2:演示项目")}));
+}
+
+void TestProjects::projectNamesAreChecked_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("taken"); // empty: refused
+    QTest::addColumn<QString>("reason");
+    const QString hundred = QString(ProjectNameLength, QChar(0x6cb3)); // 河
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("empty") << QString() << QString() << QStringLiteral("不能为空");
+    QTest::newRow("spaces only") << QStringLiteral("   ") << QString()
+                                 << QStringLiteral("不能为空");
+    QTest::newRow("as long as allowed") << hundred << hundred << QString();
+    QTest::newRow("spaces around do not count")
+        << QStringLiteral("  %1 ").arg(hundred) << hundred << QString();
+    QTest::newRow("one character too long")
+        << hundred + QStringLiteral("x") << QString() << QStringLiteral("这个名称有 101 个字符");
+    QTest::newRow("ten thousand characters")
+        << QString(10000, QLatin1Char('n')) << QString() << QStringLiteral("最长 100 个字符");
+    // Characters, not UTF-16 units: a pair counts once.
+    QTest::newRow("pairs as long as allowed")
+        << face.repeated(ProjectNameLength) << face.repeated(ProjectNameLength) << QString();
+    QTest::newRow("pairs one too long") << face.repeated(ProjectNameLength + 1) << QString()
+                                        << QStringLiteral("这个名称有 101 个字符");
+}
+
+// Every command that names a project takes the same names and refuses the same, saying why and
+// leaving the projects as they were.
+void TestProjects::projectNamesAreChecked() {
+    QFETCH(QString, name);
+    QFETCH(QString, taken);
+    QFETCH(QString, reason);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const ProjectId renamed = createProject(db, QStringLiteral("原名"));
+    const QStringList before = names(db);
+    const std::vector<std::pair<const char*, std::function<ProjectId()>>> commands{
+        {"create", [&] { return createProject(db, name); }},
+        {"create from rows",
+         [&] { return createProjectFrom(db, name, triangle(QStringLiteral("r"))).value(); }},
+        {"copy", [&] { return copyProject(db, ProjectId::Demonstration, name); }},
+        {"rename",
+         [&] {
+             renameProject(db, renamed, name);
+             return renamed;
+         }},
+    };
+    for (const auto& [command, run] : commands) {
+        const QString what = QString::fromLatin1(command);
+        if (taken.isEmpty()) {
+            try {
+                run();
+                QFAIL(qPrintable(what + QStringLiteral(": no refusal")));
+            } catch (const CommandError& error) {
+                QVERIFY2(error.message().contains(reason),
+                         qPrintable(what + QStringLiteral(": ") + error.message()));
+            } catch (const std::exception& other) {
+                QFAIL(other.what());
+            }
+            QCOMPARE(names(db), before);
+        } else {
+            const ProjectId id = run();
+            QCOMPARE(projectName(db, id), taken);
+        }
+    }
+}
+
+void TestProjects::namesFromFilesAreShortened_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("fitted");
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    const QString a99 = QString(99, QLatin1Char('a'));
+    QTest::newRow("short") << QStringLiteral(" 路网 ") << QString() << QStringLiteral("路网");
+    QTest::newRow("long") << QString(250, QLatin1Char('a')) << QString()
+                          << QString(ProjectNameLength, QLatin1Char('a'));
+    QTest::newRow("room for the suffix")
+        << QString(ProjectNameLength, QLatin1Char('a')) << QStringLiteral(" 副本")
+        << QString(ProjectNameLength - 3, QLatin1Char('a')) + QStringLiteral(" 副本");
+    QTest::newRow("short with the suffix")
+        << QStringLiteral("运河") << QStringLiteral(" 副本") << QStringLiteral("运河 副本");
+    QTest::newRow("a pair kept whole at the end") << a99 + face + face << QString() << a99 + face;
+    QTest::newRow("no space left at the cut") << a99 + QStringLiteral(" bcd") << QString() << a99;
+}
+
+// A name that comes from a file (or a copy's name from its original) is shortened, never refused,
+// and what comes out is a name every command takes.
+void TestProjects::namesFromFilesAreShortened() {
+    QFETCH(QString, name);
+    QFETCH(QString, suffix);
+    QFETCH(QString, fitted);
+    const QString made = fittedProjectName(name, suffix);
+    QCOMPARE(made, fitted);
+    QCOMPARE(checkedProjectName(made), made);
 }
 
 void TestProjects::failureMidwayLeavesNothing_data() {
