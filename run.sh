@@ -21,6 +21,7 @@ if ! lumbrel_has_display; then
 fi
 
 lumbrel_install_missing
-lumbrel_build "$root" "$root/build"
+# The program alone: the tests are test.sh's.
+lumbrel_build "$root" "$root/build" -DLUMBREL_TESTS=OFF
 cd "$root"
 exec "$root/build/app/lumbrel" "$@"
