@@ -1275,6 +1275,11 @@ void TestSearch::searchMessages_data() {
             << "update edges set length='abc' where ecode='P1P3'"
             << "总长度：9\n\rP1--P2--P3";
     }
+    // A length of zero is no negative length: the route carries no note.
+    QTest::newRow("zero length, no note") << "P1* P2 P3!"
+                                          << "P1P2:0 P2P3:5"
+                                          << ""
+                                          << "总长度：5\n\rP1--P2--P3";
     QTest::newRow("32-bit extremes")
         << "P1* P2 P3!"
         << "P1P2:2147483647 P2P3:-2147483648"
@@ -2113,6 +2118,11 @@ void TestSearch::negativeLengths_data() {
     QTest::newRow("Bellman-Ford, negative edge past the end")
         << QStringLiteral("P1P4:3 P1P2:4 P2P3:-1") << int(SearchAlgorithm::BellmanFord)
         << noShortest;
+    // A length of zero is no negative length.
+    for (const SearchAlgorithm a : InMemory)
+        QTest::newRow(qPrintable(algorithmCaption(a) + QStringLiteral(", zero length")))
+            << QStringLiteral("P1P2:4 P2P3:0 P3P4:2") << int(a)
+            << QStringLiteral("总长度：6\n\rP1--P2--P3--P4");
     // Out of the start's reach: the single-source algorithms answer as without it.
     const QString apart = QStringLiteral("P1P4:3 P5P6:-1");
     for (const SearchAlgorithm a :

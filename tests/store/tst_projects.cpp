@@ -3,6 +3,7 @@
 #include "commanderror.h"
 #include "database.h"
 #include "dataset.h"
+#include "generation.h"
 #include "projectcatalog.h"
 #include "projectunits.h"
 #include "storeerror.h"
@@ -74,6 +75,8 @@ private slots:
     void namesFromFilesAreShortened();
     void failureMidwayLeavesNothing_data();
     void failureMidwayLeavesNothing();
+    void bendsOfOtherProjectsStay_data();
+    void bendsOfOtherProjectsStay();
 };
 
 // A store that has never made a project lists the two built-in ones; new projects take the next
@@ -323,6 +326,54 @@ void TestProjects::failureMidwayLeavesNothing() {
     QCOMPARE(lengthFactorOf(db, existing), 10);
     QCOMPARE(rowsOf(db, QStringLiteral("points"), existing.value() + 1), 0);
     QCOMPARE(lengthFactorOf(db, ProjectId(existing.value() + 1)), 1);
+}
+
+void TestProjects::bendsOfOtherProjectsStay_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("user project replaced") << QStringLiteral("replace");
+    QTest::newRow("user project cleared, as before generating") << QStringLiteral("clear");
+    QTest::newRow("another project made") << QStringLiteral("make");
+}
+
+// A command on one project takes away that project's bends only: a road network kept as a project
+// of its own still follows its roads.
+void TestProjects::bendsOfOtherProjectsStay() {
+    QFETCH(QString, command);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const auto bent = [](const QString& prefix) {
+        ProjectRows rows = triangle(prefix);
+        rows.edges[0].bends = {{20, -5}, {30, 5}};
+        rows.edges[1].bends = {{-3, 12}};
+        return rows;
+    };
+    const auto bendsOf = [&db](ProjectId dprid) {
+        QList<std::vector<QPoint>> all;
+        for (const EdgeRow& edge : readProject(db, dprid).edges)
+            all << edge.bends;
+        return all;
+    };
+    const ProjectId roads =
+        *createProjectFrom(db, QStringLiteral("路网"), bent(QStringLiteral("r")));
+    QVERIFY(replaceProject(db, ProjectId::User, bent(QStringLiteral("u"))));
+    const QList<std::vector<QPoint>> kept = bendsOf(roads);
+    QCOMPARE(kept.size(), 2);
+    QVERIFY(!kept[0].empty());
+
+    if (command == QStringLiteral("replace")) {
+        QVERIFY(replaceProject(db, ProjectId::User, triangle(QStringLiteral("v"))));
+        QCOMPARE(bendsOf(ProjectId::User), (QList<std::vector<QPoint>>{{}, {}}));
+    } else if (command == QStringLiteral("clear")) {
+        clearProject(db, ProjectId::User);
+        QVERIFY(!userProjectHasEdges(db));
+    } else {
+        const ProjectId made =
+            *createProjectFrom(db, QStringLiteral("新"), triangle(QStringLiteral("n")));
+        QCOMPARE(bendsOf(made), (QList<std::vector<QPoint>>{{}, {}}));
+        QCOMPARE(bendsOf(ProjectId::User), bendsOf(roads));
+    }
+    QCOMPARE(bendsOf(roads), kept);
 }
 
 QTEST_GUILESS_MAIN(TestProjects)

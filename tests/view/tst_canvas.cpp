@@ -743,10 +743,11 @@ void TestCanvas::roadIsDrawnAlongItsBends() {
 // drawing.
 void TestCanvas::emptyCanvasSaysHowToBegin() {
     Canvas c;
-    // The pixels of the canvas's middle that differ from its background.
+    // The pixels of the canvas's middle, as the screen shows it, that differ from its background.
     const auto written = [&c] {
         QCoreApplication::processEvents();
-        const QImage image = c.viewport()->grab().toImage();
+        const QRect area(c.viewport()->mapTo(&c.form, QPoint()), c.viewport()->size());
+        const QImage image = c.form.screen()->grabWindow(c.form.winId()).toImage().copy(area);
         const QRgb background = image.pixel(2, 2);
         const QRect middle(image.width() / 6, image.height() / 3, image.width() * 2 / 3,
                            image.height() / 3);
@@ -767,6 +768,14 @@ void TestCanvas::emptyCanvasSaysHowToBegin() {
     c.doubleClick(c.at(20, 20));
     QVERIFY(c.drawing().findItem(QStringLiteral("P1")));
     QCOMPARE(c.view().emptyHint(), QString());
+    QCOMPARE(written(), 0);
+
+    // The point undone repaints its own place only; the text comes back whole all the same.
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(c.drawing().items().empty());
+    QVERIFY(written() > 200);
+    c.key(Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(c.drawing().findItem(QStringLiteral("P1")));
     QCOMPARE(written(), 0);
 
     c.button("Button4"); // clears the user project
