@@ -1143,6 +1143,8 @@ void TestSearch::storeReplacesOlderWaveFunction() {
             return report ? report->message() : QString();
         } catch (const StoreError& error) {
             return error.message();
+        } catch (const std::exception& other) {
+            return QStringLiteral("unexpected error: ") + QString::fromUtf8(other.what());
         }
     };
     const QString expected = route();
@@ -1404,6 +1406,8 @@ void TestSearch::endsGoneBeforeTheSearch() {
             search.run(LengthMode::HandEntered);
         } catch (const CommandError& error) {
             refusal = error.message();
+        } catch (const std::exception& other) {
+            QFAIL(other.what());
         }
         QCOMPARE(refusal, message);
     }
@@ -1515,6 +1519,8 @@ void TestSearch::cancelKeepsEarlierEffects() {
             }
         } catch (const SearchCancelled& error) {
             message = error.message();
+        } catch (const std::exception& other) {
+            QFAIL(other.what());
         }
         Database other(dir.store());
         other.open();
@@ -1618,6 +1624,8 @@ void TestSearch::cancelEndsServerStatement() {
                 search.findRoute(LengthMode::HandEntered);
         } catch (const SearchCancelled& error) {
             told = error.message();
+        } catch (const std::exception& other) {
+            QFAIL(other.what());
         }
         const qint64 ended = stop.clock.elapsed();
         QCOMPARE(told, message);
@@ -1686,6 +1694,8 @@ void TestSearch::serverGoneMidSearch() {
         search(&ending);
     } catch (const StoreError& error) {
         failure = error.message();
+    } catch (const std::exception& other) {
+        QFAIL(other.what());
     }
     QVERIFY2(failure.contains(QStringLiteral("连接中断")), qPrintable(failure));
     QCOMPARE(count(other, QStringLiteral("select count(*) as n from path")), 0);
@@ -1784,6 +1794,8 @@ void TestSearch::twoProgramsSearchAndEdit() {
             command.commit();
         } catch (const CommandError& error) {
             return error.message();
+        } catch (const std::exception& other) {
+            return QStringLiteral("unexpected error: ") + QString::fromUtf8(other.what());
         }
         return QString();
     };

@@ -190,6 +190,8 @@ void TestProjects::builtInProjectsAreRefused() {
     } catch (const CommandError& error) {
         QVERIFY2(error.message().contains(QStringLiteral("程序自带的项目")),
                  qPrintable(error.message()));
+    } catch (const std::exception& other) {
+        QFAIL(other.what());
     }
     QCOMPARE(rowsOf(db, QStringLiteral("points"), 1), 3);
     QCOMPARE(rowsOf(db, QStringLiteral("points"), 2), 12);
