@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 source "$root/tools/setup.sh"
-lumbrel_install_missing
+lumbrel_install_missing "${LUMBREL_TEST_PACKAGES[@]}"
 lumbrel_build "$root" "$root/build" -DLUMBREL_TESTS=ON
 # A private PostgreSQL server for the tests that run on both engines, stopped on any exit.
 source "$root/tools/pgserver.sh"

@@ -37,10 +37,10 @@ void refuseStoreFile(const Database& db, const QString& fileName) {
                                .arg(shortName(fileName)));
 }
 
-// A new project is named after its file.
+// A new project is named after its file, shortened when the file's name is too long for a project.
 QString projectNameFor(const QString& fileName) {
-    const QString name = QFileInfo(fileName).completeBaseName();
-    return name.isEmpty() ? shortName(fileName) : name;
+    const QString name = fittedProjectName(QFileInfo(fileName).completeBaseName());
+    return name.isEmpty() ? fittedProjectName(shortName(fileName)) : name;
 }
 
 // Reads a file under a progress window labelled with its name; `read` is given the progress.

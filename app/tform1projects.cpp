@@ -1,6 +1,7 @@
 // The main window's menu "项目": projects made, opened, renamed, copied and removed beside the
 // user and demonstration projects, and the window's title naming the project shown.
 #include "canvaseditor.h"
+#include "commanderror.h"
 #include "dialogs.h"
 #include "projectcatalog.h"
 #include "tform1.h"
@@ -73,10 +74,25 @@ void TForm1::openProject(ProjectId dprid) {
     Button3Click();
 }
 
+std::optional<QString> TForm1::askProjectName(const QString& caption, const QString& prompt,
+                                              QString offered) {
+    // A name refused is told and offered again as typed, until one is taken or the user cancels.
+    while (true) {
+        const std::optional<QString> typed = m_dialogs->inputText(this, caption, prompt, offered);
+        if (!typed)
+            return std::nullopt;
+        try {
+            return checkedProjectName(*typed);
+        } catch (const CommandError& error) {
+            showError(error.message());
+            offered = *typed;
+        }
+    }
+}
+
 void TForm1::NewProject1Click() {
-    const std::optional<QString> name =
-        m_dialogs->inputText(this, QStringLiteral("新建项目"), QStringLiteral("新项目的名称："),
-                             QStringLiteral("新项目"));
+    const std::optional<QString> name = askProjectName(
+        QStringLiteral("新建项目"), QStringLiteral("新项目的名称："), QStringLiteral("新项目"));
     if (!name)
         return;
     openProject(createProject(ADOConnection1, *name));
@@ -91,8 +107,8 @@ void TForm1::OpenProject1Click() {
 
 void TForm1::RenameProject1Click() {
     const std::optional<QString> name =
-        m_dialogs->inputText(this, QStringLiteral("重命名项目"), QStringLiteral("项目的新名称："),
-                             ::projectName(ADOConnection1, project()));
+        askProjectName(QStringLiteral("重命名项目"), QStringLiteral("项目的新名称："),
+                       ::projectName(ADOConnection1, project()));
     if (!name)
         return;
     renameProject(ADOConnection1, project(), *name);
@@ -100,7 +116,8 @@ void TForm1::RenameProject1Click() {
 }
 
 void TForm1::CopyProject1Click() {
-    const QString name = ::projectName(ADOConnection1, project()) + QStringLiteral(" 副本");
+    const QString name =
+        fittedProjectName(::projectName(ADOConnection1, project()), QStringLiteral(" 副本"));
     openProject(copyProject(ADOConnection1, project(), name));
 }
 

@@ -23,13 +23,6 @@ void makeCatalog(Database& db) {
                            "dprid INTEGER PRIMARY KEY, name VARCHAR(200) NOT NULL, created TEXT)"));
 }
 
-QString checkedName(const QString& name) {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        throw CommandError(QStringLiteral("项目名称不能为空。"));
-    return trimmed;
-}
-
 void refuseBuiltIn(ProjectId dprid, const QString& what) {
     if (isBuiltInProject(dprid))
         throw CommandError(
@@ -63,6 +56,30 @@ ProjectId enterProject(Database& db, const QString& name) {
 }
 
 } // namespace
+
+QString checkedProjectName(const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        throw CommandError(QStringLiteral("项目名称不能为空。"));
+    if (const qsizetype length = trimmed.toUcs4().size(); length > ProjectNameLength)
+        throw CommandError(
+            QStringLiteral("项目名称最长 %1 个字符，这个名称有 %2 个字符。请改短一些。")
+                .arg(ProjectNameLength)
+                .arg(length));
+    return trimmed;
+}
+
+QString fittedProjectName(const QString& name, const QString& suffix) {
+    const QString trimmed = name.trimmed();
+    const qsizetype room = ProjectNameLength - suffix.toUcs4().size();
+    qsizetype end = 0;
+    for (qsizetype characters = 0; end < trimmed.size() && characters < room; ++characters) {
+        const bool pair = trimmed.at(end).isHighSurrogate() && end + 1 < trimmed.size() &&
+                          trimmed.at(end + 1).isLowSurrogate();
+        end += pair ? 2 : 1;
+    }
+    return trimmed.left(end).trimmed() + suffix;
+}
 
 std::vector<ProjectInfo> listProjects(Database& db) {
     std::vector<ProjectInfo> projects{
@@ -102,7 +119,7 @@ QString projectName(Database& db, ProjectId dprid) {
 }
 
 ProjectId createProject(Database& db, const QString& name) {
-    const QString checked = checkedName(name);
+    const QString checked = checkedProjectName(name);
     Transaction transaction(db);
     const ProjectId id = enterProject(db, checked);
     transaction.commit();
@@ -111,7 +128,7 @@ ProjectId createProject(Database& db, const QString& name) {
 
 std::optional<ProjectId> createProjectFrom(Database& db, const QString& name,
                                            const ProjectRows& rows, const RowProgress& progress) {
-    const QString checked = checkedName(name);
+    const QString checked = checkedProjectName(name);
     Transaction transaction(db);
     const ProjectId id = enterProject(db, checked);
     if (!replaceProject(db, id, rows, progress))
@@ -122,7 +139,7 @@ std::optional<ProjectId> createProjectFrom(Database& db, const QString& name,
 
 void renameProject(Database& db, ProjectId dprid, const QString& name) {
     refuseBuiltIn(dprid, QStringLiteral("重命名"));
-    const QString checked = checkedName(name);
+    const QString checked = checkedProjectName(name);
     Transaction transaction(db);
     makeCatalog(db);
     if (db.exec(QStringLiteral("update projects set name=? where dprid=?"),
@@ -132,7 +149,7 @@ void renameProject(Database& db, ProjectId dprid, const QString& name) {
 }
 
 ProjectId copyProject(Database& db, ProjectId from, const QString& name) {
-    const QString checked = checkedName(name);
+    const QString checked = checkedProjectName(name);
     Transaction transaction(db);
     const ProjectId id = enterProject(db, checked);
     db.exec(QStringLiteral("insert into points (dprid, Pcode, Pname, memo, Px, Py, isbegin, isend,"

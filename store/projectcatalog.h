@@ -21,6 +21,18 @@ struct ProjectInfo {
     QString created; // ISO 8601, local time; empty for the two built-in projects
 };
 
+// The longest name a project takes, in characters (Unicode code points): it fits in the window's
+// title and in the messages that name the project.
+inline constexpr int ProjectNameLength = 100;
+
+// `name` as a project is named: without the spaces around it. Throws CommandError, saying why,
+// for an empty name or one longer than ProjectNameLength.
+QString checkedProjectName(const QString& name);
+
+// `name` (a file's, say) made a project's name: without the spaces around it, cut so that with
+// `suffix` after it (" 副本", say) it holds ProjectNameLength characters at most.
+QString fittedProjectName(const QString& name, const QString& suffix = {});
+
 // Whether `dprid` is one of the two projects every store holds.
 constexpr bool isBuiltInProject(ProjectId dprid) {
     return dprid == ProjectId::User || dprid == ProjectId::Demonstration;
@@ -33,7 +45,7 @@ std::vector<ProjectInfo> listProjects(Database& db);
 QString projectName(Database& db, ProjectId dprid);
 
 // Makes an empty project named `name` under the next free id (3 or more). Throws CommandError for
-// an empty name, StoreError.
+// a name that checkedProjectName refuses, StoreError.
 ProjectId createProject(Database& db, const QString& name);
 
 // Makes a project named `name` holding `rows` (see replaceProject). Returns nullopt, having made
@@ -42,12 +54,12 @@ std::optional<ProjectId> createProjectFrom(Database& db, const QString& name,
                                            const ProjectRows& rows,
                                            const RowProgress& progress = {});
 
-// Gives project `dprid` the name `name`. Throws CommandError for a built-in project, an empty name
-// or a project that does not exist; StoreError.
+// Gives project `dprid` the name `name`. Throws CommandError for a built-in project, a name
+// refused or a project that does not exist; StoreError.
 void renameProject(Database& db, ProjectId dprid, const QString& name);
 
 // Makes a new project named `name` with every point and edge of `from` (flags, lengths, search
-// marks and length factor included). Throws CommandError for an empty name, StoreError.
+// marks and length factor included). Throws CommandError for a name refused, StoreError.
 ProjectId copyProject(Database& db, ProjectId from, const QString& name);
 
 // Removes project `dprid` with its points and edges; answers how many went. Throws CommandError for

@@ -10,17 +10,25 @@
 # `tools/pgserver.sh stop FOLDER` stops it.
 #
 # The server refuses to run as root: then it runs as the unprivileged `postgres` user that the
-# Debian package creates (or `nobody`), through runuser.
+# Debian package creates (or `nobody`), through runuser, from a folder that user can read (the
+# server's own), not from the caller's.
 
 LUMBREL_PG_BIN=${LUMBREL_PG_BIN:-/usr/lib/postgresql/15/bin}
 
-# Runs a command as the server's owner.
-lumbrel_pg_as_owner() {
+# Runs a command as `owner`, in the server's folder `dir`.
+lumbrel_pg_run_as() {
+    local owner=$1 dir=$2
+    shift 2
     if [ "$(id -u)" -eq 0 ]; then
-        runuser -u "$LUMBREL_PG_OWNER" -- "$@"
+        (cd "$dir" && runuser -u "$owner" -- "$@")
     else
         "$@"
     fi
+}
+
+# Runs a command as the server's owner.
+lumbrel_pg_as_owner() {
+    lumbrel_pg_run_as "$LUMBREL_PG_OWNER" "$LUMBREL_PG_DIR" "$@"
 }
 
 lumbrel_pg_start() {
@@ -61,12 +69,8 @@ lumbrel_pg_stop() {
     [ -n "$dir" ] && [ -d "$dir/data" ] || return 0
     local owner
     owner=$(stat -c %U "$dir/data")
-    if [ "$(id -u)" -eq 0 ]; then
-        runuser -u "$owner" -- "$LUMBREL_PG_BIN/pg_ctl" -D "$dir/data" -w -s -m immediate stop \
-            2>/dev/null || true
-    else
-        "$LUMBREL_PG_BIN/pg_ctl" -D "$dir/data" -w -s -m immediate stop 2>/dev/null || true
-    fi
+    lumbrel_pg_run_as "$owner" "$dir" "$LUMBREL_PG_BIN/pg_ctl" -D "$dir/data" -w -s \
+        -m immediate stop 2>/dev/null || true
     rm -rf "$dir"
     [ "$dir" = "${LUMBREL_PG_DIR:-}" ] && unset LUMBREL_PG_DIR LUMBREL_TEST_PG
     return 0

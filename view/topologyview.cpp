@@ -14,6 +14,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPen>
 #include <QScrollBar>
 #include <QToolTip>
@@ -25,6 +26,8 @@ namespace {
 
 // Above every item of the drawing.
 constexpr qreal OverlayZ = 1e9;
+
+const QColor HintColour(140, 140, 140);
 
 QPen overlayPen() {
     QPen pen(QColor(255, 140, 0), 2, Qt::DashLine);
@@ -82,6 +85,36 @@ void TopologyView::fitGraph() {
                                    MinZoom, MaxZoom);
     setTransform(QTransform::fromScale(scale, scale));
     centerOn(bounds.center());
+}
+
+QString TopologyView::emptyHint() const {
+    if (!m_editor.drawing().items().empty())
+        return {};
+    return QStringLiteral("画布上还没有质点。\n"
+                          "可以点选“载入演示项目”看一个例子，\n"
+                          "或用“文件 → 导入…”读入一个图，\n"
+                          "或在这里双击添加第一个质点。");
+}
+
+void TopologyView::drawForeground(QPainter* painter, const QRectF& rect) {
+    QGraphicsView::drawForeground(painter, rect);
+    const QString hint = emptyHint();
+    // A repaint of a part only (a point added, the drawing cleared) would leave the text cut or
+    // missing: when it comes or goes, the whole canvas is painted again.
+    if (const bool shown = !hint.isEmpty(); shown != m_hintPainted) {
+        m_hintPainted = shown;
+        viewport()->update();
+    }
+    if (hint.isEmpty())
+        return;
+    painter->save();
+    painter->resetTransform(); // in the canvas's pixels, wherever the scene lies and whatever zoom
+    painter->setPen(HintColour);
+    QFont font = painter->font();
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    painter->setFont(font);
+    painter->drawText(viewport()->rect(), Qt::AlignCenter, hint);
+    painter->restore();
 }
 
 void TopologyView::actualSize() {

@@ -16,6 +16,9 @@ class QGraphicsPathItem;
 // them; a click selects a point or line, and Delete removes the point or disconnects the line;
 // the right button opens the menu of a point or line. Hints and hit tests reach a few screen
 // pixels around the pointer at every zoom.
+//
+// While the drawing holds nothing, the canvas says in grey how to begin. That text is the view's
+// own: it is no element of the drawing, has no name, is never hit and never exported.
 class TopologyView final : public QGraphicsView {
     Q_OBJECT
 
@@ -54,6 +57,9 @@ public:
     // Deletes the selected point (after a confirmation) or disconnects the selected line.
     void deleteSelection();
 
+    // What the empty canvas says; empty while the drawing holds anything.
+    QString emptyHint() const;
+
 protected:
     bool viewportEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -63,6 +69,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
     enum class Gesture { None, Pan, MovePoint, Connect };
@@ -83,4 +90,5 @@ private:
 
     QGraphicsLineItem* m_rubberBand = nullptr; // from the point to the pointer while connecting
     QGraphicsPathItem* m_selectionMark = nullptr;
+    bool m_hintPainted = false; // the empty canvas's text was last painted
 };

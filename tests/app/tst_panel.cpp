@@ -103,6 +103,13 @@ void TestPanel::resultPanelKeepsEverySearch() {
         QCOMPARE(record.edges.size(), 3);
         QCOMPARE(std::accumulate(record.lengths.begin(), record.lengths.end(), qint64(0)), 672);
     }
+    // Figures stand right-aligned, texts as the view places them.
+    for (int column = 0; column < ResultModel::ColumnCount; ++column) {
+        const int alignment = model.data(model.index(0, column), Qt::TextAlignmentRole).toInt();
+        const bool figure = column >= ResultModel::Total;
+        QVERIFY2(bool(alignment & Qt::AlignRight) == figure,
+                 qPrintable(QStringLiteral("column %1").arg(column)));
+    }
     QCOMPARE(cell(0, ResultModel::Algorithm), QStringLiteral("数据库波推法"));
     QCOMPARE(cell(1, ResultModel::Algorithm), QStringLiteral("Dijkstra算法"));
 

@@ -75,6 +75,9 @@ private slots:
     void init() { clearSettings(); }
     void projectMenuWorksOnTheOpenProject();
     void listOpensRowDoubleClicked();
+    void longNamesAreRefusedInTheDialog_data();
+    void longNamesAreRefusedInTheDialog();
+    void namesFromFilesAndCopiesAreShortened();
     void commandsWorkOnTheOpenProject_data();
     void commandsWorkOnTheOpenProject();
     void importOffersNewProjectBesideReplacing();
@@ -162,6 +165,81 @@ void TestProjectWindow::projectMenuWorksOnTheOpenProject() {
     QCOMPARE(projectName(form.ADOConnection1, form.project()), QStringLiteral("空的"));
     QVERIFY(!form.drawing().findItem(QStringLiteral("P1")));
     QVERIFY(dialogs.messages.isEmpty());
+}
+
+void TestProjectWindow::longNamesAreRefusedInTheDialog_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("new, ten thousand characters")
+        << QStringLiteral("NewProject1") << QString(10000, QChar(0x6cb3));
+    QTest::newRow("new, one too many")
+        << QStringLiteral("NewProject1") << QString(ProjectNameLength + 1, QLatin1Char('n'));
+    QTest::newRow("rename, ten thousand characters")
+        << QStringLiteral("RenameProject1") << QString(10000, QChar(0x6cb3));
+    QTest::newRow("rename, spaces only")
+        << QStringLiteral("RenameProject1") << QStringLiteral("  ");
+}
+
+// A name refused is told in Chinese and the dialog comes back with the text as typed; the project
+// is named only once a name is taken, and the title never holds the refused one. Cancelling then
+// leaves everything as it was.
+void TestProjectWindow::longNamesAreRefusedInTheDialog() {
+    QFETCH(QString, action);
+    QFETCH(QString, refused);
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.openProject(createProject(form.ADOConnection1, QStringLiteral("原名")));
+    const std::vector<ProjectInfo> before = listProjects(form.ADOConnection1);
+    const QString title = form.windowTitle();
+    const QByteArray command = action.toLatin1();
+
+    dialogs.inputs = {refused, std::nullopt};
+    trigger(form, command.constData());
+    QCOMPARE(dialogs.messages.size(), 1);
+    QVERIFY2(dialogs.messages[0].contains(QStringLiteral("项目名称")),
+             qPrintable(dialogs.messages[0]));
+    QVERIFY(dialogs.messages[0].size() < 200);
+    QCOMPARE(dialogs.inputValues.size(), 2);
+    QCOMPARE(dialogs.inputValues[1], refused); // offered again, nothing lost
+    QCOMPARE(listProjects(form.ADOConnection1).size(), before.size());
+    QCOMPARE(projectName(form.ADOConnection1, form.project()), QStringLiteral("原名"));
+    QCOMPARE(form.windowTitle(), title);
+
+    dialogs.inputs = {refused, QStringLiteral(" 短名 ")};
+    trigger(form, command.constData());
+    QCOMPARE(dialogs.messages.size(), 2);
+    QCOMPARE(projectName(form.ADOConnection1, form.project()), QStringLiteral("短名"));
+    QVERIFY2(form.windowTitle().contains(QStringLiteral("项目“短名”")),
+             qPrintable(form.windowTitle()));
+}
+
+// A file whose name is longer than a project's name becomes a project all the same, named by the
+// name's beginning; a copy of a project whose name is as long as allowed keeps " 副本" at its end.
+void TestProjectWindow::namesFromFilesAndCopiesAreShortened() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    const QString base = QString(150, QLatin1Char('r'));
+    const QString file = writeGraph(dir, base + QStringLiteral(".graphml"));
+    form.importFiles({file});
+    const QString imported = base.left(ProjectNameLength);
+    QCOMPARE(projectName(form.ADOConnection1, form.project()), imported);
+    QVERIFY2(dialogs.messages.last().contains(QStringLiteral("新建项目“%1”").arg(imported)),
+             qPrintable(dialogs.messages.last()));
+
+    dialogs.fileNames = {file};
+    dialogs.optionChoices = {0};
+    trigger(form, "Import1");
+    QCOMPARE(dialogs.options.last().first(), QStringLiteral("导入为新项目“%1”").arg(imported));
+    QCOMPARE(projectName(form.ADOConnection1, form.project()), imported);
+    QCOMPARE(countProject(form.ADOConnection1, form.project()).connectedEdges, qint64(2));
+
+    const size_t projects = listProjects(form.ADOConnection1).size();
+    trigger(form, "CopyProject1");
+    QCOMPARE(listProjects(form.ADOConnection1).size(), projects + 1);
+    QCOMPARE(projectName(form.ADOConnection1, form.project()),
+             imported.left(ProjectNameLength - 3) + QStringLiteral(" 副本"));
 }
 
 void TestProjectWindow::commandsWorkOnTheOpenProject_data() {

@@ -1183,6 +1183,8 @@ void TestSearch::storeReplacesOlderWaveFunction() {
             return report ? report->message() : QString();
         } catch (const StoreError& error) {
             return error.message();
+        } catch (const std::exception& other) {
+            return QStringLiteral("unexpected error: ") + QString::fromUtf8(other.what());
         }
     };
     const QString expected = route();
@@ -1315,6 +1317,11 @@ void TestSearch::searchMessages_data() {
             << "update edges set length='abc' where ecode='P1P3'"
             << "总长度：9\n\rP1--P2--P3";
     }
+    // A length of zero is no negative length: the route carries no note.
+    QTest::newRow("zero length, no note") << "P1* P2 P3!"
+                                          << "P1P2:0 P2P3:5"
+                                          << ""
+                                          << "总长度：5\n\rP1--P2--P3";
     QTest::newRow("32-bit extremes")
         << "P1* P2 P3!"
         << "P1P2:2147483647 P2P3:-2147483648"
@@ -1439,6 +1446,8 @@ void TestSearch::endsGoneBeforeTheSearch() {
             search.run(LengthMode::HandEntered);
         } catch (const CommandError& error) {
             refusal = error.message();
+        } catch (const std::exception& other) {
+            QFAIL(other.what());
         }
         QCOMPARE(refusal, message);
     }
@@ -1550,6 +1559,8 @@ void TestSearch::cancelKeepsEarlierEffects() {
             }
         } catch (const SearchCancelled& error) {
             message = error.message();
+        } catch (const std::exception& other) {
+            QFAIL(other.what());
         }
         Database other(dir.store());
         other.open();
@@ -1653,6 +1664,8 @@ void TestSearch::cancelEndsServerStatement() {
                 search.findRoute(LengthMode::HandEntered);
         } catch (const SearchCancelled& error) {
             told = error.message();
+        } catch (const std::exception& other) {
+            QFAIL(other.what());
         }
         const qint64 ended = stop.clock.elapsed();
         QCOMPARE(told, message);
@@ -1721,6 +1734,8 @@ void TestSearch::serverGoneMidSearch() {
         search(&ending);
     } catch (const StoreError& error) {
         failure = error.message();
+    } catch (const std::exception& other) {
+        QFAIL(other.what());
     }
     QVERIFY2(failure.contains(QStringLiteral("连接中断")), qPrintable(failure));
     QCOMPARE(count(other, QStringLiteral("select count(*) as n from path")), 0);
@@ -1819,6 +1834,8 @@ void TestSearch::twoProgramsSearchAndEdit() {
             command.commit();
         } catch (const CommandError& error) {
             return error.message();
+        } catch (const std::exception& other) {
+            return QStringLiteral("unexpected error: ") + QString::fromUtf8(other.what());
         }
         return QString();
     };
@@ -2153,6 +2170,11 @@ void TestSearch::negativeLengths_data() {
     QTest::newRow("Bellman-Ford, negative edge past the end")
         << QStringLiteral("P1P4:3 P1P2:4 P2P3:-1") << int(SearchAlgorithm::BellmanFord)
         << noShortest;
+    // A length of zero is no negative length.
+    for (const SearchAlgorithm a : InMemory)
+        QTest::newRow(qPrintable(algorithmCaption(a) + QStringLiteral(", zero length")))
+            << QStringLiteral("P1P2:4 P2P3:0 P3P4:2") << int(a)
+            << QStringLiteral("总长度：6\n\rP1--P2--P3--P4");
     // Out of the start's reach: the single-source algorithms answer as without it.
     const QString apart = QStringLiteral("P1P4:3 P5P6:-1");
     for (const SearchAlgorithm a :

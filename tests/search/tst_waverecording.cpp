@@ -109,6 +109,7 @@ public:
         if (recorder.record().iterations() == before)
             return;
         live.push_back(recorder.liveState());
+        clocks.push_back(clock);
         DataSet query(m_db);
         query.open(QStringLiteral("select id, lengthDy from edges where dprid=? and Relation=TRUE"
                                   " and status=1 order by id"),
@@ -131,6 +132,7 @@ public:
 
     WaveRecorder recorder;
     std::vector<WaveState> live;
+    std::vector<qint64> clocks; // the store's clock at the end of each iteration recorded
     QList<QList<std::pair<qint64, QVariant>>> storedFrontier;
     QList<QStringList> storedReached;
 
@@ -218,6 +220,10 @@ void TestWaveRecording::recordIsWhatTheStoreHeld() {
             reached << record.reached()[size_t(i)].pcode;
         reached.sort();
         QCOMPARE(reached, checking.storedReached[k]);
+        // The clock and how far it advanced are the store's, not the recorder's own.
+        QCOMPARE(live.clock, checking.clocks[size_t(k)]);
+        QCOMPARE(live.minimum,
+                 checking.clocks[size_t(k)] - (k > 0 ? checking.clocks[size_t(k - 1)] : 0));
         // And any iteration is rebuilt as it was live.
         QVERIFY2(record.stateAt(k) == live, qPrintable(QStringLiteral("iteration %1").arg(k)));
     }

@@ -3,12 +3,14 @@
 #include "commanderror.h"
 #include "database.h"
 #include "dataset.h"
+#include "generation.h"
 #include "projectcatalog.h"
 #include "projectunits.h"
 #include "storeerror.h"
 #include "testsupport.h"
 
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -68,8 +70,14 @@ private slots:
     void deleteRemovesProjectAndRows();
     void builtInProjectsAreRefused_data();
     void builtInProjectsAreRefused();
+    void projectNamesAreChecked_data();
+    void projectNamesAreChecked();
+    void namesFromFilesAreShortened_data();
+    void namesFromFilesAreShortened();
     void failureMidwayLeavesNothing_data();
     void failureMidwayLeavesNothing();
+    void bendsOfOtherProjectsStay_data();
+    void bendsOfOtherProjectsStay();
 };
 
 // A store that has never made a project lists the two built-in ones; new projects take the next
@@ -204,10 +212,106 @@ void TestProjects::builtInProjectsAreRefused() {
     } catch (const CommandError& error) {
         QVERIFY2(error.message().contains(QStringLiteral("程序自带的项目")),
                  qPrintable(error.message()));
+    } catch (const std::exception& other) {
+        QFAIL(other.what());
     }
     QCOMPARE(rowsOf(db, QStringLiteral("points"), 1), 3);
     QCOMPARE(rowsOf(db, QStringLiteral("points"), 2), 12);
     QCOMPARE(names(db), (QStringList{QStringLiteral("1:用户项目"), QStringLiteral("2:演示项目")}));
+}
+
+void TestProjects::projectNamesAreChecked_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("taken"); // empty: refused
+    QTest::addColumn<QString>("reason");
+    const QString hundred = QString(ProjectNameLength, QChar(0x6cb3)); // 河
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("empty") << QString() << QString() << QStringLiteral("不能为空");
+    QTest::newRow("spaces only") << QStringLiteral("   ") << QString()
+                                 << QStringLiteral("不能为空");
+    QTest::newRow("as long as allowed") << hundred << hundred << QString();
+    QTest::newRow("spaces around do not count")
+        << QStringLiteral("  %1 ").arg(hundred) << hundred << QString();
+    QTest::newRow("one character too long")
+        << hundred + QStringLiteral("x") << QString() << QStringLiteral("这个名称有 101 个字符");
+    QTest::newRow("ten thousand characters")
+        << QString(10000, QLatin1Char('n')) << QString() << QStringLiteral("最长 100 个字符");
+    // Characters, not UTF-16 units: a pair counts once.
+    QTest::newRow("pairs as long as allowed")
+        << face.repeated(ProjectNameLength) << face.repeated(ProjectNameLength) << QString();
+    QTest::newRow("pairs one too long") << face.repeated(ProjectNameLength + 1) << QString()
+                                        << QStringLiteral("这个名称有 101 个字符");
+}
+
+// Every command that names a project takes the same names and refuses the same, saying why and
+// leaving the projects as they were.
+void TestProjects::projectNamesAreChecked() {
+    QFETCH(QString, name);
+    QFETCH(QString, taken);
+    QFETCH(QString, reason);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const ProjectId renamed = createProject(db, QStringLiteral("原名"));
+    const QStringList before = names(db);
+    const std::vector<std::pair<const char*, std::function<ProjectId()>>> commands{
+        {"create", [&] { return createProject(db, name); }},
+        {"create from rows",
+         [&] { return createProjectFrom(db, name, triangle(QStringLiteral("r"))).value(); }},
+        {"copy", [&] { return copyProject(db, ProjectId::Demonstration, name); }},
+        {"rename",
+         [&] {
+             renameProject(db, renamed, name);
+             return renamed;
+         }},
+    };
+    for (const auto& [command, run] : commands) {
+        const QString what = QString::fromLatin1(command);
+        if (taken.isEmpty()) {
+            try {
+                run();
+                QFAIL(qPrintable(what + QStringLiteral(": no refusal")));
+            } catch (const CommandError& error) {
+                QVERIFY2(error.message().contains(reason),
+                         qPrintable(what + QStringLiteral(": ") + error.message()));
+            } catch (const std::exception& other) {
+                QFAIL(other.what());
+            }
+            QCOMPARE(names(db), before);
+        } else {
+            const ProjectId id = run();
+            QCOMPARE(projectName(db, id), taken);
+        }
+    }
+}
+
+void TestProjects::namesFromFilesAreShortened_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("fitted");
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    const QString a99 = QString(99, QLatin1Char('a'));
+    QTest::newRow("short") << QStringLiteral(" 路网 ") << QString() << QStringLiteral("路网");
+    QTest::newRow("long") << QString(250, QLatin1Char('a')) << QString()
+                          << QString(ProjectNameLength, QLatin1Char('a'));
+    QTest::newRow("room for the suffix")
+        << QString(ProjectNameLength, QLatin1Char('a')) << QStringLiteral(" 副本")
+        << QString(ProjectNameLength - 3, QLatin1Char('a')) + QStringLiteral(" 副本");
+    QTest::newRow("short with the suffix")
+        << QStringLiteral("运河") << QStringLiteral(" 副本") << QStringLiteral("运河 副本");
+    QTest::newRow("a pair kept whole at the end") << a99 + face + face << QString() << a99 + face;
+    QTest::newRow("no space left at the cut") << a99 + QStringLiteral(" bcd") << QString() << a99;
+}
+
+// A name that comes from a file (or a copy's name from its original) is shortened, never refused,
+// and what comes out is a name every command takes.
+void TestProjects::namesFromFilesAreShortened() {
+    QFETCH(QString, name);
+    QFETCH(QString, suffix);
+    QFETCH(QString, fitted);
+    const QString made = fittedProjectName(name, suffix);
+    QCOMPARE(made, fitted);
+    QCOMPARE(checkedProjectName(made), made);
 }
 
 void TestProjects::failureMidwayLeavesNothing_data() {
@@ -246,6 +350,54 @@ void TestProjects::failureMidwayLeavesNothing() {
     QCOMPARE(lengthFactorOf(db, existing), 10);
     QCOMPARE(rowsOf(db, QStringLiteral("points"), existing.value() + 1), 0);
     QCOMPARE(lengthFactorOf(db, ProjectId(existing.value() + 1)), 1);
+}
+
+void TestProjects::bendsOfOtherProjectsStay_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("user project replaced") << QStringLiteral("replace");
+    QTest::newRow("user project cleared, as before generating") << QStringLiteral("clear");
+    QTest::newRow("another project made") << QStringLiteral("make");
+}
+
+// A command on one project takes away that project's bends only: a road network kept as a project
+// of its own still follows its roads.
+void TestProjects::bendsOfOtherProjectsStay() {
+    QFETCH(QString, command);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const auto bent = [](const QString& prefix) {
+        ProjectRows rows = triangle(prefix);
+        rows.edges[0].bends = {{20, -5}, {30, 5}};
+        rows.edges[1].bends = {{-3, 12}};
+        return rows;
+    };
+    const auto bendsOf = [&db](ProjectId dprid) {
+        QList<std::vector<QPoint>> all;
+        for (const EdgeRow& edge : readProject(db, dprid).edges)
+            all << edge.bends;
+        return all;
+    };
+    const ProjectId roads =
+        *createProjectFrom(db, QStringLiteral("路网"), bent(QStringLiteral("r")));
+    QVERIFY(replaceProject(db, ProjectId::User, bent(QStringLiteral("u"))));
+    const QList<std::vector<QPoint>> kept = bendsOf(roads);
+    QCOMPARE(kept.size(), 2);
+    QVERIFY(!kept[0].empty());
+
+    if (command == QStringLiteral("replace")) {
+        QVERIFY(replaceProject(db, ProjectId::User, triangle(QStringLiteral("v"))));
+        QCOMPARE(bendsOf(ProjectId::User), (QList<std::vector<QPoint>>{{}, {}}));
+    } else if (command == QStringLiteral("clear")) {
+        clearProject(db, ProjectId::User);
+        QVERIFY(!userProjectHasEdges(db));
+    } else {
+        const ProjectId made =
+            *createProjectFrom(db, QStringLiteral("新"), triangle(QStringLiteral("n")));
+        QCOMPARE(bendsOf(made), (QList<std::vector<QPoint>>{{}, {}}));
+        QCOMPARE(bendsOf(ProjectId::User), bendsOf(roads));
+    }
+    QCOMPARE(bendsOf(roads), kept);
 }
 
 QTEST_GUILESS_MAIN(TestProjects)

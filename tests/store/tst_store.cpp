@@ -216,6 +216,8 @@ void TestStore::foreignFileIsLeftAlone() {
         } catch (const StoreError& error) {
             QVERIFY2(error.message().contains(QStringLiteral("lumbrel.mdb")),
                      qPrintable(error.message()));
+        } catch (const std::exception& other) {
+            QFAIL(other.what());
         }
     }
     QVERIFY(!db.isOpen());
@@ -423,6 +425,9 @@ void TestStore::failedStatementLeavesTheOthers() {
             statement();
         } catch (const StoreError& error) {
             return tellsStoreError(error.message(), QStringLiteral("refused"));
+        } catch (const std::exception& other) {
+            qWarning("unexpected error: %s", other.what());
+            return false;
         }
         return false;
     };
@@ -533,6 +538,10 @@ void TestStore::readersDoNotFailReplacement() {
         stop = true;
         reader->wait();
         QFAIL(qPrintable(error.message()));
+    } catch (const std::exception& other) {
+        stop = true;
+        reader->wait();
+        QFAIL(other.what());
     }
     QThread::msleep(50);
     stop = true;
@@ -765,6 +774,8 @@ void TestStore::storeNamesAreRead() {
         } catch (const StoreError& error) {
             QVERIFY2(error.message().contains(meaning), qPrintable(error.message()));
             QVERIFY(!error.message().contains(QStringLiteral("secret")));
+        } catch (const std::exception& other) {
+            QFAIL(other.what());
         }
         // A store of that name is refused when opened, not when made.
         Database db(text);
@@ -827,6 +838,8 @@ void TestStore::serverDatabaseOfAnotherShapeIsLeftAlone() {
         } catch (const StoreError& error) {
             QVERIFY2(error.message().contains(told), qPrintable(error.message()));
             QVERIFY2(error.message().contains(db.shownName()), qPrintable(error.message()));
+        } catch (const std::exception& other) {
+            QFAIL(other.what());
         }
     }
     QVERIFY(!db.isOpen());
@@ -1148,6 +1161,8 @@ void TestStore::serverFailuresAreExplained() {
             QFAIL("no failure");
     } catch (const StoreError& error) {
         message = error.message();
+    } catch (const std::exception& other) {
+        QFAIL(other.what());
     }
     QVERIFY2(message.contains(explanation), qPrintable(message));
     QVERIFY2(!message.contains(QStringLiteral("没有完成这次操作。请重试")), qPrintable(message));
@@ -1195,6 +1210,8 @@ void TestStore::watchedStatementsLeaveTheCommandGoing() {
             watch.run(QStringLiteral("insert into no_such_table values (?)"), {1});
         } catch (const StoreError& error) {
             failure = error.message();
+        } catch (const std::exception& other) {
+            QFAIL(other.what());
         }
         QVERIFY2(failure.contains(QStringLiteral("no_such_table")), qPrintable(failure));
     }

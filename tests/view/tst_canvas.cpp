@@ -170,6 +170,7 @@ private slots:
     void computedLengthsFollowADrag();
     void graphMadeOnTheCanvasIsSearched();
     void roadIsDrawnAlongItsBends();
+    void emptyCanvasSaysHowToBegin();
 };
 
 void TestCanvas::pointsPlacedMovedConnectedFlaggedDeleted() {
@@ -735,6 +736,53 @@ void TestCanvas::roadIsDrawnAlongItsBends() {
     QCOMPARE(readProject(c.form.ADOConnection1, ProjectId::User).edges.at(0).bends,
              (std::vector<QPoint>{{200, 250}}));
     QCOMPARE(c.dialogs.messages.last(), QStringLiteral("总长度：400\n\rP1--P2")); // no error since
+}
+
+// While the drawing holds nothing, the canvas says in grey how to begin; the first point takes the
+// text away, all of it, and a cleared project brings it back. The text is no element of the
+// drawing.
+void TestCanvas::emptyCanvasSaysHowToBegin() {
+    Canvas c;
+    // The pixels of the canvas's middle, as the screen shows it, that differ from its background.
+    const auto written = [&c] {
+        QCoreApplication::processEvents();
+        const QRect area(c.viewport()->mapTo(&c.form, QPoint()), c.viewport()->size());
+        const QImage image = c.form.screen()->grabWindow(c.form.winId()).toImage().copy(area);
+        const QRgb background = image.pixel(2, 2);
+        const QRect middle(image.width() / 6, image.height() / 3, image.width() * 2 / 3,
+                           image.height() / 3);
+        int count = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x)
+                count += image.pixel(x, y) != background;
+        return count;
+    };
+    const QString hint = c.view().emptyHint();
+    for (const QString& step :
+         {QStringLiteral("载入演示项目"), QStringLiteral("文件 → 导入…"), QStringLiteral("双击")})
+        QVERIFY2(hint.contains(step), qPrintable(hint));
+    QVERIFY(c.drawing().items().empty());
+    QVERIFY2(written() > 200, "no text in the middle of the empty canvas");
+    QVERIFY(c.view().pointAt(c.viewport()->rect().center()).isEmpty());
+
+    c.doubleClick(c.at(20, 20));
+    QVERIFY(c.drawing().findItem(QStringLiteral("P1")));
+    QCOMPARE(c.view().emptyHint(), QString());
+    QCOMPARE(written(), 0);
+
+    // The point undone repaints its own place only; the text comes back whole all the same.
+    c.key(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(c.drawing().items().empty());
+    QVERIFY(written() > 200);
+    c.key(Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(c.drawing().findItem(QStringLiteral("P1")));
+    QCOMPARE(written(), 0);
+
+    c.button("Button4"); // clears the user project
+    c.button("Button3"); // and draws it anew
+    QVERIFY(c.drawing().items().empty());
+    QCOMPARE(c.view().emptyHint(), hint);
+    QVERIFY(written() > 200);
 }
 
 QTEST_MAIN(TestCanvas)
