@@ -93,3 +93,8 @@ bool DrawnEdgeRows::next(DrawnEdge& row) {
     row.bends = textOf(query.value(4));
     return true;
 }
+
+void releaseReadPages(Database& db) {
+    if (db.dialect() == Database::Dialect::Sqlite)
+        db.exec(QStringLiteral("PRAGMA shrink_memory"));
+}

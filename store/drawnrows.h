@@ -67,3 +67,8 @@ private:
     QSqlQuery* m_query = nullptr; // the statement's, stepped by next()
     qint64 m_count = 0;
 };
+
+// Gives back the memory in which the store's engine keeps the pages it has read (on a file, up to
+// 64 MB); they are read from the file again when asked for. A drawing's reads pass over a large
+// project's every page, which the drawing itself no longer needs. Throws StoreError.
+void releaseReadPages(Database& db);

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The most lines stroked in one call.
+constexpr size_t LinesPerStroke = 1 << 16;
+
 // The lines in whole pixels of the device; false when one of them lies too far out for that.
 bool toDeviceLines(const QTransform& toDevice, const std::vector<QLineF>& lines,
                    std::vector<QLine>& deviceLines) {
@@ -272,15 +275,17 @@ void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
                 flush();
             runWidth = width;
             runColour = entry.colour;
-            if (!fromItem) {
+            if (!fromItem)
                 run.push_back(LineItem::strokeWithin(
                     entry.bounds, width, has(entry, SlopeUp) ? LineItem::lsUp : LineItem::lsDown));
-                continue;
-            }
-            if (line->hasWay())
+            else if (line->hasWay())
                 line->appendScenePieces(run);
             else
                 run.push_back(line->sceneStroke());
+            // Stroked a part at a time, as they would be at once: the lines of a whole drawing of
+            // millions of elements need not be held twice over.
+            if (run.size() >= LinesPerStroke)
+                flush();
             continue;
         }
         flush();

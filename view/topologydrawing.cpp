@@ -14,6 +14,9 @@
 #include <QToolTip>
 #include <algorithm>
 #include <climits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -56,6 +59,25 @@ std::vector<QPoint> wayOf(QPoint first, const std::vector<QPoint>& bends, QPoint
 
 bool startsWith(const QString& name, QLatin1Char prefix) {
     return !name.isEmpty() && name.at(0).toUpper() == prefix;
+}
+
+// The name of the label of the element named `name`: "M" and the name, in a text no longer than
+// it needs (one made by appending keeps room to grow, a million times over in a large drawing).
+QString labelName(const QString& name) {
+    QString label(name.size() + 1, Qt::Uninitialized);
+    label[0] = QLatin1Char('M');
+    std::copy(name.begin(), name.end(), label.begin() + 1);
+    return label;
+}
+
+// Gives the pages of memory that the program has freed back to the system. A clear before a
+// drawing comes after work that may have freed hundreds of megabytes in pieces (an import's graph,
+// a large drawing's elements) that the allocator would otherwise keep beside what the drawing
+// makes anew.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 // The area an element's paint may touch: its bounds and a pixel around them for the pen.
@@ -109,6 +131,7 @@ void TopologyDrawing::clear() {
     m_layer->reset();
     endBulkChange(true);
     fitSceneRect();
+    releaseFreedMemory();
 }
 
 bool TopologyDrawing::draw(Database& db, ProjectId dprid, LengthMode mode,
@@ -137,6 +160,7 @@ bool TopologyDrawing::draw(Database& db, ProjectId dprid, LengthMode mode,
         complete =
             drawPoints(db, dprid, progress, places) && drawEdges(db, dprid, mode, progress, places);
     }
+    releaseReadPages(db);
     complete = complete && fileElements(progress);
     if (!complete)
         clear();
@@ -195,7 +219,7 @@ bool TopologyDrawing::drawPoints(Database& db, ProjectId project, const DrawingP
         const QString hint = circle->hint();
         addItem(std::move(circle), name);
         growTo(QRectF(left, top, PointItem::Size, PointItem::Size));
-        addLabel(hint, QLatin1Char('M') + name, shifted(left, PointItem::Size), top);
+        addLabel(hint, labelName(name), shifted(left, PointItem::Size), top);
         if (!report(progress, DrawingStage::Points, ++done, std::max(total, done)))
             return false;
     }
@@ -253,7 +277,7 @@ bool TopologyDrawing::drawEdges(Database& db, ProjectId project, LengthMode mode
         const QString hint = line->hint();
         addItem(std::move(line), name);
         growTo(QRectF(bounds));
-        addLabel(hint, QLatin1Char('M') + name, labelAt.x(), labelAt.y());
+        addLabel(hint, labelName(name), labelAt.x(), labelAt.y());
         if (!report(progress, DrawingStage::Edges, ++done, std::max(total, done)))
             return false;
     }
@@ -423,7 +447,7 @@ void TopologyDrawing::setPoint(const QString& code, const QString& name, int x, 
         fill = QColor(0, 0, 255);
     circle->setFillColor(fill);
     growTo(QRectF(left, top, PointItem::Size, PointItem::Size));
-    placeLabel(QLatin1Char('M') + code, name, shifted(left, PointItem::Size), top, labelVisible);
+    placeLabel(labelName(code), name, shifted(left, PointItem::Size), top, labelVisible);
     fitSceneRect();
 }
 
@@ -484,7 +508,7 @@ void TopologyDrawing::setEdge(const QString& ecode, int x1, int y1, int x2, int 
         line->setBounds(bounds);
     }
     growTo(QRectF(bounds));
-    placeLabel(QLatin1Char('M') + ecode, hint, labelAt.x(), labelAt.y(), labelVisible);
+    placeLabel(labelName(ecode), hint, labelAt.x(), labelAt.y(), labelVisible);
     fitSceneRect();
 }
 
