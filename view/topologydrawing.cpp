@@ -13,7 +13,9 @@
 #include <QStyleOptionGraphicsItem>
 #include <QToolTip>
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <future>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -288,7 +290,17 @@ bool TopologyDrawing::fileElements(const DrawingProgress& progress) {
     const qint64 total = qint64(m_items.size());
     if (progress && !progress(DrawingStage::Index, 0, total))
         return false;
-    m_placeIndex.rebuild(m_items);
+    // Filed on a thread of its own, so that the progress goes on letting the window paint (a
+    // million points' elements take seconds); nothing changes the elements meanwhile, as the
+    // layer is hidden and nothing is found by place until the drawing ends.
+    auto filing = std::async(std::launch::async, [this] { m_placeIndex.rebuild(m_items); });
+    bool wanted = true;
+    while (filing.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        if (wanted && progress)
+            wanted = progress(DrawingStage::Index, 0, total);
+    filing.get(); // an error of the filing ends the drawing here
+    if (!wanted)
+        return false;
     m_placeIndexValid = true;
     return !progress || progress(DrawingStage::Index, total, total);
 }

@@ -694,7 +694,10 @@ void TestView::drawingReportsAndCancels() {
             previous = -1;
         }
         QCOMPARE(report.total, totals[int(report.stage)]);
-        QVERIFY(report.done > previous && report.done <= report.total);
+        // The filing, on a thread of its own, is asked after at its start until it ends.
+        QVERIFY(report.done > previous ||
+                (report.stage == DrawingStage::Index && report.done == 0 && previous == 0));
+        QVERIFY(report.done <= report.total);
         if (report.stage != DrawingStage::Index)
             QVERIFY(report.done - std::max<qint64>(previous, 0) <= 256);
         between = between || (report.done > 0 && report.done < report.total);
