@@ -217,11 +217,21 @@ void TForm1::Button3Click() {
     const LengthMode mode = lengthMode();
     if (mode == LengthMode::Computed)
         UpdateLengthCal(ADOQuery2, ADOQuery3, project());
-    m_drawing->draw(ADOQuery1, project(), mode);
+    bool drawn = false;
+    {
+        SearchProgressDialog progress(this);
+        drawn = m_drawing->draw(ADOConnection1, project(), mode, progress.drawingCallback());
+    }
     // The rows are drawn; their snapshots need not stay in memory.
     ADOQuery1.close();
     ADOQuery2.close();
     emit refreshed();
+    if (!drawn)
+        m_dialogs->message(this, QStringLiteral("已取消拓扑图的绘制，拓扑图现在是空的。\n"
+                                                "项目“%1”完好地保存在数据库中，没有任何改动；"
+                                                "需要查看时，点击“刷新拓扑图”或重新打开这个项目"
+                                                "（“项目”→“打开项目…”），即可再次绘制。")
+                                     .arg(projectName()));
 }
 
 void TForm1::CheckBox1Click() {

@@ -216,6 +216,20 @@ def main():
     rows.append(("peak memory, city imported and drawn", city_size, f"{peak / 1e6:.0f} MB",
                  "< 200 MB", "yes" if peak < 200e6 else "NO", note))
 
+    big_file = os.path.join(folder, "bigdrawing.json")
+    if os.path.exists(big_file):
+        with open(big_file, encoding="utf-8") as f:
+            big = json.load(f)
+        big_size = "1,000,000 pts / ~1.5M edges"
+        for stage, label in (("import", "GraphML imported as a new project and drawn"),
+                             ("open", "the stored project opened and drawn")):
+            b = big[stage]
+            peak = b["peak_kib"] * 1024
+            rows.append((f"peak memory, {label}", big_size, f"{peak / 1e6:.0f} MB", "< 2 GB",
+                         "yes" if peak < 2e9 else "NO",
+                         f"drawn after {b['drawn_s']:.1f} s, painted after {b['painted_s']:.1f} s;"
+                         f" {b['items']:,.0f} items, RSS then {b['rss_kib'] * 1024 / 1e6:.0f} MB"))
+
     layout_file = os.path.join(folder, "layout.json")
     if os.path.exists(layout_file):
         layout = medians(layout_file)

@@ -20,7 +20,7 @@ echo "building in $build ..." >&2
 cmake -S "$root" -B "$build" $generator -DLUMBREL_BENCH=ON -DCMAKE_BUILD_TYPE=Release \
     >"$out/build.log" 2>&1 &&
     cmake --build "$build" --target bench_search bench_program bench_memory bench_canvas \
-        bench_algorithms bench_io bench_layout bench_osm bench_server \
+        bench_algorithms bench_io bench_layout bench_osm bench_server bench_bigdrawing \
         >>"$out/build.log" 2>&1 || {
     cat "$out/build.log" >&2
     exit 1
@@ -53,6 +53,10 @@ run citymemory "$build/bench/bench_io" --memory
 echo "importing an OpenStreetMap extract ..." >&2
 run osm "$build/bench/bench_osm" --benchmark_format=json
 run osmmemory "$build/bench/bench_osm" --memory
+echo "importing and opening a project of a million points (several minutes) ..." >&2
+python3 "$root/tools/biggraphml.py" "$out/big.graphml" 2>"$out/biggraphml.log"
+run bigdrawing "$build/bench/bench_bigdrawing" "$out/big.graphml"
+rm -f "$out/big.graphml"
 echo "laying out graphs without coordinates ..." >&2
 run layout "$build/bench/bench_layout" --benchmark_format=json
 

@@ -24,7 +24,7 @@ public:
     void remove(DrawnItem* item, const QRectF& bounds);
 
     // The elements whose filed bounds meet `sceneRect` (hold its corner when it is empty), in no
-    // particular order.
+    // particular order; perhaps also some that lie just beside it.
     std::vector<DrawnItem*> near(const QRectF& sceneRect) const;
 
 private:

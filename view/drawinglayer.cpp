@@ -10,9 +10,13 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
+
+// The most lines stroked in one call.
+constexpr size_t LinesPerStroke = 1 << 16;
 
 // The lines in whole pixels of the device; false when one of them lies too far out for that.
 bool toDeviceLines(const QTransform& toDevice, const std::vector<QLineF>& lines,
@@ -127,16 +131,18 @@ void DrawingLayer::reset() {
 }
 
 DrawingLayer::Entry DrawingLayer::entryOf(const DrawnItem& item) {
+    static_assert(sizeof(Entry) <= 48);
     Entry entry;
     entry.bounds = item.sceneBoundingRect();
     entry.item = &item;
     entry.kind = item.kind();
-    entry.visible = item.isVisible();
+    set(entry, Visible, item.isVisible());
     if (const auto* line = drawn_cast<LineItem>(&item)) {
-        entry.stroke = line->sceneStroke();
         entry.colour = line->LineColor().rgba();
-        entry.width = line->LineWidth();
-        entry.way = line->hasWay();
+        const bool narrow = line->LineWidth() <= std::numeric_limits<qint16>::max();
+        entry.width = narrow ? qint16(line->LineWidth()) : 0;
+        set(entry, SlopeUp, line->LineSlope() == LineItem::lsUp);
+        set(entry, FromItem, !narrow || !line->strokeFollowsBounds());
     }
     return entry;
 }
@@ -243,16 +249,16 @@ void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
     m_labelsHeldBack = 0;
 
     for (Entry& entry : m_copy) {
-        if (!entry.visible || (entry.kind == DrawnItem::Kind::Point && !points))
+        if (!has(entry, Visible) || (entry.kind == DrawnItem::Kind::Point && !points))
             continue;
         if (entry.kind == DrawnItem::Kind::Label) {
             if (!labels)
                 continue;
             if (!room)
-                entry.heldBack = false;
+                set(entry, HeldBack, false);
             else if (entry.bounds.intersects(weighed))
-                entry.heldBack = !room->take(entry.bounds);
-            if (entry.heldBack) {
+                set(entry, HeldBack, !room->take(entry.bounds));
+            if (has(entry, HeldBack)) {
                 m_labelsHeldBack += exposed(entry.bounds);
                 continue;
             }
@@ -260,17 +266,26 @@ void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
         if (!exposed(entry.bounds))
             continue;
         if (entry.kind == DrawnItem::Kind::Line) {
-            if (entry.width <= 0)
+            const auto* line = static_cast<const LineItem*>(entry.item);
+            const bool fromItem = has(entry, FromItem);
+            const int width = fromItem ? line->LineWidth() : entry.width;
+            if (width <= 0)
                 continue;
-            if (!run.empty() && (entry.width != runWidth || entry.colour != runColour))
+            if (!run.empty() && (width != runWidth || entry.colour != runColour))
                 flush();
-            runWidth = entry.width;
+            runWidth = width;
             runColour = entry.colour;
-            if (!entry.way) {
-                run.push_back(entry.stroke);
-                continue;
-            }
-            static_cast<const LineItem*>(entry.item)->appendScenePieces(run);
+            if (!fromItem)
+                run.push_back(LineItem::strokeWithin(
+                    entry.bounds, width, has(entry, SlopeUp) ? LineItem::lsUp : LineItem::lsDown));
+            else if (line->hasWay())
+                line->appendScenePieces(run);
+            else
+                run.push_back(line->sceneStroke());
+            // Stroked a part at a time, as they would be at once: the lines of a whole drawing of
+            // millions of elements need not be held twice over.
+            if (run.size() >= LinesPerStroke)
+                flush();
             continue;
         }
         flush();
@@ -284,5 +299,5 @@ bool DrawingLayer::labelHeldBack(const DrawnItem& item) const {
     if (!m_copyValid)
         return false;
     const size_t slot = item.m_paintSlot;
-    return slot < m_copy.size() && m_copy[slot].item == &item && m_copy[slot].heldBack;
+    return slot < m_copy.size() && m_copy[slot].item == &item && has(m_copy[slot], HeldBack);
 }

@@ -46,17 +46,28 @@ public:
     int labelsHeldBack() const { return m_labelsHeldBack; }
 
 private:
+    // 48 bytes an element: a city's copy is read at every paint, and a drawing of millions of
+    // elements keeps one.
     struct Entry {
         QRectF bounds;
-        QLineF stroke;                   // a line's, in the scene
         const DrawnItem* item = nullptr; // null once the element is gone
         QRgb colour = 0;                 // a line's
-        int width = 0;                   // a line's
+        qint16 width = 0;                // a line's, when it fits here
         DrawnItem::Kind kind = DrawnItem::Kind::Point;
-        bool visible = false;
-        bool heldBack = false; // a label without room at the last paint
-        bool way = false;      // a line that follows a way: its pieces are read from the element
+        std::uint8_t flags = 0;
     };
+    enum Flag : std::uint8_t {
+        Visible = 1,
+        HeldBack = 2, // a label without room at the last paint
+        SlopeUp = 4,  // a line from its bounds' bottom-left to their top-right corner
+        // A line whose stroke or width the entry cannot tell (it follows a way, has an
+        // ArrowLength or is very wide): read from the element.
+        FromItem = 8,
+    };
+    static bool has(const Entry& entry, Flag flag) { return entry.flags & flag; }
+    static void set(Entry& entry, Flag flag, bool on) {
+        entry.flags = on ? entry.flags | flag : entry.flags & ~flag;
+    }
     // The copy's entry of `item`, or null when the copy does not hold it.
     Entry* entryFor(const DrawnItem& item);
     static Entry entryOf(const DrawnItem& item);

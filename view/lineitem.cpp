@@ -151,9 +151,28 @@ int LineItem::pointerReach() const {
     return std::max(m_lineWidth / 2, 4);
 }
 
+int LineItem::boundsMargin(int width) {
+    // The pointer's band, or the pen with a pixel to spare.
+    return std::max(std::max(width / 2, 4), width / 2 + 1);
+}
+
 QRectF LineItem::boundingRect() const {
-    const qreal margin = std::max(pointerReach(), m_lineWidth / 2 + 1);
+    const qreal margin = boundsMargin(m_lineWidth);
     return QRectF(QPointF(0, 0), QSizeF(m_size)).adjusted(-margin, -margin, margin, margin);
+}
+
+QLineF LineItem::strokeWithin(const QRectF& sceneBounds, int width, LineSlopeKind slope) {
+    // stroke() at ArrowLength 0, placed where the bounds without their margin stand.
+    const qreal margin = boundsMargin(width);
+    const qreal left = sceneBounds.left() + margin;
+    const qreal top = sceneBounds.top() + margin;
+    const qreal w = sceneBounds.width() - 2 * margin;
+    const qreal h = sceneBounds.height() - 2 * margin;
+    const qreal right = w > 1 ? left + w : left;
+    const qreal bottom = h > 1 ? top + h : top;
+    if (slope == lsDown)
+        return {left, top, right, bottom};
+    return {left, bottom, right, top};
 }
 
 QPainterPath LineItem::shape() const {

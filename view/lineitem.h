@@ -57,6 +57,12 @@ public:
     // way, its two ends.
     QLineF stroke() const;
     QLineF sceneStroke() const { return stroke().translated(pos()); }
+    // Whether the stroke follows from the scene bounds, the width and the slope alone (see
+    // strokeWithin()): a straight line without ArrowLength.
+    bool strokeFollowsBounds() const { return m_way.empty() && m_arrowLength == 0; }
+    // The scene stroke of such a line of `width` and `slope` whose scene bounds are `sceneBounds`,
+    // so that a copy of many lines need not keep both.
+    static QLineF strokeWithin(const QRectF& sceneBounds, int width, LineSlopeKind slope);
 
     // Makes the line follow `way` (scene coordinates: the first end, the bends, the second end),
     // placing it there; a way of two points or fewer makes the line straight again, keeping its
@@ -71,6 +77,8 @@ public:
     QPointF sceneMiddle() const;
     // How far the pointer band reaches to either side of the stroke.
     int pointerReach() const;
+    // How far the bounds reach beyond the line's corners, for a line of `width`.
+    static int boundsMargin(int width);
     // The band the pointer reaches, in the item's own coordinates.
     QPainterPath shape() const;
     // The pen a line of that width and colour is stroked with; its width is the screen's,

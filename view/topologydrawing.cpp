@@ -2,7 +2,6 @@
 
 #include "balloonhints.h"
 #include "coderules.h"
-#include "dataset.h"
 #include "drawinglayer.h"
 #include "drawnrows.h"
 #include "edgebends.h"
@@ -14,7 +13,12 @@
 #include <QStyleOptionGraphicsItem>
 #include <QToolTip>
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <future>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -57,6 +61,25 @@ std::vector<QPoint> wayOf(QPoint first, const std::vector<QPoint>& bends, QPoint
 
 bool startsWith(const QString& name, QLatin1Char prefix) {
     return !name.isEmpty() && name.at(0).toUpper() == prefix;
+}
+
+// The name of the label of the element named `name`: "M" and the name, in a text no longer than
+// it needs (one made by appending keeps room to grow, a million times over in a large drawing).
+QString labelName(const QString& name) {
+    QString label(name.size() + 1, Qt::Uninitialized);
+    label[0] = QLatin1Char('M');
+    std::copy(name.begin(), name.end(), label.begin() + 1);
+    return label;
+}
+
+// Gives the pages of memory that the program has freed back to the system. A clear before a
+// drawing comes after work that may have freed hundreds of megabytes in pieces (an import's graph,
+// a large drawing's elements) that the allocator would otherwise keep beside what the drawing
+// makes anew.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 // The area an element's paint may touch: its bounds and a pixel around them for the pen.
@@ -110,22 +133,40 @@ void TopologyDrawing::clear() {
     m_layer->reset();
     endBulkChange(true);
     fitSceneRect();
+    releaseFreedMemory();
 }
 
-void TopologyDrawing::draw(DataSet& query, ProjectId dprid, LengthMode mode) {
+bool TopologyDrawing::draw(Database& db, ProjectId dprid, LengthMode mode,
+                           const DrawingProgress& progress) {
     // The scroll range and the repaint follow whatever was drawn, also when a row ends the
-    // drawing early.
+    // drawing early; the layer shows the elements again.
     struct EndOnExit {
         TopologyDrawing* drawing;
         ~EndOnExit() {
-            drawing->endBulkChange(true);
+            drawing->m_drawing = false;
+            drawing->m_layer->setVisible(true);
+            drawing->endBulkChange(false); // the index is complete, or empty and invalid
             drawing->fitSceneRect();
         }
     } end{this};
     m_lineIndexValid = false;
+    m_placeIndexValid = false;
+    m_placeIndex.clear();
     m_bulk = true;
-    const PointPlaces places = drawPoints(query, dprid);
-    drawEdges(query, dprid, mode, places);
+    m_drawing = true;
+    // While the progress lets the window paint, the elements made so far are not shown.
+    m_layer->setVisible(false);
+    bool complete = false;
+    {
+        PointPlaces places;
+        complete =
+            drawPoints(db, dprid, progress, places) && drawEdges(db, dprid, mode, progress, places);
+    }
+    releaseReadPages(db);
+    complete = complete && fileElements(progress);
+    if (!complete)
+        clear();
+    return complete;
 }
 
 void TopologyDrawing::endBulkChange(bool placesChanged) {
@@ -139,59 +180,82 @@ void TopologyDrawing::endBulkChange(bool placesChanged) {
     m_layer->update();
 }
 
-TopologyDrawing::PointPlaces TopologyDrawing::drawPoints(DataSet& query, ProjectId project) {
-    openDrawnPoints(query, project);
-    const QString pname = QStringLiteral("pname");
-    const QString px = QStringLiteral("px");
-    const QString py = QStringLiteral("py");
-    const QString pcode = QStringLiteral("pcode");
-    const QString isbegin = QStringLiteral("isbegin");
-    const QString isend = QStringLiteral("isend");
-    PointPlaces places;
-    places.reserve(query.recordCount());
-    m_names.reserve(m_names.size() + 2 * query.recordCount()); // a circle and a label each
-    for (query.first(); !query.eof(); query.next()) {
+namespace {
+
+// How many rows are drawn between two reports to the progress.
+constexpr qint64 RowsPerReport = 256;
+
+// Tells `progress` how far `stage` has come, when it is time to; false when it asks to stop.
+bool report(const DrawingProgress& progress, DrawingStage stage, qint64 done, qint64 total) {
+    if (!progress || (done % RowsPerReport != 0 && done != total))
+        return true;
+    return progress(stage, done, total);
+}
+
+} // namespace
+
+bool TopologyDrawing::drawPoints(Database& db, ProjectId project, const DrawingProgress& progress,
+                                 PointPlaces& places) {
+    DrawnPointRows rows(db, project);
+    const qint64 total = rows.count();
+    if (!report(progress, DrawingStage::Points, 0, total))
+        return false;
+    places.reserve(size_t(total));
+    m_names.reserve(m_names.size() + 2 * total); // a circle and a label each
+    m_items.reserve(m_items.size() + size_t(2 * total));
+    DrawnPoint row;
+    qint64 done = 0;
+    while (rows.next(row)) {
         auto circle = std::make_unique<PointItem>();
-        circle->setHint(query.text(pname));
-        const int x = query.integer(px);
-        const int y = query.integer(py);
-        places.try_emplace(query.text(pcode), x, y); // a code drawn twice ends the drawing below
-        const int left = shifted(x, -PointItem::Size / 2);
-        const int top = shifted(y, -PointItem::Size / 2);
+        circle->setHint(row.name);
+        places.try_emplace(row.code, row.x, row.y); // a code drawn twice ends the drawing below
+        const int left = shifted(row.x, -PointItem::Size / 2);
+        const int top = shifted(row.y, -PointItem::Size / 2);
         circle->setPos(left, top);
-        circle->setName(query.text(pcode));
-        if (query.boolean(isbegin))
+        circle->setName(row.code);
+        if (row.isBegin)
             circle->setFillColor(QColor(255, 0, 0));
-        if (query.boolean(isend))
+        if (row.isEnd)
             circle->setFillColor(QColor(0, 0, 255));
         const QString name = circle->name();
         const QString hint = circle->hint();
         addItem(std::move(circle), name);
         growTo(QRectF(left, top, PointItem::Size, PointItem::Size));
-        addLabel(hint, QLatin1Char('M') + name, shifted(left, PointItem::Size), top);
+        addLabel(hint, labelName(name), shifted(left, PointItem::Size), top);
+        if (!report(progress, DrawingStage::Points, ++done, std::max(total, done)))
+            return false;
     }
-    return places;
+    return true;
 }
 
-void TopologyDrawing::drawEdges(DataSet& query, ProjectId project, LengthMode mode,
-                                const PointPlaces& places) {
+bool TopologyDrawing::drawEdges(Database& db, ProjectId project, LengthMode mode,
+                                const DrawingProgress& progress, const PointPlaces& places) {
     // Each end's coordinates are those of the project's point with that code, or 0 when there is
     // none: what a look-up per end in the store gives, taken from the points just drawn (four
     // look-ups per edge in the statement took most of a city's refresh).
-    openDrawnEdges(query, project, mode);
-    const QString length = lengthColumn(mode);
-    const QString pcode1 = QStringLiteral("pcode1");
-    const QString pcode2 = QStringLiteral("pcode2");
-    const QString ecode = QStringLiteral("ecode");
-    const QString bendsColumn = QStringLiteral("bends");
-    m_names.reserve(m_names.size() + 2 * query.recordCount()); // a line and a label each
+    DrawnEdgeRows rows(db, project, mode);
+    const qint64 total = rows.count();
+    if (!report(progress, DrawingStage::Edges, 0, total))
+        return false;
+    m_names.reserve(m_names.size() + 2 * total); // a line and a label each
+    m_items.reserve(m_items.size() + size_t(2 * total));
     const auto placeOf = [&](const QString& code) {
         const auto found = places.find(code);
         return found == places.end() ? QPoint() : found->second;
     };
-    for (query.first(); !query.eof(); query.next()) {
-        const QPoint p1 = placeOf(query.text(pcode1));
-        const QPoint p2 = placeOf(query.text(pcode2));
+    // Edges of the same length share one text for their hints and labels: the lengths of a grid
+    // or a road network come again and again, and a text apiece costs a large project dearly.
+    QHash<QString, QString> lengths;
+    constexpr qsizetype LengthsKept = 1 << 16;
+    DrawnEdge row;
+    qint64 done = 0;
+    while (rows.next(row)) {
+        if (const auto kept = lengths.constFind(row.length); kept != lengths.constEnd())
+            row.length = *kept;
+        else if (lengths.size() < LengthsKept)
+            lengths.insert(row.length, row.length);
+        const QPoint p1 = placeOf(row.pcode1);
+        const QPoint p2 = placeOf(row.pcode2);
         const int x1 = p1.x();
         const int y1 = p1.y();
         const int x2 = p2.x();
@@ -200,14 +264,14 @@ void TopologyDrawing::drawEdges(DataSet& query, ProjectId project, LengthMode mo
         line->setLineWidth(2);
         line->setArrowLength(0);
         line->setLineSlope(LineItem::slopeBetween(x1, y1, x2, y2));
-        line->setHint(query.text(length));
-        line->setName(query.text(ecode));
+        line->setHint(row.length);
+        line->setName(row.ecode);
         QRect bounds = LineItem::boundsBetween(x1, y1, x2, y2);
         line->setBounds(bounds);
         QPoint labelAt(shifted(bounds.left(), bounds.width() / 2),
                        shifted(bounds.top(), bounds.height() / 2));
-        if (const QString bends = query.text(bendsColumn); !bends.isEmpty()) {
-            line->setWay(wayOf(p1, bendsFromText(bends), p2));
+        if (!row.bends.isEmpty()) {
+            line->setWay(wayOf(p1, bendsFromText(row.bends), p2));
             bounds = line->bounds();
             labelAt = line->sceneMiddle().toPoint();
         }
@@ -215,8 +279,30 @@ void TopologyDrawing::drawEdges(DataSet& query, ProjectId project, LengthMode mo
         const QString hint = line->hint();
         addItem(std::move(line), name);
         growTo(QRectF(bounds));
-        addLabel(hint, QLatin1Char('M') + name, labelAt.x(), labelAt.y());
+        addLabel(hint, labelName(name), labelAt.x(), labelAt.y());
+        if (!report(progress, DrawingStage::Edges, ++done, std::max(total, done)))
+            return false;
     }
+    return true;
+}
+
+bool TopologyDrawing::fileElements(const DrawingProgress& progress) {
+    const qint64 total = qint64(m_items.size());
+    if (progress && !progress(DrawingStage::Index, 0, total))
+        return false;
+    // Filed on a thread of its own, so that the progress goes on letting the window paint (a
+    // million points' elements take seconds); nothing changes the elements meanwhile, as the
+    // layer is hidden and nothing is found by place until the drawing ends.
+    auto filing = std::async(std::launch::async, [this] { m_placeIndex.rebuild(m_items); });
+    bool wanted = true;
+    while (filing.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        if (wanted && progress)
+            wanted = progress(DrawingStage::Index, 0, total);
+    filing.get(); // an error of the filing ends the drawing here
+    if (!wanted)
+        return false;
+    m_placeIndexValid = true;
+    return !progress || progress(DrawingStage::Index, total, total);
 }
 
 void TopologyDrawing::addItem(std::unique_ptr<DrawnItem> item, const QString& name) {
@@ -295,6 +381,8 @@ LineItem* TopologyDrawing::findLine(const QString& name) const {
 }
 
 std::vector<DrawnItem*> TopologyDrawing::itemsAt(const QRectF& sceneRect) const {
+    if (m_drawing)
+        return {};
     if (!m_placeIndexValid) {
         m_placeIndex.rebuild(m_items);
         m_placeIndexValid = true;
@@ -371,7 +459,7 @@ void TopologyDrawing::setPoint(const QString& code, const QString& name, int x, 
         fill = QColor(0, 0, 255);
     circle->setFillColor(fill);
     growTo(QRectF(left, top, PointItem::Size, PointItem::Size));
-    placeLabel(QLatin1Char('M') + code, name, shifted(left, PointItem::Size), top, labelVisible);
+    placeLabel(labelName(code), name, shifted(left, PointItem::Size), top, labelVisible);
     fitSceneRect();
 }
 
@@ -432,7 +520,7 @@ void TopologyDrawing::setEdge(const QString& ecode, int x1, int y1, int x2, int 
         line->setBounds(bounds);
     }
     growTo(QRectF(bounds));
-    placeLabel(QLatin1Char('M') + ecode, hint, labelAt.x(), labelAt.y(), labelVisible);
+    placeLabel(labelName(ecode), hint, labelAt.x(), labelAt.y(), labelVisible);
     fitSceneRect();
 }
 

@@ -2,6 +2,7 @@
 
 #include "drawingindex.h"
 #include "drawingitems.h"
+#include "drawingprogress.h"
 #include "lengthmode.h"
 #include "nameregistry.h"
 #include "projectid.h"
@@ -20,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-class DataSet;
+class Database;
 class DrawingLayer;
 class LineItem;
 class QGraphicsScene;
@@ -55,11 +56,15 @@ public:
     // "P...", and whatever else an earlier, failed drawing left. Hidden helpers stay.
     void clear();
 
-    // Draws the points and then the connected edges of project `dprid`, reading through `query`.
-    // Each edge shows its length of `mode`.
+    // Draws the points and then the connected edges of project `dprid`, read from `db`, and files
+    // them by place. Each edge shows its length of `mode`. The view shows nothing of the drawing
+    // until it is complete.
+    // `progress`, when given, hears at the start and end of each stage and every few hundred rows
+    // in between; when it answers false, the drawing stops, every element it made goes, and
+    // draw() answers false. The store is only read.
     // Throws StoreError for a failing statement, CommandError for an item name that is invalid or
     // taken; the items made up to then stay.
-    void draw(DataSet& query, ProjectId dprid, LengthMode mode);
+    bool draw(Database& db, ProjectId dprid, LengthMode mode, const DrawingProgress& progress = {});
 
     // Shows or hides every label named "M...".
     void setLabelsVisible(bool visible);
@@ -120,8 +125,12 @@ private:
 
     // Each drawn point's place by its code.
     using PointPlaces = std::unordered_map<QString, QPoint>;
-    PointPlaces drawPoints(DataSet& query, ProjectId project);
-    void drawEdges(DataSet& query, ProjectId project, LengthMode mode, const PointPlaces& places);
+    // Each answers false when the progress asked to stop.
+    bool drawPoints(Database& db, ProjectId project, const DrawingProgress& progress,
+                    PointPlaces& places);
+    bool drawEdges(Database& db, ProjectId project, LengthMode mode,
+                   const DrawingProgress& progress, const PointPlaces& places);
+    bool fileElements(const DrawingProgress& progress);
     void addItem(std::unique_ptr<DrawnItem> item, const QString& name);
     void addLabel(const QString& text, const QString& name, int left, int top);
     void growTo(const QRectF& rect);
@@ -148,6 +157,8 @@ private:
     mutable bool m_placeIndexValid = false;
     // While many elements change at once, each does not repaint or file itself.
     bool m_bulk = false;
+    // While draw() runs, the elements are incomplete: nothing is found by place.
+    bool m_drawing = false;
 
     qreal m_right = 0;
     qreal m_bottom = 0;

@@ -1,7 +1,10 @@
 // The topology drawing and the computed edge lengths, driven through the main window.
+#include "commanderror.h"
 #include "dataset.h"
 #include "drawingitems.h"
+#include "drawinglayer.h"
 #include "lineitem.h"
+#include "nameregistry.h"
 #include "testsupport.h"
 #include "tform1.h"
 #include "topologydrawing.h"
@@ -12,11 +15,13 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -68,6 +73,23 @@ struct Fixture {
     LabelItem* label(const QString& name) {
         return drawn_cast<LabelItem>(drawing().findItem(name));
     }
+    // `count` points P1, P2, ... of project 1 on a grid of `columns` a row, 10 pixels apart, each
+    // joined to the next one in its row by a connected edge of length 3.
+    void grid(int count, int columns) {
+        sql(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<?)"
+                           " insert into points (dprid, Pcode, Pname, Px, Py)"
+                           " select 1, 'P' || i, 'N' || i, (i-1)%?*10+5, (i-1)/?*10+5 from n"),
+            {count, columns, columns});
+        sql(QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Relation, length)"
+                           " select 1, a.Pcode || b.Pcode, a.Pcode, b.Pcode, TRUE, 3"
+                           " from points as a join points as b on b.id=a.id+1"
+                           " where a.dprid=1 and b.dprid=1 and a.Py=b.Py"));
+    }
+    qint64 count(const QString& sqlText) {
+        DataSet query(form.ADOConnection1);
+        query.open(sqlText);
+        return query.integer64(QStringLiteral("n"));
+    }
     QList<LabelItem*> labels() {
         QList<LabelItem*> all;
         for (const std::unique_ptr<DrawnItem>& item : drawing().items())
@@ -104,6 +126,12 @@ private slots:
     void badNamesEndTheRefreshOnly();
     void paintedAtEachScale();
     void placeIndexFollowsEdits();
+    void drawingReportsAndCancels_data();
+    void drawingReportsAndCancels();
+    void cancelledRefreshTellsHowToDraw();
+    void namesFoundAfterManyRemovals();
+    void strokeFollowsBounds_data();
+    void strokeFollowsBounds();
 };
 
 void TestView::computedLengths_data() {
@@ -604,6 +632,222 @@ void TestView::placeIndexFollowsEdits() {
                      qPrintable(QStringLiteral("after step %1").arg(step)));
         }
     }
+}
+
+void TestView::drawingReportsAndCancels_data() {
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<int>("done"); // -1: the stage's end
+    QTest::newRow("before the points") << int(DrawingStage::Points) << 0;
+    QTest::newRow("among the points") << int(DrawingStage::Points) << 512;
+    QTest::newRow("before the edges") << int(DrawingStage::Edges) << 0;
+    QTest::newRow("after the last edge") << int(DrawingStage::Edges) << -1;
+    QTest::newRow("before filing") << int(DrawingStage::Index) << 0;
+    QTest::newRow("after filing") << int(DrawingStage::Index) << -1;
+}
+
+// The drawing tells its stages in order, with their totals and how far each has come; a cancel at
+// any of them leaves nothing drawn, nothing found, and the project as it is stored.
+void TestView::drawingReportsAndCancels() {
+    QFETCH(int, stage);
+    QFETCH(int, done);
+    Fixture f;
+    f.grid(700, 30);
+    const qint64 points = 700;
+    const qint64 edges = f.count(QStringLiteral("select count(*) as n from edges where dprid=1"));
+    QVERIFY(edges > 600);
+    const QString stored =
+        QStringLiteral("select count(*) as n from points as p join edges as e on e.Pcode1=p.Pcode"
+                       " where p.dprid=1 and p.Px is not null and e.Relation=TRUE and e.length=3");
+    const qint64 storedBefore = f.count(stored);
+    TopologyDrawing& drawing = f.drawing();
+
+    struct Report {
+        DrawingStage stage;
+        qint64 done;
+        qint64 total;
+    };
+    std::vector<Report> reports;
+    bool stopped = false;
+    const bool drawn = drawing.draw(f.form.ADOConnection1, ProjectId::User, LengthMode::HandEntered,
+                                    [&](DrawingStage at, qint64 made, qint64 total) {
+                                        reports.push_back({at, made, total});
+                                        // Nothing is shown or found while the drawing runs.
+                                        if (!drawing.itemsAt(QRectF(0, 0, 400, 400)).empty())
+                                            return false;
+                                        stopped =
+                                            int(at) == stage && made == (done < 0 ? total : done);
+                                        return !stopped;
+                                    });
+    QVERIFY(stopped);
+    QVERIFY(!drawn);
+
+    // Reported in order: each stage from 0 to where it stopped, a few hundred rows apart.
+    const qint64 totals[] = {points, edges, 2 * (points + edges)};
+    int previousStage = 0;
+    qint64 previous = -1;
+    bool between = false;
+    for (const Report& report : reports) {
+        QVERIFY(int(report.stage) >= previousStage);
+        if (int(report.stage) != previousStage) {
+            QCOMPARE(previous, totals[previousStage]); // the stage before ended
+            previousStage = int(report.stage);
+            previous = -1;
+        }
+        QCOMPARE(report.total, totals[int(report.stage)]);
+        // The filing, on a thread of its own, is asked after at its start until it ends.
+        QVERIFY(report.done > previous ||
+                (report.stage == DrawingStage::Index && report.done == 0 && previous == 0));
+        QVERIFY(report.done <= report.total);
+        if (report.stage != DrawingStage::Index)
+            QVERIFY(report.done - std::max<qint64>(previous, 0) <= 256);
+        between = between || (report.done > 0 && report.done < report.total);
+        previous = report.done;
+    }
+    QCOMPARE(previousStage, stage);
+    QCOMPARE(between, stage != int(DrawingStage::Points) || done > 0);
+
+    // Nothing of the drawing is left.
+    QVERIFY(drawing.items().empty());
+    for (const char* name : {"P1", "MP1", "P1P2", "MP1P2", "P700"})
+        QVERIFY2(!drawing.findItem(QString::fromLatin1(name)), name);
+    QVERIFY(drawing.itemsAt(QRectF(0, 0, 400, 400)).empty());
+    QVERIFY(drawing.drawnBounds().isNull());
+    QCOMPARE(drawing.scene()->sceneRect(), QRectF());
+    QVERIFY(drawing.layer().isVisible());
+    // The store is only read.
+    QCOMPARE(f.count(QStringLiteral("select count(*) as n from points where dprid=1")), points);
+    QCOMPARE(f.count(QStringLiteral("select count(*) as n from edges where dprid=1")), edges);
+    QCOMPARE(f.count(stored), storedBefore);
+
+    // Drawn again to the end, it is whole and found by place.
+    QVERIFY(drawing.draw(f.form.ADOConnection1, ProjectId::User, LengthMode::HandEntered,
+                         [](DrawingStage, qint64, qint64) { return true; }));
+    QCOMPARE(qint64(drawing.items().size()), 2 * (points + edges));
+    QVERIFY(drawing.findLine(QStringLiteral("p1p2")));
+    QCOMPARE(drawing.itemsAt(QRectF(7, 5, 0, 0)).size(), size_t(2)); // P1 and its line
+    QCOMPARE(drawing.hintAt(QPointF(7, 5)), QStringLiteral("3"));
+}
+
+// A refresh cancelled in the program's progress window: the drawing is empty, the window tells
+// how to draw the project, which is stored as before, and a later refresh draws it whole.
+void TestView::cancelledRefreshTellsHowToDraw() {
+    Fixture f;
+    f.form.show();
+    f.grid(100000, 400);
+    const qint64 edges = f.count(QStringLiteral("select count(*) as n from edges where dprid=1"));
+    QSignalSpy redraws(&f.form, &TForm1::refreshed);
+    bool cancelled = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* progress = f.form.findChild<QProgressDialog*>(QStringLiteral("SearchProgress"));
+        if (progress && progress->isVisible() &&
+            progress->labelText().contains(QStringLiteral("正在绘制拓扑图"))) {
+            progress->cancel();
+            cancelled = true;
+            watch.stop();
+        }
+    });
+    watch.start();
+    f.refresh();
+    watch.stop();
+    QVERIFY2(cancelled, "the drawing ended before its progress window showed");
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    const QString& told = f.dialogs.messages.last();
+    QVERIFY2(told.contains(QStringLiteral("已取消")) && told.contains(QStringLiteral("刷新拓扑图")),
+             qPrintable(told));
+    QCOMPARE(redraws.count(), 1);
+    QVERIFY(f.drawing().items().empty());
+    QCOMPARE(f.count(QStringLiteral("select count(*) as n from points where dprid=1")),
+             qint64(100000));
+    QCOMPARE(f.count(QStringLiteral("select count(*) as n from edges where dprid=1")), edges);
+
+    f.refresh();
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(qint64(f.drawing().items().size()), 2 * (100000 + edges));
+    QVERIFY(f.drawing().findItem(QStringLiteral("MP100000")));
+}
+
+// Names are found in any case while many are filed and taken away in a random order, as edits
+// and the drawing of large projects do; a name taken in any case is refused.
+void TestView::namesFoundAfterManyRemovals() {
+    QRandomGenerator random(7);
+    NameRegistry names;
+    std::vector<std::unique_ptr<PointItem>> items;
+    QHash<QString, DrawnItem*> filed; // upper-case name -> item
+    const auto spelled = [&random](const QString& name) {
+        QString any = name;
+        for (QChar& c : any)
+            if (random.bounded(2))
+                c = c.toLower();
+        return any;
+    };
+    for (int round = 0; round < 6; ++round) {
+        for (int i = 0; i < 3000; ++i) {
+            const QString name =
+                QStringLiteral("P%1").arg(random.bounded(5000)) + QLatin1String(i % 3 ? "" : "_X");
+            if (filed.contains(name.toUpper())) {
+                QVERIFY_THROWS_EXCEPTION(CommandError, names.add(spelled(name), nullptr));
+                continue;
+            }
+            auto& item = items.emplace_back(std::make_unique<PointItem>());
+            item->setName(spelled(name));
+            names.add(item->name(), item.get());
+            filed.insert(name.toUpper(), item.get());
+        }
+        const QStringList keys = filed.keys();
+        for (const QString& key : keys)
+            if (random.bounded(2)) {
+                names.remove(spelled(key));
+                filed.remove(key);
+            }
+        QCOMPARE(names.size(), filed.size());
+        for (int n = 0; n < 5000; ++n)
+            for (const QString& suffix : {QString(), QStringLiteral("_X")}) {
+                const QString name = QStringLiteral("P%1").arg(n) + suffix;
+                QCOMPARE(names.find(spelled(name)), filed.value(name.toUpper()));
+                QCOMPARE(names.contains(spelled(name)), filed.contains(name.toUpper()));
+            }
+    }
+    names.add(QStringLiteral("Panel1"), nullptr); // a control's
+    QVERIFY(names.contains(QStringLiteral("PANEL1")));
+    QVERIFY(!names.find(QStringLiteral("panel1")));
+    QVERIFY_THROWS_EXCEPTION(CommandError, names.add(QStringLiteral("pAnel1"), items[0].get()));
+    names.clear();
+    QCOMPARE(names.size(), 0);
+    QVERIFY(!names.find(items[0]->name()));
+}
+
+void TestView::strokeFollowsBounds_data() {
+    QTest::addColumn<QLine>("ends");
+    QTest::addColumn<int>("width");
+    QTest::newRow("down") << QLine(10, 20, 110, 70) << 2;
+    QTest::newRow("up") << QLine(10, 70, 110, 20) << 2;
+    QTest::newRow("up, drawn the other way") << QLine(110, 20, 10, 70) << 4;
+    QTest::newRow("level") << QLine(10, 20, 110, 20) << 2;
+    QTest::newRow("upright") << QLine(10, 20, 10, 90) << 2;
+    QTest::newRow("one pixel") << QLine(10, 20, 11, 21) << 1;
+    QTest::newRow("same place") << QLine(10, 20, 10, 20) << 2;
+    QTest::newRow("no width") << QLine(10, 20, 30, 40) << 0;
+    QTest::newRow("odd and wide") << QLine(-50, 20, 30, -40) << 9;
+    QTest::newRow("very wide") << QLine(0, 0, 5, 5) << 40;
+    QTest::newRow("far out") << QLine(-200000000, 100000000, 300000000, -90000000) << 2;
+}
+
+// A straight line's stroke, as the paint's copy takes it from the bounds, width and slope.
+void TestView::strokeFollowsBounds() {
+    QFETCH(QLine, ends);
+    QFETCH(int, width);
+    LineItem line;
+    line.setLineWidth(width);
+    line.setArrowLength(0);
+    line.setLineSlope(LineItem::slopeBetween(ends.x1(), ends.y1(), ends.x2(), ends.y2()));
+    line.setBounds(LineItem::boundsBetween(ends.x1(), ends.y1(), ends.x2(), ends.y2()));
+    QVERIFY(line.strokeFollowsBounds());
+    QCOMPARE(LineItem::strokeWithin(line.sceneBoundingRect(), width, line.LineSlope()),
+             line.sceneStroke());
+    line.setArrowLength(6);
+    QVERIFY(!line.strokeFollowsBounds());
 }
 
 QTEST_MAIN(TestView)
