@@ -43,6 +43,21 @@ void clearEdgeBends(Database& db, ProjectId dprid) {
         db.exec(QStringLiteral("delete from edgebends where dprid=?"), {dprid.value()});
 }
 
+void copyEdgeBends(Database& db, ProjectId from, ProjectId to) {
+    if (!hasEdgeBendsTable(db))
+        return;
+    // The copy's edges were made in the order of their originals' ids, so the n-th edge of one
+    // project by id is the copy of the n-th of the other.
+    db.exec(QStringLiteral("insert into edgebends (edgeid, dprid, bends)"
+                           " select c.id, ?, b.bends"
+                           " from (select id, row_number() over (order by id) as n"
+                           "       from edges where dprid=?) as o"
+                           " join (select id, row_number() over (order by id) as n"
+                           "       from edges where dprid=?) as c on c.n=o.n"
+                           " join edgebends as b on b.edgeid=o.id"),
+            {to.value(), from.value(), to.value()});
+}
+
 EdgeBendsWriter::EdgeBendsWriter(Database& db, ProjectId dprid) : m_db(db), m_dprid(dprid) {}
 
 void EdgeBendsWriter::write(qint64 edgeId, const std::vector<QPoint>& bends) {

@@ -27,6 +27,10 @@ bool hasEdgeBendsTable(Database& db);
 // StoreError.
 void clearEdgeBends(Database& db, ProjectId dprid);
 
+// Gives the edges of project `to`, copied in id order from those of project `from`, the bends of
+// their originals, in the caller's transaction. Throws StoreError.
+void copyEdgeBends(Database& db, ProjectId from, ProjectId to);
+
 // Keeps the bends of edges as they are stored, one after another, in the caller's transaction.
 class EdgeBendsWriter {
 public:

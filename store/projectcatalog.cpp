@@ -3,6 +3,7 @@
 #include "commanderror.h"
 #include "database.h"
 #include "dataset.h"
+#include "edgebends.h"
 #include "projectunits.h"
 #include "transaction.h"
 
@@ -161,6 +162,7 @@ ProjectId copyProject(Database& db, ProjectId from, const QString& name) {
                            " select Ecode, Pcode1, Pcode2, Pname1, Pname2, Relation, length, memo,"
                            " ?, lengthCal, status, lengthDy from edges where dprid=? order by id"),
             {id.value(), from.value()});
+    copyEdgeBends(db, from, id);
     setLengthFactor(db, id, lengthFactorOf(db, from));
     transaction.commit();
     return id;

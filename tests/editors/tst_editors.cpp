@@ -230,8 +230,8 @@ void TestEditors::conversion() {
         QFAIL("accepted");
     } catch (const ConvertError& error) {
         QCOMPARE(error.message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
-    } catch (const std::exception& other) {
-        QFAIL(other.what());
+    } catch (const std::exception& unexpected) {
+        QFAIL(unexpected.what());
     }
 }
 

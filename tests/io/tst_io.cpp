@@ -346,8 +346,8 @@ void TestIo::lengthFactorBounds() {
     } catch (const ImportError& error) {
         QVERIFY2(error.message().contains(QStringLiteral("超出了整数范围")),
                  qPrintable(error.message()));
-    } catch (const std::exception& other) {
-        QFAIL(other.what());
+    } catch (const std::exception& unexpected) {
+        QFAIL(unexpected.what());
     }
     QCOMPARE(graph.rows.lengthFactor, 1);
     QCOMPARE(storedLengths(graph.rows), (QList<int>{0, 0, 0, 3000001}));
@@ -856,8 +856,8 @@ void TestIo::badFiles() {
         QVERIFY2(message.contains(where.isEmpty() ? fileName : where), qPrintable(message));
         QVERIFY2(message.contains(cause), qPrintable(message));
         QVERIFY2(message.contains(QLatin1String(".")), qPrintable(message)); // names the file
-    } catch (const std::exception& other) {
-        QFAIL(other.what());
+    } catch (const std::exception& unexpected) {
+        QFAIL(unexpected.what());
     }
     compareProjects(f.user(), before);
 }
@@ -1358,8 +1358,8 @@ void TestIo::spreadsheetCsv() {
         graph = f.import(QStringLiteral("sheet.csv"));
     } catch (const ImportError& error) {
         QFAIL(qPrintable(error.message()));
-    } catch (const std::exception& other) {
-        QFAIL(other.what());
+    } catch (const std::exception& unexpected) {
+        QFAIL(unexpected.what());
     }
     QCOMPARE(graph.duplicatePairs, 0);
     const QString remarks = importRemarks(graph);

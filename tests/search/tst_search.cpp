@@ -1446,8 +1446,8 @@ void TestSearch::endsGoneBeforeTheSearch() {
             search.run(LengthMode::HandEntered);
         } catch (const CommandError& error) {
             refusal = error.message();
-        } catch (const std::exception& other) {
-            QFAIL(other.what());
+        } catch (const std::exception& unexpected) {
+            QFAIL(unexpected.what());
         }
         QCOMPARE(refusal, message);
     }
@@ -1559,8 +1559,8 @@ void TestSearch::cancelKeepsEarlierEffects() {
             }
         } catch (const SearchCancelled& error) {
             message = error.message();
-        } catch (const std::exception& other) {
-            QFAIL(other.what());
+        } catch (const std::exception& unexpected) {
+            QFAIL(unexpected.what());
         }
         Database other(dir.store());
         other.open();
@@ -1664,8 +1664,8 @@ void TestSearch::cancelEndsServerStatement() {
                 search.findRoute(LengthMode::HandEntered);
         } catch (const SearchCancelled& error) {
             told = error.message();
-        } catch (const std::exception& other) {
-            QFAIL(other.what());
+        } catch (const std::exception& unexpected) {
+            QFAIL(unexpected.what());
         }
         const qint64 ended = stop.clock.elapsed();
         QCOMPARE(told, message);
@@ -1734,8 +1734,8 @@ void TestSearch::serverGoneMidSearch() {
         search(&ending);
     } catch (const StoreError& error) {
         failure = error.message();
-    } catch (const std::exception& other) {
-        QFAIL(other.what());
+    } catch (const std::exception& unexpected) {
+        QFAIL(unexpected.what());
     }
     QVERIFY2(failure.contains(QStringLiteral("连接中断")), qPrintable(failure));
     QCOMPARE(count(other, QStringLiteral("select count(*) as n from path")), 0);

@@ -54,6 +54,7 @@ void compareRows(const ProjectRows& a, const ProjectRows& b) {
         QCOMPARE(a.edges[i].length, b.edges[i].length);
         QCOMPARE(a.edges[i].lengthCal, b.edges[i].lengthCal);
         QCOMPARE(a.edges[i].memo, b.edges[i].memo);
+        QCOMPARE(a.edges[i].bends, b.edges[i].bends);
     }
     QCOMPARE(a.lengthFactor, b.lengthFactor);
 }
@@ -134,14 +135,16 @@ void TestProjects::emptyProjectsTakeTheirOwnIds() {
                                      QStringLiteral("5:乙 副本")}));
 }
 
-// A copy holds every point and edge of its original, unconnected edges and search marks
-// included, and the factor its lengths were stored with; the original stays as it was.
+// A copy holds every point and edge of its original, unconnected edges, search marks and the
+// bends of roads included, and the factor its lengths were stored with; the original stays as it
+// was.
 void TestProjects::copyTakesEveryRow() {
     TempWorkDir dir;
     Database db;
     db.open();
-    const ProjectId original =
-        *createProjectFrom(db, QStringLiteral("公里"), triangle(QStringLiteral("k"), 1000));
+    ProjectRows road = triangle(QStringLiteral("k"), 1000);
+    road.edges[1].bends = {{45, 20}, {38, 33}};
+    const ProjectId original = *createProjectFrom(db, QStringLiteral("公里"), road);
     db.exec(QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Relation, status,"
                            " lengthDy) values (?, 'P1P3', 'P1', 'P3', FALSE, 2, 5)"),
             {original.value()});
@@ -212,8 +215,8 @@ void TestProjects::builtInProjectsAreRefused() {
     } catch (const CommandError& error) {
         QVERIFY2(error.message().contains(QStringLiteral("程序自带的项目")),
                  qPrintable(error.message()));
-    } catch (const std::exception& other) {
-        QFAIL(other.what());
+    } catch (const std::exception& unexpected) {
+        QFAIL(unexpected.what());
     }
     QCOMPARE(rowsOf(db, QStringLiteral("points"), 1), 3);
     QCOMPARE(rowsOf(db, QStringLiteral("points"), 2), 12);
@@ -274,8 +277,8 @@ void TestProjects::projectNamesAreChecked() {
             } catch (const CommandError& error) {
                 QVERIFY2(error.message().contains(reason),
                          qPrintable(what + QStringLiteral(": ") + error.message()));
-            } catch (const std::exception& other) {
-                QFAIL(other.what());
+            } catch (const std::exception& unexpected) {
+                QFAIL(unexpected.what());
             }
             QCOMPARE(names(db), before);
         } else {

@@ -216,8 +216,8 @@ void TestStore::foreignFileIsLeftAlone() {
         } catch (const StoreError& error) {
             QVERIFY2(error.message().contains(QStringLiteral("lumbrel.mdb")),
                      qPrintable(error.message()));
-        } catch (const std::exception& other) {
-            QFAIL(other.what());
+        } catch (const std::exception& unexpected) {
+            QFAIL(unexpected.what());
         }
     }
     QVERIFY(!db.isOpen());
@@ -774,8 +774,8 @@ void TestStore::storeNamesAreRead() {
         } catch (const StoreError& error) {
             QVERIFY2(error.message().contains(meaning), qPrintable(error.message()));
             QVERIFY(!error.message().contains(QStringLiteral("secret")));
-        } catch (const std::exception& other) {
-            QFAIL(other.what());
+        } catch (const std::exception& unexpected) {
+            QFAIL(unexpected.what());
         }
         // A store of that name is refused when opened, not when made.
         Database db(text);
@@ -838,8 +838,8 @@ void TestStore::serverDatabaseOfAnotherShapeIsLeftAlone() {
         } catch (const StoreError& error) {
             QVERIFY2(error.message().contains(told), qPrintable(error.message()));
             QVERIFY2(error.message().contains(db.shownName()), qPrintable(error.message()));
-        } catch (const std::exception& other) {
-            QFAIL(other.what());
+        } catch (const std::exception& unexpected) {
+            QFAIL(unexpected.what());
         }
     }
     QVERIFY(!db.isOpen());
@@ -1161,8 +1161,8 @@ void TestStore::serverFailuresAreExplained() {
             QFAIL("no failure");
     } catch (const StoreError& error) {
         message = error.message();
-    } catch (const std::exception& other) {
-        QFAIL(other.what());
+    } catch (const std::exception& unexpected) {
+        QFAIL(unexpected.what());
     }
     QVERIFY2(message.contains(explanation), qPrintable(message));
     QVERIFY2(!message.contains(QStringLiteral("没有完成这次操作。请重试")), qPrintable(message));
@@ -1210,8 +1210,8 @@ void TestStore::watchedStatementsLeaveTheCommandGoing() {
             watch.run(QStringLiteral("insert into no_such_table values (?)"), {1});
         } catch (const StoreError& error) {
             failure = error.message();
-        } catch (const std::exception& other) {
-            QFAIL(other.what());
+        } catch (const std::exception& unexpected) {
+            QFAIL(unexpected.what());
         }
         QVERIFY2(failure.contains(QStringLiteral("no_such_table")), qPrintable(failure));
     }
