@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "serverroutines.h"
+#include "sqliteresult.h"
 #include "sqlresource.h"
 #include "sqlstate.h"
 #include "storeerror.h"
@@ -22,10 +23,6 @@ QString nextConnectionName() {
     static QAtomicInteger<int> counter;
     return QStringLiteral("lumbrel-%1").arg(counter.fetchAndAddRelaxed(1));
 }
-
-// SQLite's result codes for a file that is no database, or a damaged one.
-constexpr int SqliteCorrupt = 11;
-constexpr int SqliteNotADatabase = 26;
 
 // The tables and columns every part of the program relies on.
 struct TableShape {
@@ -59,8 +56,9 @@ void checkShape(QSqlDatabase& connection, const QString& fileName) {
             // Only a file the engine cannot read as a database is called invalid; a store that
             // cannot be read here (locked, in a read-only folder) is told as such.
             const QSqlError error = query.lastError();
-            const int result = error.nativeErrorCode().toInt() & 0xff;
-            const bool notAStore = result == SqliteCorrupt || result == SqliteNotADatabase;
+            const int result = SqliteResult::primary(error.nativeErrorCode().toInt());
+            const bool notAStore =
+                result == SqliteResult::Corrupt || result == SqliteResult::NotADatabase;
             throw StoreError((notAStore ? QStringLiteral("“%1”不是有效的数据库文件：%2")
                                         : QStringLiteral("无法读取数据库文件“%1”：%2"))
                                  .arg(fileName, sqlErrorText(error)));

@@ -1,24 +1,13 @@
 #include "storeerror.h"
 
+#include "sqliteresult.h"
 #include "sqlstate.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-// SQLite's primary result codes (the low byte of an extended code).
-enum EngineResult {
-    Busy = 5,
-    Locked = 6,
-    ReadOnly = 8,
-    IoError = 10,
-    Corrupt = 11,
-    Full = 13,
-    CantOpen = 14,
-    Protocol = 15,
-    Constraint = 19,
-    NotADatabase = 26,
-};
+using namespace SqliteResult;
 
 QString explanation(int result) {
     switch (result) {
@@ -63,7 +52,7 @@ int engineResult(const QSqlError& error) {
         return 0;
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
-    return numeric ? code & 0xff : 0;
+    return numeric ? primary(code) : 0;
 }
 
 bool has(const QString& words, const char* phrase) {
