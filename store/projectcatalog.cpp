@@ -174,6 +174,7 @@ ProjectCounts deleteProject(Database& db, ProjectId dprid) {
     const ProjectCounts counts = countProject(db, dprid);
     db.exec(QStringLiteral("delete from points where dprid=?"), {dprid.value()});
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
+    clearEdgeBends(db, dprid);
     setLengthFactor(db, dprid, 1);
     if (catalogExists(db))
         db.exec(QStringLiteral("delete from projects where dprid=?"), {dprid.value()});

@@ -171,14 +171,17 @@ void TestProjects::deleteRemovesProjectAndRows() {
     TempWorkDir dir;
     Database db;
     db.open();
-    const ProjectId gone =
-        *createProjectFrom(db, QStringLiteral("去"), triangle(QStringLiteral("g"), 10));
-    const ProjectId kept =
-        *createProjectFrom(db, QStringLiteral("留"), triangle(QStringLiteral("k")));
+    ProjectRows road = triangle(QStringLiteral("g"), 10);
+    road.edges[0].bends = {{30, 5}};
+    const ProjectId gone = *createProjectFrom(db, QStringLiteral("去"), road);
+    road.edges[0].bends = {{30, 15}};
+    const ProjectId kept = *createProjectFrom(db, QStringLiteral("留"), road);
     db.exec(QStringLiteral("insert into edges (dprid, Ecode, Relation) values (?, 'P1P3', FALSE)"),
             {gone.value()});
 
     const ProjectCounts counts = deleteProject(db, gone);
+    QCOMPARE(rowsOf(db, QStringLiteral("edgebends"), gone.value()), 0);
+    QCOMPARE(readProject(db, kept).edges[0].bends, (std::vector<QPoint>{{30, 15}}));
     QCOMPARE(counts.points, qint64(3));
     QCOMPARE(counts.connectedEdges, qint64(2));
     QCOMPARE(rowsOf(db, QStringLiteral("points"), gone.value()), 0);
