@@ -5,6 +5,7 @@
 #include "engineversion.h"
 #include "findpointdialog.h"
 #include "graphedits.h"
+#include "osm.h"
 #include "projectcatalog.h"
 #include "projectrows.h"
 #include "resultmodel.h"
@@ -208,11 +209,16 @@ void TForm1::showPoint(const QString& code) {
 
 void TForm1::About1Click() {
     const QString text =
-        QStringLiteral("%1\n\n用到的程序库：\n"
-                       "Qt %2（Core、Gui、Widgets、Sql、Svg），GNU LGPL 3\n"
-                       "SQLite %3，公有领域（public domain）\n"
-                       "Boost %4（Graph、Geometry），Boost Software License 1.0")
-            .arg(m_baseTitle, QString::fromLatin1(qVersion()), engineVersion(), boostVersion());
+        QStringLiteral("%1\n\n数据库：%2\n\n用到的程序库：\n"
+                       "Qt %3（Core、Gui、Widgets、Sql、Svg），GNU LGPL 3\n"
+                       "SQLite %4，公有领域（public domain）\n"
+                       "libpq %5（PostgreSQL 客户端库），PostgreSQL License\n"
+                       "Boost %6（Graph、Geometry），Boost Software License 1.0\n"
+                       "libosmium %7，Boost Software License 1.0\n"
+                       "protozero %8，BSD 2-Clause License")
+            .arg(m_baseTitle, storeEngine(ADOConnection1), QString::fromLatin1(qVersion()),
+                 engineVersion(), serverClientVersion(), boostVersion(), osmiumVersion(),
+                 protozeroVersion());
     m_dialogs->message(this, text);
 }
 

@@ -16,7 +16,9 @@
 #include <osmium/io/xml_input.hpp>
 #include <osmium/osm/node.hpp>
 #include <osmium/osm/way.hpp>
+#include <osmium/version.hpp>
 #include <osmium/visitor.hpp>
+#include <protozero/version.hpp>
 #include <string>
 #include <unordered_map>
 
@@ -354,4 +356,12 @@ ImportedGraph OsmRoads::graph(RoadUse use) const {
     ImportedGraph graph = builder.finish();
     graph.roadFaults = faults;
     return graph;
+}
+
+QString osmiumVersion() {
+    return QStringLiteral(LIBOSMIUM_VERSION_STRING);
+}
+
+QString protozeroVersion() {
+    return QStringLiteral(PROTOZERO_VERSION_STRING);
 }

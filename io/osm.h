@@ -87,3 +87,7 @@ private:
 // Reads the highway ways of an OpenStreetMap file and the nodes they pass. Throws ImportError for
 // a file that cannot be read or holds no road, ImportCancelled when `progress` cancels.
 OsmRoads readOsmRoads(const QString& fileName, const ImportProgress& progress = {});
+
+// The versions of the libraries that read OpenStreetMap files: libosmium's and protozero's.
+QString osmiumVersion();
+QString protozeroVersion();

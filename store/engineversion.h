@@ -2,5 +2,12 @@
 
 #include <QString>
 
-// The version of the database engine the store runs on, as "3.40.1".
+class Database;
+
+// The version of the SQLite library the program carries, as "3.40.1".
 QString engineVersion();
+// The version of the PostgreSQL client library the program carries, as "15.18".
+QString serverClientVersion();
+// The engine the open store `db` runs on, with its version: "SQLite 3.40.1", or
+// "PostgreSQL 15.18" as the server reports its own. Throws StoreError.
+QString storeEngine(Database& db);

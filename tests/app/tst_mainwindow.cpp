@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,6 +47,7 @@ private slots:
     void standardButtonsInChinese();
     void instructionsDocument();
     void brokenStoreGivesErrorsNotCrashes();
+    void aboutNamesTheStoreEngine();
 };
 
 void TestMainWindow::stateAtStart() {
@@ -241,6 +243,23 @@ void TestMainWindow::brokenStoreGivesErrorsNotCrashes() {
 
     QVERIFY(junk.open(QIODevice::ReadOnly));
     QCOMPARE(junk.readAll(), QByteArray("this is not a database"));
+}
+
+// "关于" names the engine the open store runs on, with its version, and every library the
+// program carries with its licence.
+void TestMainWindow::aboutNamesTheStoreEngine() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.About1Click();
+    QCOMPARE(dialogs.messages.size(), 1);
+    const QString& about = dialogs.messages[0];
+    const QRegularExpression engine(testsOnServer()
+                                        ? QStringLiteral("数据库：PostgreSQL \\d+\\.\\d+\\n")
+                                        : QStringLiteral("数据库：SQLite 3\\.\\d+\\.\\d+\\n"));
+    QVERIFY2(engine.match(about).hasMatch(), qPrintable(about));
+    for (const char* library : {"Qt ", "SQLite ", "libpq ", "Boost ", "libosmium ", "protozero "})
+        QVERIFY2(about.contains(QLatin1String(library)), library);
 }
 
 QTEST_MAIN(TestMainWindow)
