@@ -10,64 +10,11 @@
 
 namespace {
 
-// The number a count statement gives.
-qint64 countOf(Database& db, const QString& sql, ProjectId dprid) {
-    PreparedStatement statement;
-    QSqlQuery& query = statement.run(db, sql, {dprid.value()});
-    const qint64 count = query.next() ? query.value(0).toLongLong() : 0;
-    query.finish();
-    return count;
-}
-
-// The next row of `query`, stepped forward only; false after the last, StoreError when the
-// store fails on the way.
-bool step(QSqlQuery& query) {
-    if (query.next())
-        return true;
-    if (query.lastError().isValid())
-        throw StoreError(query.lastError());
-    query.finish();
-    return false;
-}
-
 QString textOf(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
 
-} // namespace
-
-DrawnPointRows::DrawnPointRows(Database& db, ProjectId dprid)
-    : m_statement(std::make_unique<PreparedStatement>()) {
-    m_count = countOf(db, QStringLiteral("select count(*) from points where dprid=?"), dprid);
-    m_query = &m_statement->run(
-        db, QStringLiteral("select pcode, pname, px, py, isbegin, isend from points where dprid=?"),
-        {dprid.value()});
-}
-
-DrawnPointRows::~DrawnPointRows() = default;
-
-bool DrawnPointRows::next(DrawnPoint& row) {
-    QSqlQuery& query = *m_query;
-    if (!step(query))
-        return false;
-    // As a data set reads them: NULL is "", 0 or false.
-    row.code = textOf(query.value(0));
-    row.name = textOf(query.value(1));
-    const QVariant x = query.value(2);
-    const QVariant y = query.value(3);
-    const QVariant isBegin = query.value(4);
-    const QVariant isEnd = query.value(5);
-    row.x = x.isNull() ? 0 : x.toInt();
-    row.y = y.isNull() ? 0 : y.toInt();
-    row.isBegin = !isBegin.isNull() && isBegin.toBool();
-    row.isEnd = !isEnd.isNull() && isEnd.toBool();
-    return true;
-}
-
-DrawnEdgeRows::DrawnEdgeRows(Database& db, ProjectId dprid, LengthMode mode)
-    : m_statement(std::make_unique<PreparedStatement>()) {
-    m_count = countOf(
-        db, QStringLiteral("select count(*) from edges where Relation=TRUE and dprid=?"), dprid);
+QString edgesSql(Database& db, LengthMode mode) {
     // A store without bends draws every edge straight; one with them joins them by edge id.
     const QString sql = hasEdgeBendsTable(db)
                             ? QStringLiteral("select e.ecode, e.%1, e.pcode1, e.pcode2, b.bends"
@@ -77,20 +24,70 @@ DrawnEdgeRows::DrawnEdgeRows(Database& db, ProjectId dprid, LengthMode mode)
                             : QStringLiteral("select e.ecode, e.%1, e.pcode1, e.pcode2,"
                                              " NULL as bends from edges as e"
                                              " where Relation=TRUE and dprid=?");
-    m_query = &m_statement->run(db, sql.arg(lengthColumn(mode)), {dprid.value()});
+    return sql.arg(lengthColumn(mode));
 }
 
-DrawnEdgeRows::~DrawnEdgeRows() = default;
+} // namespace
+
+SteppedRows::SteppedRows(Database& db, const QString& countSql, const QString& sql, ProjectId dprid)
+    : m_statement(std::make_unique<PreparedStatement>()) {
+    {
+        PreparedStatement counting;
+        QSqlQuery& query = counting.run(db, countSql, {dprid.value()});
+        m_count = query.next() ? query.value(0).toLongLong() : 0;
+        query.finish();
+    }
+    m_query = &m_statement->run(db, sql, {dprid.value()});
+}
+
+SteppedRows::~SteppedRows() = default;
+
+QSqlQuery* SteppedRows::step() {
+    if (m_query->next())
+        return m_query;
+    if (m_query->lastError().isValid())
+        throw StoreError(m_query->lastError());
+    m_query->finish();
+    return nullptr;
+}
+
+DrawnPointRows::DrawnPointRows(Database& db, ProjectId dprid)
+    : SteppedRows(
+          db, QStringLiteral("select count(*) from points where dprid=?"),
+          QStringLiteral("select pcode, pname, px, py, isbegin, isend from points where dprid=?"),
+          dprid) {}
+
+bool DrawnPointRows::next(DrawnPoint& row) {
+    const QSqlQuery* query = step();
+    if (!query)
+        return false;
+    // As a data set reads them: NULL is "", 0 or false.
+    row.code = textOf(query->value(0));
+    row.name = textOf(query->value(1));
+    const QVariant x = query->value(2);
+    const QVariant y = query->value(3);
+    const QVariant isBegin = query->value(4);
+    const QVariant isEnd = query->value(5);
+    row.x = x.isNull() ? 0 : x.toInt();
+    row.y = y.isNull() ? 0 : y.toInt();
+    row.isBegin = !isBegin.isNull() && isBegin.toBool();
+    row.isEnd = !isEnd.isNull() && isEnd.toBool();
+    return true;
+}
+
+DrawnEdgeRows::DrawnEdgeRows(Database& db, ProjectId dprid, LengthMode mode)
+    : SteppedRows(db, QStringLiteral("select count(*) from edges where Relation=TRUE and dprid=?"),
+                  edgesSql(db, mode), dprid) {}
 
 bool DrawnEdgeRows::next(DrawnEdge& row) {
-    QSqlQuery& query = *m_query;
-    if (!step(query))
+    const QSqlQuery* query = step();
+    if (!query)
         return false;
-    row.ecode = textOf(query.value(0));
-    row.length = textOf(query.value(1));
-    row.pcode1 = textOf(query.value(2));
-    row.pcode2 = textOf(query.value(3));
-    row.bends = textOf(query.value(4));
+    row.ecode = textOf(query->value(0));
+    row.length = textOf(query->value(1));
+    row.pcode1 = textOf(query->value(2));
+    row.pcode2 = textOf(query->value(3));
+    row.bends = textOf(query->value(4));
     return true;
 }
 

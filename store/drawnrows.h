@@ -31,41 +31,42 @@ struct DrawnEdge {
     QString bends;
 };
 
-// The drawing's reads: the points of project `dprid`, or its connected edges with their lengths
-// of `mode`, stepped through one row at a time, so that no copy of a large project's rows is
-// held. count() tells how many rows the read will give, for its progress. Each throws
+// A read of the drawing's rows, stepped through one row at a time, so that no copy of a large
+// project's rows is held; count() tells how many rows it will give, for its progress. Throws
 // StoreError when the store fails.
-class DrawnPointRows {
+class SteppedRows {
 public:
-    DrawnPointRows(Database& db, ProjectId dprid);
-    ~DrawnPointRows();
-    DrawnPointRows(const DrawnPointRows&) = delete;
-    DrawnPointRows& operator=(const DrawnPointRows&) = delete;
+    SteppedRows(const SteppedRows&) = delete;
+    SteppedRows& operator=(const SteppedRows&) = delete;
 
     qint64 count() const { return m_count; }
-    // The next row into `row`; false after the last.
-    bool next(DrawnPoint& row);
+
+protected:
+    // Counts the rows of `countSql`, then runs `sql`; both take the project's id alone.
+    SteppedRows(Database& db, const QString& countSql, const QString& sql, ProjectId dprid);
+    ~SteppedRows();
+    // The statement on its next row; null after the last.
+    QSqlQuery* step();
 
 private:
     std::unique_ptr<PreparedStatement> m_statement;
-    QSqlQuery* m_query = nullptr; // the statement's, stepped by next()
+    QSqlQuery* m_query = nullptr; // the statement's
     qint64 m_count = 0;
 };
 
-class DrawnEdgeRows {
+// The points of project `dprid`.
+class DrawnPointRows final : public SteppedRows {
+public:
+    DrawnPointRows(Database& db, ProjectId dprid);
+    // The next row into `row`; false after the last.
+    bool next(DrawnPoint& row);
+};
+
+// The connected edges of project `dprid` with their lengths of `mode`.
+class DrawnEdgeRows final : public SteppedRows {
 public:
     DrawnEdgeRows(Database& db, ProjectId dprid, LengthMode mode);
-    ~DrawnEdgeRows();
-    DrawnEdgeRows(const DrawnEdgeRows&) = delete;
-    DrawnEdgeRows& operator=(const DrawnEdgeRows&) = delete;
-
-    qint64 count() const { return m_count; }
     bool next(DrawnEdge& row);
-
-private:
-    std::unique_ptr<PreparedStatement> m_statement;
-    QSqlQuery* m_query = nullptr; // the statement's, stepped by next()
-    qint64 m_count = 0;
 };
 
 // Gives back the memory in which the store's engine keeps the pages it has read (on a file, up to
