@@ -1,0 +1,679 @@
+// The wave search on the store: the connectivity check, the wave against an independent
+// shortest-path computation and against the search as it was, the iterations the server runs
+// itself, and the computed lengths the search reads.
+#include "connectivity.h"
+#include "database.h"
+#include "dataset.h"
+#include "lengthcalc.h"
+#include "searchfixture.h"
+#include "storeerror.h"
+#include "storetestsupport.h"
+#include "wavesearch.h"
+#include "wavestatements.h"
+
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTest>
+#include <QThread>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+using namespace fixture;
+
+namespace {
+
+// Runs CheckConnected on a thread of its own with a small stack.
+class SmallStackCheck final : public QThread {
+public:
+    SmallStackCheck(QString fileName, QString begin, QString end)
+        : m_fileName(std::move(fileName)), m_begin(std::move(begin)), m_end(std::move(end)) {
+        setStackSize(512 * 1024);
+    }
+    bool connected = false;
+    QString failure;
+
+protected:
+    void run() override {
+        try {
+            Database db(m_fileName);
+            DataSet fill(db), walk(db);
+            connected = CheckConnected(db, fill, walk, ProjectId::User, m_begin, m_end);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+    }
+
+private:
+    QString m_fileName, m_begin, m_end;
+};
+
+// ---- the search as it was: every iteration subtracts the minimum from every frontier edge ----
+
+// What the search leaves in the tables of project 1.
+struct WaveTables {
+    QHash<QString, int> pointStatus;
+    QList<std::pair<int, QVariant>> edges; // status, lengthDy; by id
+    QStringList endRows;
+    QHash<QString, QStringList> rows; // the other points' path rows
+
+    bool operator==(const WaveTables&) const = default;
+};
+
+WaveTables storedTables(Database& db, const QString& endCode) {
+    WaveTables t;
+    DataSet query(db);
+    query.open(QStringLiteral("select pcode, status from points where dprid=1 order by id"));
+    for (query.first(); !query.eof(); query.next())
+        t.pointStatus[query.text(QStringLiteral("pcode"))] =
+            query.integer(QStringLiteral("status"));
+    query.open(QStringLiteral("select status, lengthDy from edges where dprid=1 order by id"));
+    for (query.first(); !query.eof(); query.next())
+        t.edges.append(
+            {query.integer(QStringLiteral("status")), query.value(QStringLiteral("lengthDy"))});
+    query.open(QStringLiteral("select distinct pcode from path"));
+    for (query.first(); !query.eof(); query.next()) {
+        const QString pcode = query.text(QStringLiteral("pcode"));
+        if (pcode == endCode)
+            t.endRows = pathRows(db, pcode);
+        else
+            t.rows[pcode] = pathRows(db, pcode);
+    }
+    return t;
+}
+
+// Runs the wave as it was on the project's rows, in memory, in the store's order, and gives the
+// tables it left; the rows of the points other than the end are the last edge of their routes.
+WaveTables subtractionReference(Database& db, const QString& lengthColumn) {
+    struct Edge {
+        QString ecode, p1, p2;
+        bool relation;
+        QVariant dy; // NULL or a number
+        int status = 0;
+    };
+    DataSet query(db);
+    QString begin, end;
+    query.open(
+        QStringLiteral("select pcode from points where dprid=1 and isbegin=TRUE order by id"));
+    begin = query.text(QStringLiteral("pcode"));
+    query.open(QStringLiteral("select pcode from points where dprid=1 and isend=TRUE order by id"));
+    end = query.text(QStringLiteral("pcode"));
+
+    WaveTables t;
+    query.open(QStringLiteral("select pcode from points where dprid=1 order by id"));
+    for (query.first(); !query.eof(); query.next())
+        t.pointStatus[query.text(QStringLiteral("pcode"))] = 0;
+    std::vector<Edge> edges;
+    query.open(QStringLiteral("select ecode, pcode1, pcode2, Relation, ") + lengthColumn +
+               QStringLiteral(" as len from edges where dprid=1 order by id"));
+    for (query.first(); !query.eof(); query.next())
+        edges.push_back({query.text(QStringLiteral("ecode")), query.text(QStringLiteral("pcode1")),
+                         query.text(QStringLiteral("pcode2")),
+                         query.boolean(QStringLiteral("Relation")),
+                         query.value(QStringLiteral("len"))});
+
+    QHash<QString, QStringList> route;
+    auto incident = [&](const QString& c) {
+        for (Edge& e : edges)
+            if (e.relation && (e.p1 == c || e.p2 == c) && e.status < 2)
+                ++e.status;
+    };
+    auto unreached = [&](const QString& c) { return t.pointStatus.value(c, -1) == 0; };
+    auto onFrontier = [](const Edge& e) { return e.relation && e.status == 1 && !e.dy.isNull(); };
+
+    if (begin == end) {
+        t.endRows = QStringList{end + QLatin1Char('/') + end + end};
+    } else {
+        t.pointStatus[begin] = 2;
+        incident(begin);
+        for (bool going = true; going;) {
+            std::optional<qint64> minimum;
+            for (const Edge& e : edges)
+                if (onFrontier(e) && (!minimum || e.dy.toLongLong() < *minimum))
+                    minimum = e.dy.toLongLong();
+            if (!minimum)
+                break; // stuck
+            std::vector<Edge*> arrived;
+            for (Edge& e : edges)
+                if (onFrontier(e)) {
+                    e.dy = e.dy.toLongLong() - *minimum;
+                    if (e.dy.toLongLong() == 0)
+                        arrived.push_back(&e);
+                }
+            for (const Edge* e : arrived)
+                if (e->p1 == end || e->p2 == end) {
+                    const QString previous = e->p1 != end ? e->p1 : e->p2;
+                    t.endRows = route.value(previous) << previous + QLatin1Char('/') + e->ecode
+                                                      << end + QLatin1Char('/') + end + end;
+                    going = false;
+                    break;
+                }
+            for (Edge* e : going ? arrived : std::vector<Edge*>{}) {
+                QString reached, previous;
+                if (unreached(e->p1)) {
+                    reached = e->p1;
+                    previous = e->p2;
+                } else if (unreached(e->p2)) {
+                    reached = e->p2;
+                    previous = e->p1;
+                } else {
+                    if (e->status == 1)
+                        e->status = 2;
+                    continue;
+                }
+                t.pointStatus[reached] = 2;
+                route[reached] = route.value(previous) << previous + QLatin1Char('/') + e->ecode;
+                t.rows[reached] = QStringList{route[reached].back()};
+                incident(reached);
+            }
+        }
+    }
+    for (const Edge& e : edges)
+        t.edges.append({e.status, e.dy});
+    return t;
+}
+
+// The tables the search left equal the ones the subtraction leaves.
+void compareWithSubtraction(Database& db, bool handEntered, const QString& tag) {
+    DataSet query(db);
+    query.open(QStringLiteral("select pcode from points where dprid=1 and isend=TRUE order by id"));
+    const QString end = query.text(QStringLiteral("pcode"));
+    const WaveTables stored = storedTables(db, end);
+    const WaveTables reference = subtractionReference(
+        db, handEntered ? QStringLiteral("length") : QStringLiteral("lengthCal"));
+    QVERIFY2(stored.pointStatus == reference.pointStatus, qPrintable(tag));
+    for (int i = 0; i < reference.edges.size(); ++i) {
+        QVERIFY2(stored.edges[i].first == reference.edges[i].first,
+                 qPrintable(tag + QStringLiteral(" status of edge %1").arg(i)));
+        QVERIFY2(stored.edges[i].second.isNull() == reference.edges[i].second.isNull() &&
+                     stored.edges[i].second.toLongLong() == reference.edges[i].second.toLongLong(),
+                 qPrintable(tag + QStringLiteral(" lengthDy of edge %1").arg(i)));
+    }
+    QCOMPARE(stored.edges.size(), reference.edges.size());
+    QCOMPARE(stored.endRows, reference.endRows);
+    QCOMPARE(stored.rows, reference.rows);
+}
+
+// Watches nothing; a watched wave runs each of its statements from the program.
+class QuietObserver final : public WaveObserver {
+public:
+    void arrivalsFound(qint64, const std::vector<WaveArrival>&) override {}
+    void stageRan(WaveStage, const QString&, qint64) override {}
+    void pointReached(const QString&, const WaveArrival*) override {}
+    void edgeLeft(qint64) override {}
+    void iterationDone(qint64) override {}
+};
+
+// Every row the wave writes, in the order the engine holds it.
+QStringList waveRows(Database& db) {
+    QStringList rows;
+    DataSet query(db);
+    const QStringList reads{
+        // A server numbers the rows on from the last search: their order is compared.
+        QStringLiteral("select 'p' as t, 0 as id, pcode as a, subpcode as b, ecode as c from path"
+                       " order by id"),
+        QStringLiteral("select 't' as t, 0 as id, pcode as a, subpcode as b, ecode as c from"
+                       " pathties order by id"),
+        QStringLiteral("select 'n' as t, id, pcode as a, status as b, '' as c from points"
+                       " order by id"),
+        QStringLiteral("select 'e' as t, id, status as a, lengthDy as b, '' as c from edges"
+                       " order by id")};
+    for (const QString& read : reads) {
+        query.open(read);
+        for (query.first(); !query.eof(); query.next())
+            rows << QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(query.text(QStringLiteral("t")), query.text(QStringLiteral("id")),
+                             query.text(QStringLiteral("a")), query.text(QStringLiteral("b")),
+                             query.text(QStringLiteral("c")));
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestWave : public QObject {
+    Q_OBJECT
+
+private slots:
+    void connectivity_data();
+    void connectivity();
+    void floodSurvivesLongChain();
+    void waveMatchesReference();
+    void waveLeavesWhatSubtractionLeft_data();
+    void waveLeavesWhatSubtractionLeft();
+    void storeIterationsLeaveTheStatementsTables();
+    void storeGainsWaveFunction();
+    void storeReplacesOlderWaveFunction_data();
+    void storeReplacesOlderWaveFunction();
+    void commandInsideTransactionJoinsIt();
+    void lengthsWrittenOnlyWhereTheyChange_data();
+    void lengthsWrittenOnlyWhereTheyChange();
+};
+
+void TestWave::connectivity_data() {
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("edges");
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<bool>("connected");
+
+    QTest::newRow("chain") << 5 << "P1P2 P2P3 P3P4 P4P5" << 1 << 5 << true;
+    QTest::newRow("chain from the middle") << 5 << "P1P2 P2P3 P3P4 P4P5" << 3 << 1 << true;
+    QTest::newRow("other component") << 4 << "P1P2 P3P4" << 1 << 4 << false;
+    QTest::newRow("end touched by no edge") << 3 << "P1P2" << 1 << 3 << false;
+    QTest::newRow("start touched by no edge") << 3 << "P2P3" << 1 << 3 << false;
+    QTest::newRow("start and end both untouched") << 3 << "" << 1 << 3 << false;
+    QTest::newRow("cycles") << 6 << "P1P2 P2P3 P3P1 P3P4 P4P5 P5P3 P5P6" << 1 << 6 << true;
+    QTest::newRow("cycle beside the end") << 5 << "P1P2 P2P3 P3P1 P4P5" << 1 << 5 << false;
+    QTest::newRow("two edges, same pair") << 3 << "P1P2 P1P2 P2P3" << 1 << 3 << true;
+    QTest::newRow("relation false") << 3 << "P1P2 !P2P3" << 1 << 3 << false;
+    QTest::newRow("other project") << 3 << "P1P2 2:P2P3" << 1 << 3 << false;
+    QTest::newRow("self-loop at start") << 3 << "P1P1 P1P2 P2P3" << 1 << 3 << true;
+    QTest::newRow("self-loop at start, apart") << 4 << "P1P1 P1P2 P3P4" << 1 << 4 << false;
+    QTest::newRow("self-loop at start only") << 2 << "P1P1 P2P2" << 1 << 2 << false;
+    QTest::newRow("start is end") << 3 << "P1P2 P2P3" << 2 << 2 << true;
+}
+
+void TestWave::connectivity() {
+    QFETCH(int, points);
+    QFETCH(QString, edges);
+    QFETCH(int, begin);
+    QFETCH(int, end);
+    QFETCH(bool, connected);
+
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, points, begin, end);
+    addEdges(db, edges);
+    DataSet fill(db), walk(db);
+    const QString b = QStringLiteral("P%1").arg(begin), e = QStringLiteral("P%1").arg(end);
+    QCOMPARE(CheckConnected(db, fill, walk, ProjectId::User, b, e), connected);
+
+    // islink holds the project's connected edges only; every row the start reaches reads the
+    // start code at both ends.
+    QCOMPARE(count(db, QStringLiteral("select count(*) as n from islink")),
+             count(db, QStringLiteral("select count(*) as n from edges where dprid=1 and "
+                                      "Relation=TRUE")));
+    QCOMPARE(count(db,
+                   QStringLiteral("select count(*) as n from islink where (pa=? or pb=?) and"
+                                  " not (pa=? and pb=?)"),
+                   {b, b, b, b}),
+             0);
+    if (connected && begin != end)
+        QCOMPARE(count(db, QStringLiteral("select count(*) as n from islink where pa=? or pb=?"),
+                       {e, e}),
+                 0);
+}
+
+void TestWave::floodSurvivesLongChain() {
+    // A recursive flood on this chain needs one frame per point: far beyond the small stack.
+    constexpr int n = 6000;
+    TempWorkDir dir;
+    {
+        Database db;
+        db.open();
+        Transaction transaction(db);
+        for (int i = 1; i <= n; ++i) {
+            addPoint(db, QStringLiteral("P%1").arg(i));
+            if (i > 1)
+                addEdge(db, QStringLiteral("P%1").arg(i - 1), QStringLiteral("P%1").arg(i), 1);
+        }
+        addPoint(db, QStringLiteral("P%1").arg(n + 1));
+        transaction.commit();
+    }
+    for (const auto& [end, connected] : {std::pair{n, true}, std::pair{n + 1, false}}) {
+        SmallStackCheck check(dir.store(), QStringLiteral("P1"), QStringLiteral("P%1").arg(end));
+        check.start();
+        QVERIFY(check.wait());
+        QCOMPARE(check.failure, QString());
+        QCOMPARE(check.connected, connected);
+    }
+}
+
+void TestWave::waveMatchesReference() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    QRandomGenerator rng(20240611);
+    int arrived = 0, stuck = 0, apart = 0;
+    for (int round = 0; round < 300; ++round) {
+        const RefGraph g = randomGraph(rng);
+        const bool handEntered = round % 2 == 0;
+        storeGraph(db, g);
+        const QString tag = QStringLiteral("round %1").arg(round);
+        const EngineRun run = runEngine(db, handEntered);
+
+        const std::vector<bool> reach = g.reachable();
+        QVERIFY2(run.connected == reach[g.end], qPrintable(tag));
+        QCOMPARE(count(db, QStringLiteral("select count(*) as n from islink")), 0);
+        if (!run.connected) {
+            ++apart;
+            continue;
+        }
+        compareWithSubtraction(db, handEntered, tag);
+        if (QTest::currentTestFailed())
+            return;
+        const std::vector<qint64> d = g.distances(handEntered);
+        const bool finite = d[g.end] != std::numeric_limits<qint64>::max();
+        QVERIFY2((run.step == WaveSearch::Step::Arrived) == finite, qPrintable(tag));
+        if (!finite) {
+            ++stuck;
+            continue;
+        }
+        ++arrived;
+
+        // The route is a path over connected edges from start to end, and its total is both
+        // the sum of its edges and the shortest distance.
+        const RouteReport& r = run.report;
+        QCOMPARE(r.points.size(), r.edges.size() + 1);
+        QCOMPARE(r.points.front(), g.code(g.begin));
+        QCOMPARE(r.points.back(), g.code(g.end));
+        qint64 sum = 0;
+        for (int i = 0; i < r.edges.size(); ++i) {
+            bool found = false;
+            for (const RefEdge& e : g.edges) {
+                const QString ecode = g.code(e.a) + g.code(e.b);
+                if (ecode != r.edges[i] || !e.relation)
+                    continue;
+                const QSet<QString> ends{g.code(e.a), g.code(e.b)};
+                QVERIFY2(ends == (QSet<QString>{r.points[i], r.points[i + 1]}), qPrintable(tag));
+                sum += *g.lengthOf(e, handEntered);
+                found = true;
+            }
+            QVERIFY2(found, qPrintable(tag + QStringLiteral(" edge ") + r.edges[i]));
+        }
+        QCOMPARE(r.total, sum);
+        QVERIFY2(r.total == d[g.end], qPrintable(tag));
+
+        // What the search leaves: reached points with a shortest route each, the end point
+        // unreached with its one route and closing row.
+        const QString endCode = g.code(g.end);
+        QCOMPARE(pathRows(db, endCode).size(), r.edges.size() + 1);
+        QCOMPARE(pathRows(db, endCode).back(), endCode + QLatin1Char('/') + endCode + endCode);
+        QCOMPARE(pointStatus(db, endCode), 0);
+        QCOMPARE(pointStatus(db, g.code(g.begin)), 2);
+        QVERIFY(pathRows(db, g.code(g.begin)).isEmpty());
+        for (int p = 0; p < int(g.xy.size()); ++p) {
+            if (p == g.end || p == g.begin)
+                continue;
+            const int status = pointStatus(db, g.code(p));
+            const QStringList rows = pathRows(db, g.code(p));
+            if (d[p] < d[g.end])
+                QVERIFY2(status == 2, qPrintable(tag + QStringLiteral(" ") + g.code(p)));
+            if (d[p] > d[g.end])
+                QVERIFY2(status == 0, qPrintable(tag + QStringLiteral(" ") + g.code(p)));
+            QVERIFY2(rows.isEmpty() == (status == 0), qPrintable(tag));
+            if (status == 2) {
+                // A reached point keeps the edge by which the wave came; followed back to the
+                // start, those edges make a shortest route.
+                QVERIFY2(rows.size() == 1, qPrintable(tag + QStringLiteral(" ") + g.code(p)));
+                qint64 pointSum = 0;
+                QString at = g.code(p);
+                for (int hops = 0; at != g.code(g.begin) && hops <= int(g.xy.size()); ++hops) {
+                    const QStringList back = pathRows(db, at);
+                    QVERIFY2(back.size() == 1, qPrintable(tag + QStringLiteral(" ") + at));
+                    const QString ecode = back.front().section(QLatin1Char('/'), 1);
+                    for (const RefEdge& e : g.edges)
+                        if (e.relation && g.code(e.a) + g.code(e.b) == ecode)
+                            pointSum += *g.lengthOf(e, handEntered);
+                    at = back.front().section(QLatin1Char('/'), 0, 0);
+                }
+                QCOMPARE(at, g.code(g.begin));
+                QVERIFY2(pointSum == d[p], qPrintable(tag + QStringLiteral(" ") + g.code(p)));
+            }
+        }
+    }
+    // The seeds cover every outcome.
+    QVERIFY(arrived > 100);
+    QVERIFY(stuck > 0);
+    QVERIFY(apart > 10);
+}
+
+void TestWave::waveLeavesWhatSubtractionLeft_data() {
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("edges");
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("end");
+
+    QTest::newRow("ties") << 6 << "P1P2:2 P1P3:2 P2P4:2 P3P4:2 P4P5:1 P2P5:5 P5P6:3" << 1 << 6;
+    QTest::newRow("ties at the end") << 4 << "P1P2:5 P1P3:5 P2P4:3 P3P4:3" << 1 << 4;
+    QTest::newRow("zero lengths") << 5 << "P1P2:0 P2P3:0 P1P3:4 P3P4:0 P4P5:3" << 1 << 5;
+    QTest::newRow("negative lengths") << 5 << "P1P2:-2 P2P3:5 P1P3:1 P3P4:-1 P4P5:2" << 1 << 5;
+    QTest::newRow("missing lengths") << 5 << "P1P2 P1P3:3 P3P2:2 P2P4 P3P4:7 P4P5:1" << 1 << 5;
+    QTest::newRow("stuck") << 4 << "P1P2:1 P2P3 P1P4:2 P4P3" << 1 << 3;
+    QTest::newRow("unconnected and other project")
+        << 4 << "P1P2:3 P2P3:3 !P3P4:1 2:P1P4:1 P1P4:9" << 1 << 4;
+    QTest::newRow("self-loops and a missing point")
+        << 3 << "P1P1:1 P1P9:2 P2P2:0 P1P2:5 P2P3:1" << 1 << 3;
+    QTest::newRow("start is end") << 3 << "P1P2:4 P2P3:5" << 2 << 2;
+}
+
+void TestWave::waveLeavesWhatSubtractionLeft() {
+    QFETCH(int, points);
+    QFETCH(QString, edges);
+    QFETCH(int, begin);
+    QFETCH(int, end);
+
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, points, begin, end);
+    addEdges(db, edges);
+    for (const bool handEntered : {true, false}) {
+        QVERIFY(runEngine(db, handEntered).connected);
+        compareWithSubtraction(db, handEntered, QString::fromLatin1(QTest::currentDataTag()));
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+// Where the store runs the wave's iterations itself, it leaves every row as the program's own
+// statements do, ties included; on random graphs with many equal distances.
+void TestWave::storeIterationsLeaveTheStatementsTables() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    QRandomGenerator rng(20261214);
+    for (int round = 0; round < 60; ++round) {
+        RefGraph g = randomGraph(rng);
+        // Negative lengths send arrivals behind the clock; the wave runs all the same.
+        if (round % 3 == 0)
+            for (size_t e = 0; e < g.edges.size(); e += 4)
+                if (g.edges[e].length)
+                    g.edges[e].length = -*g.edges[e].length;
+        storeGraph(db, g);
+        const QString tag = QStringLiteral("round %1").arg(round);
+        QStringList rows[2];
+        WaveSearch::Step steps[2];
+        int iterations[2] = {};
+        for (int watched = 0; watched < 2; ++watched) {
+            WaveSearch search(db, ProjectId::User);
+            QVERIFY(search.findBegin() && search.findEnd());
+            QuietObserver observer;
+            if (watched)
+                search.setObserver(&observer);
+            search.reset(lengthModeOf(round % 2 == 0));
+            steps[watched] = search.run();
+            rows[watched] = waveRows(db);
+            iterations[watched] = search.iterations();
+        }
+        QVERIFY2(steps[0] == steps[1], qPrintable(tag));
+        QVERIFY2(rows[0] == rows[1], qPrintable(tag));
+        // Edges that left the frontier leave the store's look-ups too: no iteration is spent on
+        // them.
+        QVERIFY2(iterations[0] == iterations[1],
+                 qPrintable(tag + QStringLiteral(": %1 iterations in the store, %2 by statements")
+                                      .arg(iterations[0])
+                                      .arg(iterations[1])));
+    }
+}
+
+// A server store made before the wave's function existed is given it when opened, and searches
+// through it.
+void TestWave::storeGainsWaveFunction() {
+    if (!testsOnServer())
+        QSKIP("only a server store runs the iterations itself");
+    TempWorkDir dir;
+    {
+        Database db;
+        db.open();
+        db.exec(QStringLiteral("drop function lumbrel_wave_steps"));
+    }
+    Database db;
+    db.open();
+    WaveStatements statements(db, ProjectId::Demonstration);
+    QVERIFY(statements.runsIterations());
+    WaveSearch search(db, ProjectId::Demonstration);
+    QVERIFY(search.findBegin() && search.findEnd());
+    QVERIFY(search.checkConnected());
+    QVERIFY(search.findRoute(LengthMode::HandEntered).has_value());
+}
+
+// A server store that holds another body of the wave's function (an older program's, or one
+// that fails) is given the current one when opened, and searches through it to the right route.
+void TestWave::storeReplacesOlderWaveFunction_data() {
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("dropVersion");
+
+    // Stuck at once: no route, where the demonstration project has one.
+    QTest::newRow("older body") << "BEGIN wave_step := 2; wave_clock := p_clock;"
+                                   " wave_iterations := 1; wave_reached := 0; END"
+                                << false;
+    QTest::newRow("failing body") << "BEGIN RAISE EXCEPTION 'old wave'; END" << false;
+    QTest::newRow("older body, no version") << "BEGIN wave_step := 2; wave_clock := p_clock;"
+                                               " wave_iterations := 1; wave_reached := 0; END"
+                                            << true;
+}
+
+void TestWave::storeReplacesOlderWaveFunction() {
+    QFETCH(QString, body);
+    QFETCH(bool, dropVersion);
+    if (!testsOnServer())
+        QSKIP("only a server store runs the iterations itself");
+    TempWorkDir dir;
+    const auto route = [] {
+        Database db;
+        db.open();
+        WaveSearch search(db, ProjectId::Demonstration);
+        if (!search.findBegin() || !search.findEnd() || !search.checkConnected())
+            return QString();
+        try {
+            const std::optional<RouteReport> report = search.findRoute(LengthMode::HandEntered);
+            return report ? report->message() : QString();
+        } catch (const StoreError& error) {
+            return error.message();
+        } catch (const std::exception& other) {
+            return QStringLiteral("unexpected error: ") + QString::fromUtf8(other.what());
+        }
+    };
+    const QString expected = route();
+    QVERIFY(!expected.isEmpty());
+    {
+        Database db;
+        db.open();
+        db.exec(
+            QStringLiteral(
+                "create or replace function lumbrel_wave_steps(p_dprid integer, p_end varchar,"
+                " p_clock bigint, p_limit integer, out wave_step integer, out wave_clock bigint,"
+                " out wave_iterations integer, out wave_reached integer,"
+                " out wave_last_edge varchar, out wave_last_previous varchar)"
+                " language plpgsql as $$ %1 $$")
+                .arg(body));
+        if (dropVersion)
+            db.exec(QStringLiteral("drop function lumbrel_routines_version"));
+    }
+    QCOMPARE(route(), expected);
+}
+
+void TestWave::commandInsideTransactionJoinsIt() {
+    // The computed lengths within a transaction of another kind are a part of it: rolled back
+    // with it, and no error for a transaction already open.
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, 3, 1, 3);
+    addEdges(db, QStringLiteral("P1P2 P2P3"));
+    {
+        Transaction transaction(db);
+        DataSet walk(db), update(db);
+        UpdateLengthCal(walk, update, ProjectId::User);
+        QCOMPARE(count(db, QStringLiteral(
+                               "select count(*) as n from edges where dprid=1 and lengthCal=10")),
+                 2);
+    }
+    QCOMPARE(
+        count(db, QStringLiteral("select count(*) as n from edges where dprid=1 and lengthCal=10")),
+        0);
+    DataSet walk(db), update(db);
+    UpdateLengthCal(walk, update, ProjectId::User);
+    QCOMPARE(
+        count(db, QStringLiteral("select count(*) as n from edges where dprid=1 and lengthCal=10")),
+        2);
+}
+
+void TestWave::lengthsWrittenOnlyWhereTheyChange_data() {
+    QTest::addColumn<QPoint>("end");     // P2's place; P1 is at the origin
+    QTest::addColumn<QVariant>("held");  // the edge's lengthCal before the command
+    QTest::addColumn<QVariant>("other"); // an edge of project 2 with the same code; none: invalid
+    QTest::addColumn<bool>("written");   // whether the command writes lengthCal
+
+    const QVariant none;
+    const QVariant null(QMetaType::fromType<int>());
+    QTest::newRow("holds its length") << QPoint(3, 4) << QVariant(5) << none << false;
+    QTest::newRow("holds 0") << QPoint(0, 0) << QVariant(0) << none << false;
+    QTest::newRow("holds another") << QPoint(3, 4) << QVariant(7) << none << true;
+    QTest::newRow("NULL, 5 computed") << QPoint(3, 4) << null << none << true;
+    // A server's driver gives a NULL number as a null that reads 0.
+    QTest::newRow("NULL, 0 computed") << QPoint(0, 0) << null << none << true;
+    QTest::newRow("the other project's edge differs")
+        << QPoint(3, 4) << QVariant(5) << QVariant(9) << true;
+}
+
+void TestWave::lengthsWrittenOnlyWhereTheyChange() {
+    // The computed lengths: a row that holds its length gets no statement; every other gets its
+    // length, NULL included.
+    QFETCH(QPoint, end);
+    QFETCH(QVariant, held);
+    QFETCH(QVariant, other);
+    QFETCH(bool, written);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    // Alone in the store: the demonstration project has edges of the same codes.
+    db.exec(QStringLiteral("delete from edges"));
+    db.exec(QStringLiteral("delete from points"));
+    addPoint(db, QStringLiteral("P1"), 0, 0);
+    addPoint(db, QStringLiteral("P2"), end.x(), end.y());
+    const QString edge = QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,"
+                                        "lengthCal) values (?,'P1P2','P1','P2',TRUE,?)");
+    db.exec(edge, {1, held});
+    if (other.isValid())
+        db.exec(edge, {2, other});
+    // Counts the statements that write lengthCal: a server counts each statement, even one that
+    // changes no row; a file's engine, which has row triggers only, each row written.
+    db.exec(QStringLiteral("create table writes (n integer)"));
+    db.exec(QStringLiteral("insert into writes values (0)"));
+    if (db.dialect() == Database::Dialect::Postgres) {
+        db.exec(QStringLiteral("create function count_writes() returns trigger language plpgsql"
+                               " as $$ begin update writes set n=n+1; return null; end $$"));
+        db.exec(QStringLiteral("create trigger count_writes after update of lengthCal on edges"
+                               " for each statement execute function count_writes()"));
+    } else {
+        db.exec(QStringLiteral("create trigger count_writes after update of lengthCal on edges"
+                               " begin update writes set n=n+1; end"));
+    }
+
+    DataSet walk(db), update(db);
+    UpdateLengthCal(walk, update, ProjectId::User);
+    QCOMPARE(count(db, QStringLiteral("select n from writes")) > 0, written);
+    const qint64 length = truncatedDistance(0, 0, end.x(), end.y());
+    QCOMPARE(
+        count(db, QStringLiteral("select count(*) as n from edges where lengthCal=?"), {length}),
+        other.isValid() ? 2 : 1);
+}
+
+QTEST_MAIN(TestWave)
+#include "tst_wave.moc"
