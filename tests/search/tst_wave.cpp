@@ -8,6 +8,7 @@
 #include "searchfixture.h"
 #include "storeerror.h"
 #include "storetestsupport.h"
+#include "transaction.h"
 #include "wavesearch.h"
 #include "wavestatements.h"
 
@@ -470,13 +471,96 @@ void TestWave::waveLeavesWhatSubtractionLeft() {
     }
 }
 
+namespace {
+
+// Rows no editor writes but another program may: self-loops, edges naming points the project
+// lacks, NULL codes on points and edges, connected edges without a length.
+void addOddRows(Database& db, const RefGraph& g, QRandomGenerator& rng) {
+    const int n = int(g.xy.size());
+    const auto someCode = [&] { return g.code(rng.bounded(n)); };
+    const auto someLength = [&]() -> QVariant {
+        return rng.bounded(4) == 0 ? QVariant() : QVariant(rng.bounded(0, 6));
+    };
+    const QString edge = QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,"
+                                        "length) values (1,?,?,?,TRUE,?)");
+    for (int loop = rng.bounded(3); loop > 0; --loop) {
+        const QString p = someCode();
+        db.exec(edge, {p + p, p, p, someLength()});
+    }
+    const QString missing = QStringLiteral("Q%1").arg(rng.bounded(1, 9));
+    const QString from = someCode();
+    db.exec(edge, {from + missing, from, missing, QVariant(rng.bounded(0, 6))});
+    db.exec(edge, {QVariant(), someCode(), someCode(), QVariant(rng.bounded(0, 6))});
+    db.exec(edge, {QStringLiteral("N1"), someCode(), QVariant(), QVariant(rng.bounded(0, 6))});
+    db.exec(edge, {QStringLiteral("N2"), QVariant(), someCode(), QVariant(rng.bounded(0, 6))});
+    db.exec(edge, {QStringLiteral("L0"), someCode(), someCode(), QVariant()});
+    db.exec(QStringLiteral("insert into points (dprid,Pcode,Px,Py) values (1,NULL,1,1)"));
+}
+
+// A route row refused when the wave reaches `pcode`, within the server's function alone (the
+// batch fails; the same row written by the program's statements goes through) or wherever it is
+// written (the search ends with the error).
+QString refuseRouteRow(Database& db, const QString& pcode, bool inBatchOnly) {
+    if (!inBatchOnly)
+        return refuseInStore(db, QStringLiteral("path"), QStringLiteral("insert"),
+                             QStringLiteral("route row refused"),
+                             QStringLiteral("NEW.pcode = '%1'").arg(pcode));
+    db.exec(QStringLiteral("create or replace function refuse_in_batch() returns trigger"
+                           " language plpgsql as $$ DECLARE caller text; BEGIN"
+                           " GET DIAGNOSTICS caller = PG_CONTEXT;"
+                           " IF NEW.pcode = '%1' AND caller LIKE '%function lumbrel_wave_steps%'"
+                           " THEN RAISE EXCEPTION 'batch refused'; END IF; RETURN NEW; END $$")
+                .arg(pcode));
+    db.exec(QStringLiteral("create trigger refuse_in_batch before insert on path for each row"
+                           " execute function refuse_in_batch()"));
+    return QStringLiteral("refuse_in_batch");
+}
+
+// One search on project 1 in one command, as the window runs it: the rows it leaves, and how it
+// ended ("arrived", "stuck", or the store's error).
+struct SearchOutcome {
+    QStringList rows;
+    QString ending;
+    int iterations = 0;
+};
+
+SearchOutcome searchOnce(Database& db, bool handEntered, bool watched) {
+    SearchOutcome outcome;
+    QuietObserver observer;
+    WaveSearch search(db, ProjectId::User);
+    if (!search.findBegin() || !search.findEnd())
+        qFatal("no start or end");
+    if (watched)
+        search.setObserver(&observer);
+    try {
+        Transaction command(db, OnError::KeepWhatRan);
+        search.reset(lengthModeOf(handEntered));
+        outcome.ending = search.run() == WaveSearch::Step::Arrived ? QStringLiteral("arrived")
+                                                                   : QStringLiteral("stuck");
+        command.commit();
+    } catch (const StoreError& error) {
+        outcome.ending = QStringLiteral("error: ") + error.message();
+    }
+    outcome.rows = waveRows(db);
+    outcome.iterations = search.iterations();
+    return outcome;
+}
+
+} // namespace
+
 // Where the store runs the wave's iterations itself, it leaves every row as the program's own
-// statements do, ties included; on random graphs with many equal distances.
+// statements do, ties included; on random graphs with many equal distances and with the rows
+// another program may leave. A batch the server refuses part way is undone whole: the search
+// then stands as the statements leave it, whether the refusal comes again from them (the search
+// ends with it) or not (the search goes on).
 void TestWave::storeIterationsLeaveTheStatementsTables() {
+    if (!testsOnServer())
+        QSKIP("a file's store has no function of its own: both runs are the program's statements");
     TempWorkDir dir;
     Database db;
     db.open();
     QRandomGenerator rng(20261214);
+    int refusedAlways = 0, refusedInBatch = 0;
     for (int round = 0; round < 60; ++round) {
         RefGraph g = randomGraph(rng);
         // Negative lengths send arrivals behind the clock; the wave runs all the same.
@@ -485,30 +569,59 @@ void TestWave::storeIterationsLeaveTheStatementsTables() {
                 if (g.edges[e].length)
                     g.edges[e].length = -*g.edges[e].length;
         storeGraph(db, g);
-        const QString tag = QStringLiteral("round %1").arg(round);
-        QStringList rows[2];
-        WaveSearch::Step steps[2];
-        int iterations[2] = {};
-        for (int watched = 0; watched < 2; ++watched) {
-            WaveSearch search(db, ProjectId::User);
-            QVERIFY(search.findBegin() && search.findEnd());
-            QuietObserver observer;
-            if (watched)
-                search.setObserver(&observer);
-            search.reset(lengthModeOf(round % 2 == 0));
-            steps[watched] = search.run();
-            rows[watched] = waveRows(db);
-            iterations[watched] = search.iterations();
+        if (round % 4 >= 2) {
+            QRandomGenerator odd{quint32(round)};
+            addOddRows(db, g, odd);
         }
-        QVERIFY2(steps[0] == steps[1], qPrintable(tag));
-        QVERIFY2(rows[0] == rows[1], qPrintable(tag));
+        const bool handEntered = round % 2 == 0;
+        const QString tag = QStringLiteral("round %1").arg(round);
+        const SearchOutcome inStore = searchOnce(db, handEntered, false);
+        const SearchOutcome statements = searchOnce(db, handEntered, true);
+        QVERIFY2(inStore.ending == statements.ending,
+                 qPrintable(tag + QStringLiteral(": ") + inStore.ending + QStringLiteral(" / ") +
+                            statements.ending));
+        QVERIFY2(inStore.rows == statements.rows, qPrintable(tag));
         // Edges that left the frontier leave the store's look-ups too: no iteration is spent on
         // them.
-        QVERIFY2(iterations[0] == iterations[1],
+        QVERIFY2(inStore.iterations == statements.iterations,
                  qPrintable(tag + QStringLiteral(": %1 iterations in the store, %2 by statements")
-                                      .arg(iterations[0])
-                                      .arg(iterations[1])));
+                                      .arg(inStore.iterations)
+                                      .arg(statements.iterations)));
+
+        // A point the wave reached in one of the later iterations, neither start nor end.
+        DataSet reached(db);
+        reached.open(QStringLiteral("select p.pcode from path p join points n on n.dprid=1 and"
+                                    " n.pcode=p.pcode and n.status=2 and n.isbegin=FALSE and"
+                                    " n.isend=FALSE order by p.id desc"));
+        if (reached.eof())
+            continue;
+        const QString refused = reached.text(QStringLiteral("pcode"));
+        for (const bool inBatchOnly : {false, true}) {
+            const QString failing = tag +
+                                    (inBatchOnly ? QStringLiteral(", batch refused at ")
+                                                 : QStringLiteral(", row refused at ")) +
+                                    refused;
+            const QString trigger = refuseRouteRow(db, refused, inBatchOnly);
+            const SearchOutcome refusedInStore = searchOnce(db, handEntered, false);
+            const SearchOutcome refusedStatements = searchOnce(db, handEntered, true);
+            allowInStore(db, QStringLiteral("path"), trigger);
+            if (inBatchOnly) {
+                ++refusedInBatch;
+                QVERIFY2(refusedInStore.ending == statements.ending,
+                         qPrintable(failing + QStringLiteral(": ") + refusedInStore.ending));
+                QVERIFY2(refusedInStore.rows == statements.rows, qPrintable(failing));
+            } else {
+                ++refusedAlways;
+                QVERIFY2(refusedInStore.ending.contains(QStringLiteral("route row refused")),
+                         qPrintable(failing + QStringLiteral(": ") + refusedInStore.ending));
+                QVERIFY2(refusedInStore.ending == refusedStatements.ending,
+                         qPrintable(failing + QStringLiteral(": ") + refusedStatements.ending));
+            }
+            QVERIFY2(refusedInStore.rows == refusedStatements.rows, qPrintable(failing));
+        }
     }
+    QVERIFY(refusedAlways > 10);
+    QVERIFY(refusedInBatch > 10);
 }
 
 // A server store made before the wave's function existed is given it when opened, and searches
