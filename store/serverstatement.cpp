@@ -29,27 +29,87 @@ PGconn* serverHandle(Database& db) {
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
-// `sql` with its `?` marks numbered as the server's parameters ($1, $2, ...); marks inside quoted
-// texts and names are left alone.
+bool isNameCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+// The end of the quoted text, name, comment or dollar-quoted body that begins at `at`, or -1
+// when none begins there.
+qsizetype endOfQuoted(const QString& sql, qsizetype at) {
+    const qsizetype size = sql.size();
+    const QChar c = sql.at(at);
+    const QChar next = at + 1 < size ? sql.at(at + 1) : QChar();
+    const bool afterName = at > 0 && isNameCharacter(sql.at(at - 1));
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        // A doubled quote inside reads as the end of one and the start of the next. In an escape
+        // text (E'...') a backslash takes the character after it.
+        const bool escapes = c == QLatin1Char('\'') && at > 0 &&
+                             sql.at(at - 1).toLower() == QLatin1Char('e') &&
+                             !(at > 1 && isNameCharacter(sql.at(at - 2)));
+        for (qsizetype i = at + 1; i < size; ++i) {
+            if (escapes && sql.at(i) == QLatin1Char('\\'))
+                ++i;
+            else if (sql.at(i) == c)
+                return i + 1;
+        }
+        return size;
+    }
+    if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+        const qsizetype end = sql.indexOf(QLatin1Char('\n'), at);
+        return end < 0 ? size : end + 1;
+    }
+    if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+        int depth = 0; // block comments nest
+        for (qsizetype i = at; i + 1 < size; ++i) {
+            if (sql.at(i) == QLatin1Char('/') && sql.at(i + 1) == QLatin1Char('*')) {
+                ++depth;
+                ++i;
+            } else if (sql.at(i) == QLatin1Char('*') && sql.at(i + 1) == QLatin1Char('/')) {
+                ++i;
+                if (--depth == 0)
+                    return i + 1;
+            }
+        }
+        return size;
+    }
+    if (c == QLatin1Char('$') && !afterName) {
+        // $$ or $tag$, the tag a name that does not begin with a digit ($1 is a parameter).
+        qsizetype i = at + 1;
+        if (i < size && sql.at(i).isDigit())
+            return -1;
+        while (i < size && isNameCharacter(sql.at(i)) && sql.at(i) != QLatin1Char('$'))
+            ++i;
+        if (i >= size || sql.at(i) != QLatin1Char('$'))
+            return -1;
+        const QString tag = sql.mid(at, i - at + 1);
+        const qsizetype end = sql.indexOf(tag, i + 1);
+        return end < 0 ? size : end + tag.size();
+    }
+    return -1;
+}
+
+} // namespace
+
 QByteArray numberedParameters(const QString& sql) {
     QString numbered;
     numbered.reserve(sql.size() + 16);
-    QChar quote;
     int parameter = 0;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            quote = c;
-        } else if (c == QLatin1Char('?')) {
+    for (qsizetype i = 0; i < sql.size();) {
+        const qsizetype end = endOfQuoted(sql, i);
+        if (end > i) {
+            numbered += QStringView(sql).mid(i, end - i);
+            i = end;
+        } else if (sql.at(i) == QLatin1Char('?')) {
             numbered += QLatin1Char('$') + QString::number(++parameter);
-            continue;
+            ++i;
+        } else {
+            numbered += sql.at(i++);
         }
-        numbered += c;
     }
     return numbered.toUtf8();
 }
+
+namespace {
 
 // A value as the server reads it from text; a null stays null.
 std::optional<QByteArray> parameterText(const QVariant& value) {

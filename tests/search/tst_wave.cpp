@@ -516,6 +516,14 @@ QString refuseRouteRow(Database& db, const QString& pcode, bool inBatchOnly) {
     return QStringLiteral("refuse_in_batch");
 }
 
+// Where two lists of rows part: the first row that differs, on either side.
+QString firstDifference(const QStringList& a, const QStringList& b) {
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i)
+        if (a.value(i) != b.value(i))
+            return QStringLiteral(": row %1, \"%2\" / \"%3\"").arg(i).arg(a.value(i), b.value(i));
+    return {};
+}
+
 // One search on project 1 in one command, as the window runs it: the rows it leaves, and how it
 // ended ("arrived", "stuck", or the store's error).
 struct SearchOutcome {
@@ -580,7 +588,8 @@ void TestWave::storeIterationsLeaveTheStatementsTables() {
         QVERIFY2(inStore.ending == statements.ending,
                  qPrintable(tag + QStringLiteral(": ") + inStore.ending + QStringLiteral(" / ") +
                             statements.ending));
-        QVERIFY2(inStore.rows == statements.rows, qPrintable(tag));
+        QVERIFY2(inStore.rows == statements.rows,
+                 qPrintable(tag + firstDifference(inStore.rows, statements.rows)));
         // Edges that left the frontier leave the store's look-ups too: no iteration is spent on
         // them.
         QVERIFY2(inStore.iterations == statements.iterations,
@@ -609,7 +618,9 @@ void TestWave::storeIterationsLeaveTheStatementsTables() {
                 ++refusedInBatch;
                 QVERIFY2(refusedInStore.ending == statements.ending,
                          qPrintable(failing + QStringLiteral(": ") + refusedInStore.ending));
-                QVERIFY2(refusedInStore.rows == statements.rows, qPrintable(failing));
+                QVERIFY2(
+                    refusedInStore.rows == statements.rows,
+                    qPrintable(failing + firstDifference(refusedInStore.rows, statements.rows)));
             } else {
                 ++refusedAlways;
                 QVERIFY2(refusedInStore.ending.contains(QStringLiteral("route row refused")),
@@ -617,7 +628,9 @@ void TestWave::storeIterationsLeaveTheStatementsTables() {
                 QVERIFY2(refusedInStore.ending == refusedStatements.ending,
                          qPrintable(failing + QStringLiteral(": ") + refusedStatements.ending));
             }
-            QVERIFY2(refusedInStore.rows == refusedStatements.rows, qPrintable(failing));
+            QVERIFY2(
+                refusedInStore.rows == refusedStatements.rows,
+                qPrintable(failing + firstDifference(refusedInStore.rows, refusedStatements.rows)));
         }
     }
     QVERIFY(refusedAlways > 10);
