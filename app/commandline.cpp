@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "graphformats.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -91,8 +93,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addPositionalArgument(
         QStringLiteral("文件"),
-        QStringLiteral("要导入的图文件（GraphML、CSV、GeoJSON、OpenStreetMap），"
-                       "每个导入为一个新项目，最后一个打开。"),
+        QStringLiteral("要导入的图文件（%1），每个导入为一个新项目，最后一个打开。")
+            .arg(importFormatNames()),
         QStringLiteral("[文件…]"));
 
     CommandLine result;

@@ -8,6 +8,7 @@
 #include "filehistory.h"
 #include "generationprogress.h"
 #include "graphfiles.h"
+#include "graphformats.h"
 #include "osm.h"
 #include "projectcatalog.h"
 #include "roaduse.h"
@@ -204,14 +205,9 @@ QString importReport(const QString& fileName, const ImportedGraph& graph, const 
 } // namespace
 
 void TForm1::Import1Click() {
-    const QString fileName = m_dialogs->openFileName(
-        this, QStringLiteral("导入"),
-        QStringLiteral("图文件 (*.graphml *.xml *.csv *.geojson *.json *.osm *.pbf);;"
-                       "GraphML (*.graphml *.xml);;"
-                       "CSV 质点文件（边文件为同名加 _edges） (*.csv);;"
-                       "GeoJSON 道路网 (*.geojson *.json);;"
-                       "OpenStreetMap (*.osm *.osm.pbf);;所有文件 (*)"),
-        FileHistory::lastFolder(FileHistory::Folder::Import));
+    const QString fileName =
+        m_dialogs->openFileName(this, QStringLiteral("导入"), importFileFilter(),
+                                FileHistory::lastFolder(FileHistory::Folder::Import));
     if (fileName.isEmpty())
         return;
     FileHistory::rememberFolder(FileHistory::Folder::Import, fileName);
@@ -320,9 +316,7 @@ void TForm1::replaceUserProject(const QString& fileName) {
 // Writes the current project as GraphML, CSV or GeoJSON.
 void TForm1::Export1Click() {
     const QString fileName =
-        m_dialogs->saveFileName(this, QStringLiteral("导出"),
-                                QStringLiteral("GraphML (*.graphml);;CSV 质点文件与边文件 (*.csv);;"
-                                               "GeoJSON（可在 GIS 软件中查看） (*.geojson)"),
+        m_dialogs->saveFileName(this, QStringLiteral("导出"), exportFileFilter(),
                                 proposedExportFile(QStringLiteral("graphml")));
     if (fileName.isEmpty())
         return;

@@ -25,17 +25,7 @@ char firstCharacter(const QString& fileName) {
 }
 
 QString formatName(GraphFormat format) {
-    switch (format) {
-    case GraphFormat::GraphMl:
-        return QStringLiteral("GraphML");
-    case GraphFormat::Csv:
-        return QStringLiteral("CSV");
-    case GraphFormat::GeoJson:
-        return QStringLiteral("GeoJSON");
-    case GraphFormat::Osm:
-        return QStringLiteral("OpenStreetMap");
-    }
-    return {};
+    return graphFormat(format).name;
 }
 
 GraphFormat byContent(char first) {
@@ -49,8 +39,9 @@ GraphFormat byContent(char first) {
 } // namespace
 
 GraphFormat importFormatOf(const QString& fileName) {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("pbf")) {
+    const std::optional<GraphFormat> named = formatNamedBy(fileName);
+    if (named == GraphFormat::Osm &&
+        QFileInfo(fileName).suffix().toLower() == QLatin1String("pbf")) {
         // Binary: its reader checks it.
         if (QFileInfo(fileName).size() == 0)
             throw ImportError(fileName, QString(), QStringLiteral("文件是空的。"));
@@ -59,7 +50,7 @@ GraphFormat importFormatOf(const QString& fileName) {
     const char first = firstCharacter(fileName);
     if (first == 0)
         throw ImportError(fileName, QString(), QStringLiteral("文件是空的。"));
-    if (suffix == QLatin1String("osm")) {
+    if (named == GraphFormat::Osm) {
         if (first != '<')
             throw ImportError(fileName, QString(),
                               QStringLiteral("扩展名表明是 OpenStreetMap 文件，但内容不是 XML"
@@ -67,13 +58,6 @@ GraphFormat importFormatOf(const QString& fileName) {
                                   .arg(formatName(byContent(first))));
         return GraphFormat::Osm;
     }
-    std::optional<GraphFormat> named;
-    if (suffix == QLatin1String("graphml") || suffix == QLatin1String("xml"))
-        named = GraphFormat::GraphMl;
-    else if (suffix == QLatin1String("csv") || suffix == QLatin1String("txt"))
-        named = GraphFormat::Csv;
-    else if (suffix == QLatin1String("geojson") || suffix == QLatin1String("json"))
-        named = GraphFormat::GeoJson;
     const GraphFormat found = byContent(first);
     if (named && *named != found) {
         // A CSV may begin with any character, but not with what opens the other two.
@@ -149,16 +133,22 @@ QString importRemarks(const ImportedGraph& graph) {
 }
 
 void exportProject(Database& db, ProjectId dprid, const QString& fileName) {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const std::optional<GraphFormat> format = exportFormatNamedBy(fileName);
+    if (!format)
+        throw ExportError(QStringLiteral("无法导出到“%1”：只能导出为 %2 文件。")
+                              .arg(QFileInfo(fileName).fileName(), exportFormatNames()));
     const ProjectRows rows = readProject(db, dprid);
-    if (suffix == QLatin1String("csv"))
+    switch (*format) {
+    case GraphFormat::Csv:
         writeCsv(rows, fileName);
-    else if (suffix == QLatin1String("graphml") || suffix == QLatin1String("xml"))
+        break;
+    case GraphFormat::GraphMl:
         writeGraphMl(rows, fileName);
-    else if (suffix == QLatin1String("geojson") || suffix == QLatin1String("json"))
+        break;
+    case GraphFormat::GeoJson:
         writeGeoJson(rows, fileName);
-    else
-        throw ExportError(QStringLiteral("无法导出到“%1”：只能导出为 GraphML（.graphml）、CSV"
-                                         "（.csv）或 GeoJSON（.geojson）文件。")
-                              .arg(QFileInfo(fileName).fileName()));
+        break;
+    case GraphFormat::Osm: // not written
+        break;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graphbuilder.h"
+#include "graphformats.h"
 #include "osm.h"
 #include "projectid.h"
 
@@ -10,8 +11,7 @@
 class Database;
 
 // Import and export of whole projects, the file's format told apart by its extension and its
-// content.
-enum class GraphFormat { GraphMl, Csv, GeoJson, Osm };
+// content (the formats and their extensions: graphformats.h).
 
 // The format of a file to import: its extension (.graphml/.xml, .csv/.txt, .geojson/.json, .osm,
 // .osm.pbf/.pbf) when its content agrees (a .pbf file is binary and checked as it is read), its
