@@ -1201,7 +1201,7 @@ void TestSearch::storeReplacesOlderWaveFunction() {
                 " language plpgsql as $$ %1 $$")
                 .arg(body));
         if (dropVersion)
-            db.exec(QStringLiteral("drop function lumbrel_routines_version"));
+            db.exec(QStringLiteral("drop function if exists lumbrel_routines_version"));
     }
     QCOMPARE(route(), expected);
 }
