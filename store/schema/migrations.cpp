@@ -187,26 +187,23 @@ QString runAll(QSqlDatabase& connection, const QStringList& statements) {
     return {};
 }
 
-// What a migration's transaction found and did.
-enum class Outcome { Current, Migrated, Created };
-
 // Brings the store on `connection` to the program's version in one transaction, after taking what
 // keeps another program from doing the same meanwhile and reading the store again. `read` answers
 // its layout; `mayCreate`, whether an empty one becomes a new store. Throws StoreError, the store
 // as it was.
 template <typename Read>
-Outcome migrateInTransaction(QSqlDatabase& connection, SchemaEngine engine, const QString& name,
-                             const QString& named, Read read, bool mayCreate) {
+void migrateInTransaction(QSqlDatabase& connection, SchemaEngine engine, const QString& name,
+                          const QString& named, Read read, bool mayCreate) {
     const EngineSchema& schema = schemaOf(engine);
     const int program = programSchemaVersion(engine);
     QString failure = runAll(connection, schema.begin);
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
+        QSqlQuery(connection).exec(QStringLiteral("ROLLBACK")); // when it began all the same
         throw StoreError(QStringLiteral("无法把%1升级到本程序的结构版本 %2：%3")
                              .arg(named)
                              .arg(program)
                              .arg(failure));
-    Outcome outcome = Outcome::Current;
-    int from = program;
+    }
     try {
         const Layout layout = read();
         const bool empty =
@@ -220,15 +217,15 @@ Outcome migrateInTransaction(QSqlDatabase& connection, SchemaEngine engine, cons
             if (!failure.isEmpty())
                 throw StoreError(
                     QStringLiteral("无法在%1中建立本程序的表：%2").arg(named, failure));
-            outcome = Outcome::Created;
         } else {
-            from = storedVersion(connection, layout, named);
+            const int from = storedVersion(connection, layout, named);
             refuseNewer(from, engine, named);
             checkShape(layout, schema, name);
-            QStringList statements;
-            for (int version = from + 1; version <= program; ++version)
-                statements << migrationStatements(engine, version);
+            // Another program may have migrated it meanwhile.
             if (from < program) {
+                QStringList statements;
+                for (int version = from + 1; version <= program; ++version)
+                    statements << migrationStatements(engine, version);
                 failure = runAll(connection, statements + recordStatements(program));
                 if (!failure.isEmpty())
                     throw StoreError(QStringLiteral("无法把%1从结构版本 %2 升级到 %3，"
@@ -237,7 +234,6 @@ Outcome migrateInTransaction(QSqlDatabase& connection, SchemaEngine engine, cons
                                          .arg(from)
                                          .arg(program)
                                          .arg(failure));
-                outcome = Outcome::Migrated;
             }
         }
     } catch (const StoreError&) {
@@ -253,7 +249,6 @@ Outcome migrateInTransaction(QSqlDatabase& connection, SchemaEngine engine, cons
                              .arg(program)
                              .arg(text));
     }
-    return outcome;
 }
 
 } // namespace
