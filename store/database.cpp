@@ -1,9 +1,7 @@
 #include "database.h"
 
 #include "dataset.h"
-#include "serverroutines.h"
-#include "sqliteresult.h"
-#include "sqlresource.h"
+#include "schema/migrations.h"
 #include "sqlstate.h"
 #include "storeerror.h"
 
@@ -22,58 +20,6 @@ namespace {
 QString nextConnectionName() {
     static QAtomicInteger<int> counter;
     return QStringLiteral("lumbrel-%1").arg(counter.fetchAndAddRelaxed(1));
-}
-
-// The tables and columns every part of the program relies on.
-struct TableShape {
-    const char* table;
-    QStringList columns;
-};
-
-const TableShape Shapes[] = {
-    {"points",
-     {QStringLiteral("id"), QStringLiteral("dprid"), QStringLiteral("pcode"),
-      QStringLiteral("pname"), QStringLiteral("memo"), QStringLiteral("px"), QStringLiteral("py"),
-      QStringLiteral("isbegin"), QStringLiteral("isend"), QStringLiteral("status")}},
-    {"edges",
-     {QStringLiteral("id"), QStringLiteral("ecode"), QStringLiteral("pcode1"),
-      QStringLiteral("pcode2"), QStringLiteral("pname1"), QStringLiteral("pname2"),
-      QStringLiteral("relation"), QStringLiteral("length"), QStringLiteral("memo"),
-      QStringLiteral("dprid"), QStringLiteral("lengthcal"), QStringLiteral("status"),
-      QStringLiteral("lengthdy")}},
-    {"islink", {QStringLiteral("pa"), QStringLiteral("pb")}},
-    {"path",
-     {QStringLiteral("id"), QStringLiteral("pcode"), QStringLiteral("subpcode"),
-      QStringLiteral("ecode")}},
-};
-
-// Throws StoreError when the open connection is not a store of ours.
-void checkShape(QSqlDatabase& connection, const QString& fileName) {
-    QSqlQuery query(connection);
-    for (const TableShape& shape : Shapes) {
-        const QString table = QString::fromLatin1(shape.table);
-        if (!query.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
-            // Only a file the engine cannot read as a database is called invalid; a store that
-            // cannot be read here (locked, in a read-only folder) is told as such.
-            const QSqlError error = query.lastError();
-            const int result = SqliteResult::primary(error.nativeErrorCode().toInt());
-            const bool notAStore =
-                result == SqliteResult::Corrupt || result == SqliteResult::NotADatabase;
-            throw StoreError((notAStore ? QStringLiteral("“%1”不是有效的数据库文件：%2")
-                                        : QStringLiteral("无法读取数据库文件“%1”：%2"))
-                                 .arg(fileName, sqlErrorText(error)));
-        }
-        QStringList present;
-        while (query.next())
-            present << query.value(1).toString().toLower();
-        if (present.isEmpty())
-            throw StoreError(
-                QStringLiteral("“%1”不是有效的数据库文件：缺少表 %2。").arg(fileName, table));
-        for (const QString& column : shape.columns)
-            if (!present.contains(column))
-                throw StoreError(QStringLiteral("“%1”不是有效的数据库文件：表 %2 缺少列 %3。")
-                                     .arg(fileName, table, column));
-    }
 }
 
 // Runs one setting; a setting the engine refuses ends the open with its reason.
@@ -120,66 +66,6 @@ void runStatement(QSqlDatabase connection, const QString& sql) {
 QString& defaultStoreName() {
     static QString name = QString::fromLatin1(Database::DefaultFileName);
     return name;
-}
-
-// Throws StoreError when a table of ours lacks a column; `columns` holds each present table's
-// columns, in lower case.
-void checkColumns(const QHash<QString, QStringList>& columns, const QString& what) {
-    for (const TableShape& shape : Shapes) {
-        const QString table = QString::fromLatin1(shape.table);
-        const QStringList present = columns.value(table);
-        if (present.isEmpty())
-            throw StoreError(QStringLiteral("%1不是本程序的数据库：缺少表 %2。其中的数据没有改动。")
-                                 .arg(what, table));
-        for (const QString& column : shape.columns)
-            if (!present.contains(column))
-                throw StoreError(
-                    QStringLiteral("%1不是本程序的数据库：表 %2 缺少列 %3。其中的数据没有改动。")
-                        .arg(what, table, column));
-    }
-}
-
-// On a server database that holds none of the store's tables, creates them with the
-// demonstration project in one transaction; one that holds any is only checked.
-void prepareServerStore(QSqlDatabase& connection, const QString& shown) {
-    const QString what = QStringLiteral("服务器上的数据库“%1”").arg(shown);
-    QSqlQuery query(connection);
-    if (!query.exec(QStringLiteral("select table_name, column_name from information_schema.columns"
-                                   " where table_schema = current_schema()"
-                                   " and table_name in ('points', 'edges', 'islink', 'path')")))
-        throw StoreError(
-            QStringLiteral("无法读取%1：%2").arg(what, sqlErrorText(query.lastError())));
-    QHash<QString, QStringList> columns;
-    while (query.next())
-        columns[query.value(0).toString().toLower()] << query.value(1).toString().toLower();
-    query.finish();
-    if (!columns.isEmpty()) {
-        checkColumns(columns, what);
-        // A store made or last opened by another version of the program gets this one's wave.
-        refreshServerRoutines(connection);
-        return;
-    }
-    QString failure;
-    if (!connection.transaction()) {
-        failure = sqlErrorText(connection.lastError());
-    } else {
-        const QStringList statements = statementsOf(QStringLiteral(":/sql/schema_pg.sql")) +
-                                       serverRoutineStatements() +
-                                       statementsOf(QStringLiteral(":/sql/demo.sql"));
-        for (const QString& statement : statements) {
-            if (!query.exec(statement)) {
-                failure = sqlErrorText(query.lastError());
-                break;
-            }
-        }
-        query.finish();
-        if (failure.isEmpty() && !connection.commit())
-            failure = sqlErrorText(connection.lastError());
-        if (!failure.isEmpty())
-            connection.rollback();
-    }
-    if (!failure.isEmpty())
-        throw StoreError(QStringLiteral("无法在%1中建立本程序的表：%2").arg(what, failure));
 }
 
 // Whether a server can prepare `sql` (it prepares statements that read or change rows only).
@@ -241,8 +127,7 @@ void Database::create(const QString& fileName) {
         QString failure = ok ? QString() : sqlErrorText(connection.lastError());
         if (ok) {
             QSqlQuery query(connection);
-            const QStringList statements = statementsOf(QStringLiteral(":/sql/schema.sql")) +
-                                           statementsOf(QStringLiteral(":/sql/demo.sql"));
+            const QStringList statements = newStoreStatements(SchemaEngine::Sqlite);
             for (const QString& statement : statements) {
                 if (!query.exec(statement)) {
                     failure = sqlErrorText(query.lastError());
@@ -299,7 +184,7 @@ void Database::openFile() {
                           .arg(m_fileName, sqlErrorText(connection.lastError()));
         } else {
             try {
-                checkShape(connection, m_fileName);
+                migrateFileStore(connection, m_fileName);
                 tune(connection, m_fileName);
             } catch (const StoreError& error) {
                 failure = error.message();
@@ -339,7 +224,7 @@ void Database::openServer() {
                               .arg(shown, sqlErrorText(connection.lastError()));
             } else {
                 try {
-                    prepareServerStore(connection, shown);
+                    migrateServerStore(connection, shown);
                 } catch (const StoreError& error) {
                     failure = error.message();
                 }

@@ -2,7 +2,6 @@
 
 #include "database.h"
 #include "dataset.h"
-#include "edgebends.h"
 #include "storeerror.h"
 
 #include <QSqlError>
@@ -14,17 +13,12 @@ QString textOf(const QVariant& value) {
     return value.isNull() ? QString() : value.toString();
 }
 
-QString edgesSql(Database& db, LengthMode mode) {
-    // A store without bends draws every edge straight; one with them joins them by edge id.
-    const QString sql = hasEdgeBendsTable(db)
-                            ? QStringLiteral("select e.ecode, e.%1, e.pcode1, e.pcode2, b.bends"
-                                             " from edges as e left join edgebends as b"
-                                             " on b.edgeid=e.id"
-                                             " where e.Relation=TRUE and e.dprid=?")
-                            : QStringLiteral("select e.ecode, e.%1, e.pcode1, e.pcode2,"
-                                             " NULL as bends from edges as e"
-                                             " where Relation=TRUE and dprid=?");
-    return sql.arg(lengthColumn(mode));
+QString edgesSql(LengthMode mode) {
+    // An edge's bends joined by its id; an edge without them is drawn straight.
+    return QStringLiteral("select e.ecode, e.%1, e.pcode1, e.pcode2, b.bends"
+                          " from edges as e left join edgebends as b on b.edgeid=e.id"
+                          " where e.Relation=TRUE and e.dprid=?")
+        .arg(lengthColumn(mode));
 }
 
 } // namespace
@@ -77,7 +71,7 @@ bool DrawnPointRows::next(DrawnPoint& row) {
 
 DrawnEdgeRows::DrawnEdgeRows(Database& db, ProjectId dprid, LengthMode mode)
     : SteppedRows(db, QStringLiteral("select count(*) from edges where Relation=TRUE and dprid=?"),
-                  edgesSql(db, mode), dprid) {}
+                  edgesSql(mode), dprid) {}
 
 bool DrawnEdgeRows::next(DrawnEdge& row) {
     const QSqlQuery* query = step();

@@ -34,18 +34,11 @@ std::vector<QPoint> bendsFromText(const QString& text) {
     return bends;
 }
 
-bool hasEdgeBendsTable(Database& db) {
-    return db.hasTable(QStringLiteral("edgebends"));
-}
-
 void clearEdgeBends(Database& db, ProjectId dprid) {
-    if (hasEdgeBendsTable(db))
-        db.exec(QStringLiteral("delete from edgebends where dprid=?"), {dprid.value()});
+    db.exec(QStringLiteral("delete from edgebends where dprid=?"), {dprid.value()});
 }
 
 void copyEdgeBends(Database& db, ProjectId from, ProjectId to) {
-    if (!hasEdgeBendsTable(db))
-        return;
     // The copy's edges were made in the order of their originals' ids, so the n-th edge of one
     // project by id is the copy of the n-th of the other.
     db.exec(QStringLiteral("insert into edgebends (edgeid, dprid, bends)"
@@ -63,11 +56,6 @@ EdgeBendsWriter::EdgeBendsWriter(Database& db, ProjectId dprid) : m_db(db), m_dp
 void EdgeBendsWriter::write(qint64 edgeId, const std::vector<QPoint>& bends) {
     if (bends.empty())
         return;
-    if (!m_tableMade) {
-        m_db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS edgebends ("
-                                 "edgeid INTEGER PRIMARY KEY, dprid INTEGER, bends TEXT)"));
-        m_tableMade = true;
-    }
     m_db.exec(QStringLiteral("insert into edgebends (edgeid, dprid, bends) values (?, ?, ?)"
                              " on conflict (edgeid) do update set dprid=excluded.dprid,"
                              " bends=excluded.bends"),
@@ -75,8 +63,6 @@ void EdgeBendsWriter::write(qint64 edgeId, const std::vector<QPoint>& bends) {
 }
 
 std::vector<QPoint> edgeBendsOf(Database& db, qint64 edgeId) {
-    if (!hasEdgeBendsTable(db))
-        return {};
     DataSet query(db);
     query.open(QStringLiteral("select bends from edgebends where edgeid=?"), {edgeId});
     return query.eof() ? std::vector<QPoint>() : bendsFromText(query.text(QStringLiteral("bends")));

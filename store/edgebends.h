@@ -10,18 +10,14 @@
 class Database;
 
 // The bends of edges that follow a way between their points (roads), in canvas pixels from the
-// edge's first point to its second, kept by edge id in a table of our own. The table is made
-// when the first bends are written, so that a store made before it still opens, also read-only;
-// an edge without a row is straight. Rows follow their edge's id, which the store never gives
+// edge's first point to its second, kept by edge id in a table of our own (`edgebends`); an
+// edge without a row is straight. Rows follow their edge's id, which the store never gives
 // again, so an edge deleted and brought back by an undo finds its bends again.
 
 // The bends as the table keeps them: "x,y x,y ..."; empty for none.
 QString bendsText(const std::vector<QPoint>& bends);
 // The bends of such a text; what does not read as a pair of whole numbers is passed over.
 std::vector<QPoint> bendsFromText(const QString& text);
-
-// Whether the store has the table at all. Throws StoreError.
-bool hasEdgeBendsTable(Database& db);
 
 // Forgets the bends of every edge of project `dprid`, in the caller's transaction. Throws
 // StoreError.
@@ -41,7 +37,6 @@ public:
 private:
     Database& m_db;
     ProjectId m_dprid;
-    bool m_tableMade = false;
 };
 
 // The bends of the edge of id `edgeId`; empty when it has none. Throws StoreError.

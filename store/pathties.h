@@ -10,8 +10,7 @@ class Database;
 // point was reached, not only the one `path` keeps. `path` already holds the first tie of every
 // reached point other than the end point; the table `pathties`, a scratch table of ours, holds the
 // others and every tie of the end point, one row (pcode, subpcode, ecode) each: the point, the
-// point the wave came from and the edge. Made on first use, so a store made before it opens
-// unchanged. Each throws StoreError when the store fails.
+// point the wave came from and the edge. Each throws StoreError when the store fails.
 
 // One tie: the point reached, the point the wave came from, the edge.
 struct TieRow {
@@ -20,7 +19,7 @@ struct TieRow {
     QString ecode;
 };
 
-// Empties `pathties`, making it when the store has none. The wave search calls it when it empties
+// Empties `pathties`. The wave search calls it when it empties
 // `path`, and so does every other search that writes a route, whose ties are not recorded.
 void clearTies(Database& db);
 

@@ -15,15 +15,6 @@ namespace {
 const QString UserProjectName = QStringLiteral("用户项目");
 const QString DemonstrationProjectName = QStringLiteral("演示项目");
 
-bool catalogExists(Database& db) {
-    return db.hasTable(QStringLiteral("projects"));
-}
-
-void makeCatalog(Database& db) {
-    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS projects ("
-                           "dprid INTEGER PRIMARY KEY, name VARCHAR(200) NOT NULL, created TEXT)"));
-}
-
 void refuseBuiltIn(ProjectId dprid, const QString& what) {
     if (isBuiltInProject(dprid))
         throw CommandError(
@@ -49,7 +40,6 @@ ProjectId nextFreeId(Database& db) {
 
 // Enters a new project in the catalog, in the caller's transaction.
 ProjectId enterProject(Database& db, const QString& name) {
-    makeCatalog(db);
     const ProjectId id = nextFreeId(db);
     db.exec(QStringLiteral("insert into projects (dprid, name, created) values (?, ?, ?)"),
             {id.value(), name, QDateTime::currentDateTime().toString(Qt::ISODate)});
@@ -89,8 +79,6 @@ std::vector<ProjectInfo> listProjects(Database& db) {
          DemonstrationProjectName,
          countProject(db, ProjectId::Demonstration),
          {}}};
-    if (!catalogExists(db))
-        return projects;
     QSqlQuery query =
         db.prepared(QStringLiteral("select dprid, name, created from projects order by dprid"));
     Database::run(query, {});
@@ -112,8 +100,6 @@ QString projectName(Database& db, ProjectId dprid) {
         return UserProjectName;
     if (dprid == ProjectId::Demonstration)
         return DemonstrationProjectName;
-    if (!catalogExists(db))
-        return {};
     DataSet query(db);
     query.open(QStringLiteral("select name from projects where dprid=?"), {dprid.value()});
     return query.eof() ? QString() : query.text(QStringLiteral("name"));
@@ -142,7 +128,6 @@ void renameProject(Database& db, ProjectId dprid, const QString& name) {
     refuseBuiltIn(dprid, QStringLiteral("重命名"));
     const QString checked = checkedProjectName(name);
     Transaction transaction(db);
-    makeCatalog(db);
     if (db.exec(QStringLiteral("update projects set name=? where dprid=?"),
                 {checked, dprid.value()}) == 0)
         throw CommandError(QStringLiteral("没有编号为 %1 的项目。").arg(dprid.value()));
@@ -176,8 +161,7 @@ ProjectCounts deleteProject(Database& db, ProjectId dprid) {
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
     clearEdgeBends(db, dprid);
     setLengthFactor(db, dprid, 1);
-    if (catalogExists(db))
-        db.exec(QStringLiteral("delete from projects where dprid=?"), {dprid.value()});
+    db.exec(QStringLiteral("delete from projects where dprid=?"), {dprid.value()});
     transaction.commit();
     return counts;
 }

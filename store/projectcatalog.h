@@ -11,8 +11,7 @@ class Database;
 
 // The projects of the store: the user project (1) and the demonstration project (2), which every
 // store holds, and any number of projects made here (3, 4, ...). The names and creation times of
-// the latter are kept in a table of our own, made when the first project is made, so that a store
-// made before it still opens, also read-only. Each command is one transaction.
+// the latter are kept in a table of our own (`projects`). Each command is one transaction.
 
 struct ProjectInfo {
     ProjectId id{0};

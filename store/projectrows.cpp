@@ -48,14 +48,11 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
             rows.points.push_back(std::move(point));
         }
     }
-    // Bends come with their edges when the store keeps any.
+    // Bends come with their edges.
     QSqlQuery query = db.prepared(
-        hasEdgeBendsTable(db)
-            ? QStringLiteral("select e.Pcode1, e.Pcode2, e.length, e.lengthCal, e.memo, b.bends"
-                             " from edges as e left join edgebends as b on b.edgeid=e.id"
-                             " where e.dprid=? and e.Relation=TRUE order by e.id")
-            : QStringLiteral("select Pcode1, Pcode2, length, lengthCal, memo, NULL from edges"
-                             " where dprid=? and Relation=TRUE order by id"));
+        QStringLiteral("select e.Pcode1, e.Pcode2, e.length, e.lengthCal, e.memo, b.bends"
+                       " from edges as e left join edgebends as b on b.edgeid=e.id"
+                       " where e.dprid=? and e.Relation=TRUE order by e.id"));
     Database::run(query, {dprid.value()});
     while (query.next()) {
         const int a = indexOf.value(query.value(0).toString(), -1);

@@ -6,8 +6,7 @@ class Database;
 
 // The unit a project's lengths are stored in, told by the factor that the lengths of the file it
 // was imported from were multiplied by (a file in kilometres stored ×1000 holds metres). Kept in
-// a table of our own, made when the first factor is written, so that a store made before it still
-// opens, also read-only. A project without a row has the factor 1.
+// a table of our own (`projectunits`). A project without a row has the factor 1.
 
 // The length factor of project `dprid`. Throws StoreError.
 int lengthFactorOf(Database& db, ProjectId dprid);

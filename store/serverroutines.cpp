@@ -1,8 +1,7 @@
 #include "serverroutines.h"
 
-#include "sqlresource.h"
+#include "schema/migrations.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -10,46 +9,53 @@
 
 namespace {
 
-const QStringList& routinesFile() {
-    static const QStringList file = statementsOf(QStringLiteral(":/sql/routines_pg.sql"));
-    return file;
+const QRegularExpression& definition() {
+    static const QRegularExpression routine(QStringLiteral("^CREATE OR REPLACE FUNCTION (\\w+)"));
+    return routine;
 }
 
-// The body of the version mark for the file's routines.
-QString versionBody() {
-    const QStringList& file = routinesFile();
-    const QByteArray digest =
-        QCryptographicHash::hash(file.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha256)
-            .toHex()
-            .left(32);
-    return QStringLiteral("SELECT '%1'").arg(QString::fromLatin1(digest));
+// The latest definition of each function among the server's migrations, by name, in the order
+// they were first defined.
+const QStringList& routineDefinitions() {
+    static const QStringList definitions = [] {
+        QStringList names;
+        QHash<QString, QString> latest;
+        const int program = programSchemaVersion(SchemaEngine::Postgres);
+        for (int version = 1; version <= program; ++version)
+            for (const QString& statement : migrationStatements(SchemaEngine::Postgres, version)) {
+                const QRegularExpressionMatch match = definition().match(statement);
+                if (!match.hasMatch())
+                    continue;
+                if (!latest.contains(match.captured(1)))
+                    names << match.captured(1);
+                latest.insert(match.captured(1), statement);
+            }
+        QStringList statements;
+        for (const QString& name : names)
+            statements << latest.value(name);
+        return statements;
+    }();
+    return definitions;
 }
 
 } // namespace
 
 QStringList serverRoutineStatements() {
-    const QStringList& file = routinesFile();
-    static const QRegularExpression routine(QStringLiteral("^CREATE OR REPLACE FUNCTION (\\w+)"));
     QStringList statements;
-    for (const QString& statement : file) {
-        const QRegularExpressionMatch match = routine.match(statement);
-        if (match.hasMatch())
-            statements << QStringLiteral("DROP FUNCTION IF EXISTS %1").arg(match.captured(1));
-    }
-    statements << file;
-    statements << QStringLiteral("CREATE OR REPLACE FUNCTION lumbrel_routines_version() RETURNS"
-                                 " text LANGUAGE sql IMMUTABLE AS $$%1$$")
-                      .arg(versionBody());
+    for (const QString& statement : routineDefinitions())
+        statements << QStringLiteral("DROP FUNCTION IF EXISTS %1")
+                          .arg(definition().match(statement).captured(1));
+    statements << routineDefinitions();
     return statements;
 }
 
 bool serverRoutinesCurrent(QSqlDatabase& connection) {
-    // The bodies the store should hold, by function: the file's and the mark's.
+    // The bodies the store should hold, by function.
     static const QRegularExpression routine(
         QStringLiteral("^CREATE OR REPLACE FUNCTION (\\w+).*?\\$\\$(.*)\\$\\$"),
         QRegularExpression::DotMatchesEverythingOption);
     QHash<QString, QString> wanted;
-    for (const QString& statement : serverRoutineStatements()) {
+    for (const QString& statement : routineDefinitions()) {
         const QRegularExpressionMatch match = routine.match(statement);
         if (match.hasMatch())
             wanted.insert(match.captured(1).toLower(), match.captured(2));

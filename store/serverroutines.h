@@ -4,23 +4,21 @@
 
 class QSqlDatabase;
 
-// The wave's side of a server store (store/sql/routines_pg.sql: the frontier's index and the
-// wave's function), kept as this program has it. A store holds a small function of ours,
-// `lumbrel_routines_version`, whose body names a digest of that file; when it differs (a store
-// made or last opened by another version of the program) the store is given the file's routines
-// again.
+// The functions of ours on a server store (the wave's iterations), as this program's schema has
+// them: each one's latest definition among the server's migrations (schema/migrations.h). A store
+// is given them by a migration; these keep one whose functions were changed or dropped by hand
+// from running others.
 
-// The statements that give a store the routines and their version mark: each function of the
-// file dropped first (an older one may answer other columns), then the file's statements, then
-// the mark.
+// The statements that give a store the functions: each one dropped first (another body may answer
+// other columns), then its definition.
 QStringList serverRoutineStatements();
 
-// Whether the store on `connection` holds the file's routines: its functions of ours, the mark
-// among them, have the bodies the file gives them (one look-up in the catalogue).
+// Whether the store on `connection` holds the functions with the bodies the schema gives them (one
+// look-up in the catalogue).
 bool serverRoutinesCurrent(QSqlDatabase& connection);
 
-// Gives the store on `connection` the file's routines when it lacks them or holds others, in
-// one transaction. Answers whether it holds the current ones afterwards: a store that cannot be
-// given them (no right to create functions there) is left as it was, and searches statement by
-// statement.
+// Gives the store on `connection` the functions when it lacks them or holds other bodies, in one
+// transaction; reads only when they are current. Answers whether it holds the current ones
+// afterwards: a store that cannot be given them (no right to create functions there) is left as it
+// was, and searches statement by statement.
 bool refreshServerRoutines(QSqlDatabase& connection);

@@ -709,7 +709,7 @@ void TestWave::storeReplacesOlderWaveFunction() {
                 " language plpgsql as $$ %1 $$")
                 .arg(body));
         if (dropVersion)
-            db.exec(QStringLiteral("drop function lumbrel_routines_version"));
+            db.exec(QStringLiteral("drop function if exists lumbrel_routines_version"));
     }
     QCOMPARE(route(), expected);
 }

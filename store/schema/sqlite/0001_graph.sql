@@ -1,4 +1,5 @@
--- The four tables of the graph store.
+-- Version 1 of a store file: the four tables of the graph and their indexes, as the first
+-- program wrote them (less its index on edges by project, which version 2 drops).
 CREATE TABLE points (
     id      INTEGER PRIMARY KEY AUTOINCREMENT,
     dprid   INTEGER,

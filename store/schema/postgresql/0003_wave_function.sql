@@ -1,18 +1,9 @@
--- The wave's side on a PostgreSQL server: the shape it needs of the tables and the function that
--- runs the wave's iterations. The program gives a store these again, in one transaction, whenever the
--- store's do not match this file (see serverroutines.h), so a store made by an older program
--- gets them when it is opened.
-
--- The wave rewrites `status` and `lengthDy` of every edge it passes, up to three times a search
--- (reset, joined, left). With no index on those columns and room on the row's page, the server
--- rewrites a row in place of its page and none of its index entries: the table keeps free room
--- on each page, and the frontier's look-ups (the smallest arrival, the edges that arrive then)
--- are served by a table of the connection's own, `lumbrel_frontier` (the frontier's edges and
--- their arrivals, indexed by arrival), which the wave's statements keep beside the edges. A
--- search rewrites every point's `status` too, twice (reset, reached), none of it indexed.
-DROP INDEX IF EXISTS edges_frontier;
-ALTER TABLE edges SET (fillfactor = 40);
-ALTER TABLE points SET (fillfactor = 50);
+-- Version 3: the wave's iterations as a function of the server, called once per batch of them
+-- (wavestatements.h). The first server programs kept a digest of their function in another one,
+-- `lumbrel_routines_version`, which the recorded version replaces. A later change of the function
+-- is a migration of its own, which drops it first: an older one may answer other columns.
+DROP FUNCTION IF EXISTS lumbrel_routines_version;
+DROP FUNCTION IF EXISTS lumbrel_wave_steps;
 
 -- Up to p_limit iterations of the wave search on project p_dprid towards p_end, from the clock
 -- p_clock, in the server itself: the statements the client would send one by one, in the same
