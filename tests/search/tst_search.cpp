@@ -1116,7 +1116,7 @@ void TestSearch::serverTimeLimitEndsTheSearch() {
     db.exec(QStringLiteral("create trigger slow_wave_path before insert on path for each row"
                            " execute function slow_wave_path()"));
     db.exec(QStringLiteral("set statement_timeout = 300"));
-    QVERIFY(WaveStatements(db, ProjectId::Demonstration).runsIterations());
+    QVERIFY(makeWaveStatements(db, ProjectId::Demonstration)->runsIterations());
     WaveSearch search(db, ProjectId::Demonstration);
     QVERIFY(search.findBegin() && search.findEnd());
     try {
@@ -1142,8 +1142,7 @@ void TestSearch::storeGainsWaveFunction() {
     }
     Database db;
     db.open();
-    WaveStatements statements(db, ProjectId::Demonstration);
-    QVERIFY(statements.runsIterations());
+    QVERIFY(makeWaveStatements(db, ProjectId::Demonstration)->runsIterations());
     WaveSearch search(db, ProjectId::Demonstration);
     QVERIFY(search.findBegin() && search.findEnd());
     QVERIFY(search.checkConnected());
