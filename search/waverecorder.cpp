@@ -1,8 +1,9 @@
 #include "waverecorder.h"
 
-WaveRecorder::WaveRecorder(Database& db, ProjectId dprid) : m_joined(db, dprid) {}
-
 #include <algorithm>
+
+WaveRecorder::WaveRecorder(Database& db, ProjectId dprid)
+    : m_joined(makeFrontierReader(db, dprid)) {}
 
 void WaveRecorder::arrivalsFound(qint64 clock, const std::vector<WaveArrival>& arrivals) {
     m_arrived = true;
@@ -31,7 +32,7 @@ void WaveRecorder::pointReached(const QString& pcode, const WaveArrival* over) {
                 leave(edge);
         m_frontierAt.erase(at);
     }
-    for (const JoinedEdge& row : m_joined.joinedAt(pcode)) {
+    for (const JoinedEdge& row : m_joined->joinedAt(pcode)) {
         const int edge = row.firstEnd ? m_record.edgeIndex(row.id, pcode, row.farEnd)
                                       : m_record.edgeIndex(row.id, row.farEnd, pcode);
         m_frontier.emplace(

@@ -5,6 +5,7 @@
 #include "waverecording.h"
 
 #include <map>
+#include <memory>
 #include <unordered_map>
 
 class Database;
@@ -34,7 +35,7 @@ public:
 private:
     void leave(int edge);
 
-    FrontierReader m_joined;
+    std::unique_ptr<FrontierReader> m_joined;
     WaveRecord m_record;
     WaveIteration m_current;
     qint64 m_clock = 0;

@@ -13,7 +13,8 @@
 #include <QSet>
 
 WaveSearch::WaveSearch(Database& db, ProjectId dprid)
-    : SearchEnds(db, dprid), m_general(db), m_fill(db), m_walk(db), m_statements(db, dprid) {}
+    : SearchEnds(db, dprid), m_general(db), m_fill(db), m_walk(db),
+      m_statements(makeWaveStatements(db, dprid)) {}
 
 bool WaveSearch::checkConnected() {
     Transaction transaction(m_db, OnError::KeepWhatRan);
@@ -25,33 +26,33 @@ bool WaveSearch::checkConnected() {
 }
 
 void WaveSearch::reset(LengthMode mode) {
-    m_statements.holdRows();
+    m_statements->holdRows();
     refuseMissingEnds(m_db, m_dprid, m_beginCode, m_endCode);
     // The writes over a large project's every row: a server asks the user while they run, and a
     // stop ends them, what ran before kept.
     WaveStatements::StillWanted stillWanted;
     if (m_progress)
         stillWanted = [this] { return m_progress->reached(SearchProgress::Phase::Wave, -1); };
-    if (!m_statements.resetStatus(stillWanted))
+    if (!m_statements->resetStatus(stillWanted))
         throw SearchCancelled(SearchProgress::Phase::Wave);
     m_mode = mode;
     try {
         if (mode == LengthMode::Computed)
             UpdateLengthCal(m_walk, m_fill, m_dprid);
         refuseLengthsNotInt32(m_db, m_dprid, m_mode);
-        if (!m_statements.copyLengths(m_mode, stillWanted))
+        if (!m_statements->copyLengths(m_mode, stillWanted))
             throw SearchCancelled(SearchProgress::Phase::Wave);
     } catch (const SearchCancelled&) {
         throw; // the user asked to stop: no further write over the whole project
     } catch (const std::exception&) {
         // The reset is kept as on any store; the first error tells the user why the search ended.
         try {
-            m_statements.finishStatusReset();
+            m_statements->finishStatusReset();
         } catch (const std::exception&) {
         }
         throw;
     }
-    m_statements.clearPath();
+    m_statements->clearPath();
     m_iterations = 0;
     m_reached = 0;
     m_clock = 0;
@@ -62,19 +63,19 @@ void WaveSearch::reset(LengthMode mode) {
 }
 
 bool WaveSearch::reach(const QString& code) {
-    const bool reached = m_statements.reach(code);
+    const bool reached = m_statements->reach(code);
     if (m_observer)
-        m_observer->stageRan(WaveStage::Reach, waveStatementText(WaveStage::Reach), reached);
+        m_observer->stageRan(WaveStage::Reach, waveStatementText(m_db, WaveStage::Reach), reached);
     if (reached)
         ++m_reached;
     return reached;
 }
 
 void WaveSearch::updateIncidentEdges(const QString& code) {
-    const int moved = m_statements.passIncidentEdges(code, m_clock);
+    const int moved = m_statements->passIncidentEdges(code, m_clock);
     if (m_observer)
-        m_observer->stageRan(WaveStage::IncidentEdges, waveStatementText(WaveStage::IncidentEdges),
-                             moved);
+        m_observer->stageRan(WaveStage::IncidentEdges,
+                             waveStatementText(m_db, WaveStage::IncidentEdges), moved);
 }
 
 void WaveSearch::start() {
@@ -103,9 +104,9 @@ WaveSearch::Step WaveSearch::processNextWave() {
         return m_step;
     ++m_iterations;
 
-    const WaveArrivals arrivals = m_statements.nearestArrivals();
+    const WaveArrivals arrivals = m_statements->nearestArrivals();
     if (m_observer)
-        m_observer->stageRan(WaveStage::Arrivals, waveStatementText(WaveStage::Arrivals),
+        m_observer->stageRan(WaveStage::Arrivals, waveStatementText(m_db, WaveStage::Arrivals),
                              qint64(arrivals.edges.size()));
     if (arrivals.edges.empty())
         return m_step = Step::Stuck; // no frontier edge has a length
@@ -154,19 +155,20 @@ WaveSearch::Step WaveSearch::processNextWave() {
                 // Neither end is a point of the project the wave can still reach: an edge from a
                 // point to itself, or one naming a point the project lacks. It leads nowhere and
                 // leaves the frontier.
-                const int left = m_statements.leaveFrontier(arrival.id, m_clock);
+                const int left = m_statements->leaveFrontier(arrival.id, m_clock);
                 if (m_observer) {
-                    m_observer->stageRan(WaveStage::Leave, waveStatementText(WaveStage::Leave),
-                                         left);
+                    m_observer->stageRan(WaveStage::Leave,
+                                         waveStatementText(m_db, WaveStage::Leave), left);
                     m_observer->edgeLeft(arrival.id);
                 }
             }
             continue;
         }
         reachedNow.insert(reached);
-        m_statements.addPathRow(reached, previous, arrival.ecode);
+        m_statements->addPathRow(reached, previous, arrival.ecode);
         if (m_observer)
-            m_observer->stageRan(WaveStage::PathRow, waveStatementText(WaveStage::PathRow), 1);
+            m_observer->stageRan(WaveStage::PathRow, waveStatementText(m_db, WaveStage::PathRow),
+                                 1);
         updateIncidentEdges(reached);
         if (m_observer)
             m_observer->pointReached(reached, &arrival);
@@ -180,15 +182,15 @@ void WaveSearch::settleFrontier() {
     if (m_settled)
         return;
     m_settled = true;
-    m_statements.settleFrontier(m_clock);
+    m_statements->settleFrontier(m_clock);
 }
 
 void WaveSearch::finish() {
     if (m_step != Step::Arrived)
         throw CommandError(QStringLiteral("最短路还没有到达终点。"));
     if (!m_lastEdge.isEmpty())
-        m_statements.addEndRoute(m_lastPrevious, m_lastEdge, m_endCode);
-    m_statements.addPathRow(m_endCode, m_endCode, m_endCode + m_endCode);
+        m_statements->addEndRoute(m_lastPrevious, m_lastEdge, m_endCode);
+    m_statements->addPathRow(m_endCode, m_endCode, m_endCode + m_endCode);
 }
 
 void WaveSearch::runInStore() {
@@ -213,7 +215,7 @@ void WaveSearch::runInStore() {
         StatementProgress watch(m_db, stillWanted);
         WaveIterations batch;
         try {
-            batch = m_statements.runIterations(m_endCode, m_clock, limit, watch);
+            batch = m_statements->runIterations(m_endCode, m_clock, limit, watch);
         } catch (const StoreError&) {
             // A statement of the batch failed, and the store undid the batch alone. Halved
             // batches keep the iterations before the failing one; that one runs statement by
@@ -260,7 +262,7 @@ WaveSearch::Step WaveSearch::run() {
         start();
         // Watched step by step, the wave runs each statement from here; else a store that can
         // runs the iterations itself.
-        if (m_step == Step::Running && !m_observer && m_statements.runsIterations())
+        if (m_step == Step::Running && !m_observer && m_statements->runsIterations())
             runInStore();
         while (m_step == Step::Running) {
             processNextWave();

@@ -8,6 +8,7 @@
 #include "wavestatements.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class Database;
@@ -135,5 +136,5 @@ private:
     DataSet m_general;
     DataSet m_fill;
     DataSet m_walk;
-    WaveStatements m_statements;
+    std::unique_ptr<WaveStatements> m_statements;
 };

@@ -3,17 +3,16 @@
 #include "projectid.h"
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 class Database;
-struct sqlite3;
-struct sqlite3_stmt;
 
 // What a recorded wave reads of the rows its statements changed: the connected edges on the
 // frontier at one point, right after the point was reached and its edges moved. Those joined the
 // frontier then (the ones on it before have left it). Two look-ups by the edges' end indexes, so
-// a recording never reads a whole table per iteration; the statement is stepped through the
-// engine's own interface, as it runs once for every point reached.
+// a recording never reads a whole table per iteration. One implementation per engine
+// (store/sqlitewave.h, store/postgreswave.h), made by makeFrontierReader().
 
 // A frontier edge at the point.
 struct JoinedEdge {
@@ -26,20 +25,20 @@ struct JoinedEdge {
 
 class FrontierReader {
 public:
-    // Throws StoreError when the store is not SQLite or the statement cannot be prepared.
-    FrontierReader(Database& db, ProjectId dprid);
-    ~FrontierReader();
+    virtual ~FrontierReader() = default;
     FrontierReader(const FrontierReader&) = delete;
     FrontierReader& operator=(const FrontierReader&) = delete;
 
     // The connected edges of the project at `pcode` of status 1, an edge from the point to itself
-    // once; valid until the next call. Throws StoreError.
-    const std::vector<JoinedEdge>& joinedAt(const QString& pcode);
+    // once: those whose first end is the point, then the others, each in id order. Valid until
+    // the next call. Throws StoreError.
+    virtual const std::vector<JoinedEdge>& joinedAt(const QString& pcode) = 0;
 
-private:
-    [[noreturn]] void fail() const;
-
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_statement = nullptr;
-    std::vector<JoinedEdge> m_rows;
+protected:
+    FrontierReader() = default;
 };
+
+// The frontier read of project `dprid` of `db`, for the engine the store runs on. Throws
+// StoreError when the statement cannot be prepared.
+// (One branch on the engine: moves into the store's engine interface.)
+std::unique_ptr<FrontierReader> makeFrontierReader(Database& db, ProjectId dprid);

@@ -7,7 +7,7 @@
 
 #include <QString>
 #include <functional>
-#include <initializer_list>
+#include <memory>
 #include <vector>
 
 class Database;
@@ -16,7 +16,8 @@ class StatementProgress;
 // The statements of the connectivity check and of the wave search, on the search's own columns
 // and tables: `islink`, `path`, and `status` and `lengthDy` of points and edges. What the
 // statements mean for the search, and the order they run in, is the search's; here they are
-// spelled, prepared and run. Each throws StoreError when the store fails.
+// prepared and run, on the texts of the store's engine (store/wavesql.h). Each throws StoreError
+// when the store fails.
 
 // --- The connectivity check's scratch table `islink`: one row (pa, pb) per connected edge.
 
@@ -46,7 +47,7 @@ void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode
 // Whether a connected edge of project `dprid` has `pcode` at either end.
 bool connectedEdgeAt(Database& db, ProjectId dprid, const QString& pcode);
 
-// --- The wave's statements on one project, each kept prepared for the life of the object.
+// --- The wave's statements on one project.
 
 // The statements of one iteration of the wave, as those who watch it name them.
 enum class WaveStage : int {
@@ -57,8 +58,8 @@ enum class WaveStage : int {
     Leave,         // leaveFrontier()
 };
 inline constexpr int WaveStageCount = 5;
-// The text of the statements of `stage`, as they are run.
-const QString& waveStatementText(WaveStage stage);
+// The text of the statements of `stage`, as the engine of `db` runs them.
+const QString& waveStatementText(const Database& db, WaveStage stage);
 
 // One edge of the frontier's nearest arrival.
 struct WaveArrival {
@@ -86,10 +87,12 @@ struct WaveIterations {
     QString lastPrevious; // and the point it came from
 };
 
+// The wave's statements on one project, one implementation per engine (store/sqlitewave.h,
+// store/postgreswave.h), made by makeWaveStatements(). Each keeps its statements prepared for the
+// life of the object.
 class WaveStatements {
 public:
-    // Works on project `dprid`'s edges; the statements are prepared on first use.
-    WaveStatements(Database& db, ProjectId dprid);
+    virtual ~WaveStatements() = default;
     WaveStatements(const WaveStatements&) = delete;
     WaveStatements& operator=(const WaveStatements&) = delete;
 
@@ -101,71 +104,64 @@ public:
     // told in Chinese) instead of making the search's own write of it fail. Run first in the
     // search's transaction, it holds the rows as the search sees them. A file is held whole by
     // its write transaction already.
-    void holdRows();
+    virtual void holdRows() = 0;
     // `status` 0 on every point and edge of both projects; rows that already hold it are not
     // rewritten, which spares a large project's unconnected edges a write on every search. On a
     // server the edges' part is written by copyLengths(), with their lengths, or by
     // finishStatusReset() when the search ends before it; and the frontier's own table there
-    // (see store/sql/routines_pg.sql) is made when the connection lacks it, and emptied.
+    // (see store/schema/postgresql/0003_wave_function.sql) is made when the connection lacks it, and emptied.
     // On a server `stillWanted` (when given) is asked while the writes run, and a no ends the
     // running one at once, undone, and runs none after it: the answer is then false. Elsewhere
     // it is not asked, and the answer is always true.
-    bool resetStatus(const StillWanted& stillWanted = {});
+    virtual bool resetStatus(const StillWanted& stillWanted) = 0;
     // Copies the lengths of `mode` into `lengthDy` of every edge of both projects, again leaving
     // equal rows alone. Watched on a server as resetStatus() is.
-    bool copyLengths(LengthMode mode, const StillWanted& stillWanted = {});
+    virtual bool copyLengths(LengthMode mode, const StillWanted& stillWanted) = 0;
     // Writes what resetStatus() left for copyLengths() when that will not run.
-    void finishStatusReset();
+    virtual void finishStatusReset() = 0;
     // Empties `path` and the ties of the last search.
-    void clearPath();
+    virtual void clearPath() = 0;
 
     // The frontier (connected edges of status 1) edges whose arrival (`lengthDy`) is the
     // smallest, read as a whole before anything is written.
-    WaveArrivals nearestArrivals();
+    virtual WaveArrivals nearestArrivals() = 0;
     // Marks the point `pcode` of the project reached (status 2) when it is unreached (status 0);
     // answers whether it was.
-    bool reach(const QString& pcode);
+    virtual bool reach(const QString& pcode) = 0;
     // Counts one more reached end on every connected edge at `pcode` still of status 0 or 1: one
     // of status 0 joins the frontier, its arrival `clock` plus its length; one of status 1 leaves
     // it, given what remained of it (arrival minus `clock`). An edge from the point to itself
     // counts once. Answers the number of edges changed.
-    int passIncidentEdges(const QString& pcode, qint64 clock);
+    virtual int passIncidentEdges(const QString& pcode, qint64 clock) = 0;
     // The frontier edge `id` leaves it (status 2) with what remained of it at `clock`; answers
     // whether it did.
-    int leaveFrontier(qint64 id, qint64 clock);
+    virtual int leaveFrontier(qint64 id, qint64 clock) = 0;
     // Every frontier edge of the project is given what remains of it at `clock`.
-    void settleFrontier(qint64 clock);
+    virtual void settleFrontier(qint64 clock) = 0;
 
     // Whether the store runs the iterations itself (a server store holding the wave's function):
     // asked of the store once per object.
-    bool runsIterations();
+    virtual bool runsIterations() = 0;
     // Up to `limit` iterations in the store, from `clock` towards `endCode`: the same statements
     // as nearestArrivals(), reach(), addPathRow(), passIncidentEdges(), leaveFrontier() and the
     // ties in the order the search runs them, without a round trip for each. Only where
     // runsIterations(). Run through `watch`, which may end it (Outcome::Cancelled).
-    WaveIterations runIterations(const QString& endCode, qint64 clock, int limit,
-                                 StatementProgress& watch);
+    virtual WaveIterations runIterations(const QString& endCode, qint64 clock, int limit,
+                                         StatementProgress& watch) = 0;
 
     // Adds the `path` row (pcode, subpcode, ecode).
-    void addPathRow(const QString& pcode, const QString& subpcode, const QString& ecode);
+    virtual void addPathRow(const QString& pcode, const QString& subpcode,
+                            const QString& ecode) = 0;
     // Writes the route of `endCode` as its `path` rows (subpcode, ecode), in route order: the
     // rows of the points before `previous`, followed back through `path` from `previous` to the
     // point that has none, then (`previous`, `lastEdge`).
-    void addEndRoute(const QString& previous, const QString& lastEdge, const QString& endCode);
+    virtual void addEndRoute(const QString& previous, const QString& lastEdge,
+                             const QString& endCode) = 0;
 
-private:
-    Database& m_db;
-    const ProjectId m_project;
-    DataSet m_once; // the statements that run once a search
-    PreparedStatement m_arrivals;
-    PreparedStatement m_reach;
-    PreparedStatement m_addPathRow;
-    PreparedStatement m_incidentFirst;
-    PreparedStatement m_incidentSecond;
-    PreparedStatement m_leave;
-    int m_runsIterations = -1;        // unknown until asked
-    bool m_edgeStatusPending = false; // resetStatus() left the edges' status to copyLengths()
-
-    // Runs `statements` in turn, watched on a server as resetStatus() says.
-    bool runWatched(std::initializer_list<QString> statements, const StillWanted& stillWanted);
+protected:
+    WaveStatements() = default;
 };
+
+// The wave's statements on project `dprid` of `db`, for the engine the store runs on.
+// (One branch on the engine: moves into the store's engine interface.)
+std::unique_ptr<WaveStatements> makeWaveStatements(Database& db, ProjectId dprid);

@@ -650,8 +650,7 @@ void TestWave::storeGainsWaveFunction() {
     }
     Database db;
     db.open();
-    WaveStatements statements(db, ProjectId::Demonstration);
-    QVERIFY(statements.runsIterations());
+    QVERIFY(makeWaveStatements(db, ProjectId::Demonstration)->runsIterations());
     WaveSearch search(db, ProjectId::Demonstration);
     QVERIFY(search.findBegin() && search.findEnd());
     QVERIFY(search.checkConnected());

@@ -85,7 +85,7 @@ void TestWaveInterrupts::serverTimeLimitEndsTheSearch() {
     db.exec(QStringLiteral("create trigger slow_wave_path before insert on path for each row"
                            " execute function slow_wave_path()"));
     db.exec(QStringLiteral("set statement_timeout = 300"));
-    QVERIFY(WaveStatements(db, ProjectId::Demonstration).runsIterations());
+    QVERIFY(makeWaveStatements(db, ProjectId::Demonstration)->runsIterations());
     WaveSearch search(db, ProjectId::Demonstration);
     QVERIFY(search.findBegin() && search.findEnd());
     try {

@@ -160,6 +160,44 @@ void graphRows() {
     QTest::newRow("grid") << 225 << gridEdges(15, 40, 7) << 8 << 218;
 }
 
+// Every iteration of `record` as its states say it, by the points' codes rather than the edges'
+// ids, which each store numbers its own way: the clock, how far it advanced, the points reached,
+// the edges arriving, the frontier and what each stage's statements ran and changed.
+QStringList describe(const WaveRecord& record) {
+    const auto edge = [&record](int index) {
+        const WaveEdge& e = record.edges()[size_t(index)];
+        return e.pcode1 + QLatin1Char('-') + e.pcode2;
+    };
+    QStringList lines;
+    for (int k = 0; k < record.iterations(); ++k) {
+        const WaveState state = record.stateAt(k);
+        QStringList reached;
+        for (int i = 0; i < state.reached; ++i)
+            reached << record.reached()[size_t(i)].pcode;
+        QStringList arrived;
+        for (const int index : state.arrived)
+            arrived << edge(index);
+        QStringList frontier;
+        for (const WaveFrontierEdge& entry : state.frontier)
+            frontier << QStringLiteral("%1 from %2 at %3 by %4")
+                            .arg(edge(entry.edge), entry.fromFirst ? u"1" : u"2")
+                            .arg(entry.joined)
+                            .arg(entry.hasLength ? QString::number(entry.arrival)
+                                                 : QStringLiteral("-"));
+        frontier.sort();
+        QStringList stages;
+        for (const WaveStageRun& run : state.stages)
+            stages << QStringLiteral("%1x/%2").arg(run.runs).arg(run.rows);
+        lines << QStringLiteral("%1: clock %2 (+%3) reached %4 arrived %5 frontier %6 stages %7")
+                     .arg(k)
+                     .arg(state.clock)
+                     .arg(state.minimum)
+                     .arg(reached.join(QLatin1Char(',')), arrived.join(QLatin1Char(',')),
+                          frontier.join(QLatin1Char(',')), stages.join(QLatin1Char(' ')));
+    }
+    return lines;
+}
+
 } // namespace
 
 class TestWaveRecording : public QObject {
@@ -170,6 +208,7 @@ private slots:
     void tablesAsAfterNormalSearch();
     void recordIsWhatTheStoreHeld_data() { graphRows(); }
     void recordIsWhatTheStoreHeld();
+    void demonstrationAlikeOnEveryEngine();
 };
 
 void TestWaveRecording::tablesAsAfterNormalSearch() {
@@ -227,6 +266,41 @@ void TestWaveRecording::recordIsWhatTheStoreHeld() {
         // And any iteration is rebuilt as it was live.
         QVERIFY2(record.stateAt(k) == live, qPrintable(QStringLiteral("iteration %1").arg(k)));
     }
+}
+
+// The demonstration project recorded in the store under test takes the same steps as in a file
+// beside it, each stage changing the same rows; the statements recorded are those the store's
+// own engine ran.
+void TestWaveRecording::demonstrationAlikeOnEveryEngine() {
+    TempWorkDir dir;
+    struct Recorded {
+        bool routed = false;
+        QStringList steps;
+        QStringList statements; // as recorded, then as the engine spells them
+    };
+    const auto record = [](Database& db) {
+        db.open();
+        WaveRecorder recorder(db, ProjectId::Demonstration);
+        Recorded recorded;
+        recorded.routed = search(db, ProjectId::Demonstration, &recorder).has_value();
+        recorded.steps = describe(recorder.record());
+        for (int stage = 0; stage < WaveStageCount; ++stage)
+            if (const QString& ran = recorder.record().statement(WaveStage(stage)); !ran.isEmpty())
+                recorded.statements << ran << waveStatementText(db, WaveStage(stage));
+        return recorded;
+    };
+    Database store;
+    const Recorded here = record(store);
+    Database file(dir.file(QStringLiteral("beside.mdb")));
+    const Recorded beside = record(file);
+    QVERIFY(here.routed && beside.routed);
+    QVERIFY(here.steps.size() > 3);
+    QCOMPARE(here.steps, beside.steps);
+    for (qsizetype i = 0; i + 1 < here.statements.size(); i += 2)
+        QCOMPARE(here.statements[i], here.statements[i + 1]);
+    if (testsOnServer())
+        QVERIFY(waveStatementText(store, WaveStage::IncidentEdges)
+                    .contains(QStringLiteral("lumbrel_frontier")));
 }
 
 QTEST_MAIN(TestWaveRecording)
