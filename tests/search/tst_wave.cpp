@@ -212,11 +212,13 @@ QStringList waveRows(Database& db) {
     QStringList rows;
     DataSet query(db);
     const QStringList reads{
-        // A server numbers the rows on from the last search: their order is compared.
+        // A server numbers the rows on from the last search: their order is compared. The
+        // table's name picks its own id, not the column answered as 0 (which would leave the
+        // rows in the order they lie in the table, which a server's vacuum changes).
         QStringLiteral("select 'p' as t, 0 as id, pcode as a, subpcode as b, ecode as c from path"
-                       " order by id"),
+                       " order by path.id"),
         QStringLiteral("select 't' as t, 0 as id, pcode as a, subpcode as b, ecode as c from"
-                       " pathties order by id"),
+                       " pathties order by pathties.id"),
         QStringLiteral("select 'n' as t, id, pcode as a, status as b, '' as c from points"
                        " order by id"),
         QStringLiteral("select 'e' as t, id, status as a, lengthDy as b, '' as c from edges"
