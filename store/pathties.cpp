@@ -26,9 +26,11 @@ std::vector<TieRow> readTies(Database& db, const QString& endCode) {
     query.open(QStringLiteral("select count(*) as n from path where pcode=?"), {endCode});
     if (query.integer64(QStringLiteral("n")) == 0)
         return {};
-    query.open(QStringLiteral("select * from (select pcode, subpcode, ecode from path where"
-                              " pcode<>? order by id) as kept union all select * from (select"
-                              " pcode, subpcode, ecode from pathties order by id) as ties"),
+    // Kept rows first, then the ties, each in id order: said by the outer order, which neither
+    // engine promises for a union of ordered parts.
+    query.open(QStringLiteral("select pcode, subpcode, ecode from (select 0 as part, id, pcode,"
+                              " subpcode, ecode from path where pcode<>? union all select 1, id,"
+                              " pcode, subpcode, ecode from pathties) as parts order by part, id"),
                {endCode});
     std::vector<TieRow> rows;
     rows.reserve(size_t(query.recordCount()));
