@@ -166,10 +166,6 @@ private:
     void fillRecentImports();
     // The title and the project commands for the project shown.
     void projectShown();
-    // A project's name asked for under `caption`, `offered` at first; a name too long or empty is
-    // refused with its reason and asked for again. Nothing when the user cancels.
-    std::optional<QString> askProjectName(const QString& caption, const QString& prompt,
-                                          QString offered);
     // Asks whether `fileName` becomes a new project or replaces the user project, imports it and
     // shows what came of it.
     void importChosenFile(const QString& fileName);

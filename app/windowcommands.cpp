@@ -40,6 +40,11 @@ std::optional<int> WindowDialogs::chooseOption(const QString& text, const QStrin
     return m_dialogs.chooseOption(m_owner, text, options, preset);
 }
 
+std::optional<ProjectId> WindowDialogs::chooseProject(const std::vector<ProjectInfo>& projects,
+                                                      ProjectId current) {
+    return m_dialogs.chooseProject(m_owner, projects, current);
+}
+
 std::optional<int> WindowDialogs::confirmWithFactor(const QString& text, const QList<int>& factors,
                                                     int preset) {
     return m_dialogs.confirmWithFactor(m_owner, text, factors, preset);

@@ -17,6 +17,8 @@ public:
                                      const QString& value = {}) override;
     std::optional<int> chooseOption(const QString& text, const QStringList& options,
                                     int preset) override;
+    std::optional<ProjectId> chooseProject(const std::vector<ProjectInfo>& projects,
+                                           ProjectId current) override;
     std::optional<int> confirmWithFactor(const QString& text, const QList<int>& factors,
                                          int preset) override;
     std::optional<bool> confirmWithOption(const QString& text, const QString& option) override;

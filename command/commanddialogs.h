@@ -1,5 +1,7 @@
 #pragma once
 
+#include "projectcatalog.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,10 @@ public:
     // cancels.
     virtual std::optional<int> chooseOption(const QString& text, const QStringList& options,
                                             int preset) = 0;
+    // A project out of the list (name, points, edges, date), `current` chosen at first; nothing
+    // when the user cancels.
+    virtual std::optional<ProjectId> chooseProject(const std::vector<ProjectInfo>& projects,
+                                                   ProjectId current) = 0;
     // A confirmation that also asks for a factor among `factors`, `preset` chosen at first; the
     // chosen factor, nothing when the user cancels.
     virtual std::optional<int> confirmWithFactor(const QString& text, const QList<int>& factors,

@@ -7,6 +7,7 @@
 #include "dataset.h"
 #include "importcommand.h"
 #include "projectcatalog.h"
+#include "projectcommands.h"
 #include "projectrows.h"
 #include "searchcommand.h"
 #include "searchmessages.h"
@@ -35,13 +36,28 @@ public:
         return answer;
     }
     std::optional<QString> inputText(const QString& caption, const QString&,
-                                     const QString&) override {
+                                     const QString& value) override {
         log << QStringLiteral("? ") + caption;
-        return std::nullopt;
+        offered << value;
+        if (inputs.empty())
+            return std::nullopt;
+        const std::optional<QString> answer = inputs.front();
+        inputs.pop_front();
+        return answer;
     }
-    std::optional<int> chooseOption(const QString& text, const QStringList& offered, int) override {
+    std::optional<ProjectId> chooseProject(const std::vector<ProjectInfo>& projects,
+                                           ProjectId) override {
+        log << QStringLiteral("? %1 projects").arg(projects.size());
+        if (projectChoices.empty())
+            return std::nullopt;
+        const std::optional<ProjectId> answer = projectChoices.front();
+        projectChoices.pop_front();
+        return answer;
+    }
+    std::optional<int> chooseOption(const QString& text, const QStringList& choicesOffered,
+                                    int) override {
         log << QStringLiteral("? ") + text;
-        options << offered;
+        options << choicesOffered;
         if (choices.empty())
             return std::nullopt;
         const std::optional<int> answer = choices.front();
@@ -60,11 +76,14 @@ public:
         return confirm(text) ? std::optional<int>(preset) : std::nullopt;
     }
 
-    QStringList log;                        // messages, and questions as "? text"
-    QStringList messages;                   // the messages alone
-    std::deque<bool> confirmations;         // none left: yes
-    std::deque<std::optional<int>> choices; // none left: cancel
-    QList<QStringList> options;             // the options of each choice asked
+    QStringList log;                                     // messages, and questions as "? text"
+    QStringList messages;                                // the messages alone
+    std::deque<bool> confirmations;                      // none left: yes
+    std::deque<std::optional<int>> choices;              // none left: cancel
+    std::deque<std::optional<QString>> inputs;           // none left: cancel
+    std::deque<std::optional<ProjectId>> projectChoices; // none left: cancel
+    QStringList offered;                                 // the values the text inputs offered
+    QList<QStringList> options;                          // the options of each choice asked
 };
 
 // A search progress that stops at its `stopAt`-th report; 0 never stops.
@@ -194,6 +213,9 @@ private slots:
     void import_data();
     void import();
     void clear();
+    void newProject_data();
+    void newProject();
+    void projectChanges();
 };
 
 void TestCommands::search_data() {
@@ -454,6 +476,89 @@ void TestCommands::clear() {
     QCOMPARE(countProject(db, ProjectId::User).connectedEdges, qint64(0));
     QCOMPARE(countProject(db, ProjectId::Demonstration).points, demo.points);
     QCOMPARE(countProject(db, ProjectId::Demonstration).connectedEdges, demo.connectedEdges);
+}
+
+void TestCommands::newProject_data() {
+    QTest::addColumn<QList<std::optional<QString>>>("answers");
+    QTest::addColumn<QString>("made"); // the new project's name; empty: none made
+    QTest::addColumn<QStringList>("offered");
+
+    const QString tooLong(101, QLatin1Char('x'));
+    const QString firstOffer = QStringLiteral("新项目");
+    QTest::newRow("cancelled") << QList<std::optional<QString>>{std::nullopt} << QString()
+                               << QStringList{firstOffer};
+    QTest::newRow("taken") << QList<std::optional<QString>>{QStringLiteral("路网")}
+                           << QStringLiteral("路网") << QStringList{firstOffer};
+    // A name refused is told and offered again as typed.
+    QTest::newRow("too long, then taken")
+        << QList<std::optional<QString>>{tooLong, QStringLiteral("路网")} << QStringLiteral("路网")
+        << QStringList{firstOffer, tooLong};
+    QTest::newRow("empty, then cancelled") << QList<std::optional<QString>>{QString(), std::nullopt}
+                                           << QString() << QStringList{firstOffer, QString()};
+}
+
+void TestCommands::newProject() {
+    QFETCH(QList<std::optional<QString>>, answers);
+    QFETCH(QString, made);
+    QFETCH(QStringList, offered);
+
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const qsizetype projects = listProjects(db).size();
+    ScriptedAnswers dialogs;
+    dialogs.inputs.assign(answers.begin(), answers.end());
+    const std::optional<ProjectId> created = ProjectCommands(db, dialogs).create();
+
+    QCOMPARE(dialogs.offered, offered);
+    // One refusal told for each name asked again.
+    QCOMPARE(dialogs.messages.size(), offered.size() - 1);
+    QCOMPARE(created.has_value(), !made.isEmpty());
+    QCOMPARE(listProjects(db).size(), projects + (created ? 1 : 0));
+    if (created)
+        QCOMPARE(projectName(db, *created), made);
+}
+
+// Copy, rename, open and delete as the menu does them; the built-in projects refuse deletion.
+void TestCommands::projectChanges() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, 3, 1, 3);
+    addEdges(db, QStringLiteral("P1P2:4 P2P3:5"));
+    ScriptedAnswers dialogs;
+    ProjectCommands projects(db, dialogs);
+
+    const ProjectId copy = projects.copy(ProjectId::User);
+    QCOMPARE(countProject(db, copy).points, qint64(3));
+    QVERIFY(projectName(db, copy).endsWith(QStringLiteral(" 副本")));
+
+    dialogs.inputs = {QStringLiteral("复本")};
+    QVERIFY(projects.rename(copy));
+    QCOMPARE(projectName(db, copy), QStringLiteral("复本"));
+    QVERIFY(!projects.rename(copy)); // cancelled
+    QCOMPARE(projectName(db, copy), QStringLiteral("复本"));
+
+    // Opening the project shown, or cancelling, opens nothing.
+    dialogs.projectChoices = {copy, ProjectId::User, std::nullopt};
+    QCOMPARE(projects.choose(ProjectId::User), std::optional<ProjectId>(copy));
+    QCOMPARE(projects.choose(ProjectId::User), std::optional<ProjectId>());
+    QCOMPARE(projects.choose(ProjectId::User), std::optional<ProjectId>());
+
+    dialogs.log.clear();
+    dialogs.confirmations = {false, true};
+    const QString question =
+        QStringLiteral("? 删除项目“复本”和它的 3 个质点、2 条边？\n删除后不能撤销。");
+    QVERIFY(!projects.remove(copy));
+    QCOMPARE(countProject(db, copy).points, qint64(3));
+    QVERIFY(projects.remove(copy));
+    QCOMPARE(dialogs.log, (QStringList{question, question}));
+    QCOMPARE(countProject(db, copy).points, qint64(0));
+
+    dialogs.log.clear();
+    QVERIFY_THROWS_EXCEPTION(CommandError, projects.remove(ProjectId::User));
+    QVERIFY(dialogs.log.isEmpty());
+    QCOMPARE(countProject(db, ProjectId::User).points, qint64(3));
 }
 
 QTEST_GUILESS_MAIN(TestCommands)
