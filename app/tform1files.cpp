@@ -1,11 +1,10 @@
 // The main window's menu "文件": import, export, and the drawing as a picture.
 #include "commanderror.h"
-#include "csv.h"
 #include "database.h"
 #include "dialogs.h"
 #include "drawingpicture.h"
+#include "exportcommand.h"
 #include "filehistory.h"
-#include "graphfiles.h"
 #include "importcommand.h"
 #include "projectcatalog.h"
 #include "tform1.h"
@@ -109,16 +108,8 @@ void TForm1::Export1Click() {
     if (fileName.isEmpty())
         return;
     FileHistory::rememberFolder(FileHistory::Folder::Export, fileName);
-    refuseStoreFile(ADOConnection1, fileName);
-    exportProject(ADOConnection1, project(), fileName);
-    const ProjectCounts counts = countProject(ADOConnection1, project());
-    QString files = shortName(fileName);
-    if (QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
-        files += QStringLiteral("”和“") + shortName(csvEdgesFileFor(fileName));
-    m_dialogs->message(this, QStringLiteral("已将 %1 个质点、%2 条边导出到“%3”。")
-                                 .arg(counts.points)
-                                 .arg(counts.connectedEdges)
-                                 .arg(files));
+    WindowDialogs dialogs(*m_dialogs, this);
+    exportProjectFile(ADOConnection1, dialogs, project(), fileName);
 }
 
 // Saves the drawing as it stands, the route's red lines included, as PNG or SVG.

@@ -5,6 +5,7 @@
 #include "commandprogress.h"
 #include "database.h"
 #include "dataset.h"
+#include "exportcommand.h"
 #include "importcommand.h"
 #include "projectcatalog.h"
 #include "projectcommands.h"
@@ -15,6 +16,7 @@
 #include "transaction.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <deque>
 
@@ -216,6 +218,8 @@ private slots:
     void newProject_data();
     void newProject();
     void projectChanges();
+    void exportFile_data();
+    void exportFile();
 };
 
 void TestCommands::search_data() {
@@ -559,6 +563,56 @@ void TestCommands::projectChanges() {
     QVERIFY_THROWS_EXCEPTION(CommandError, projects.remove(ProjectId::User));
     QVERIFY(dialogs.log.isEmpty());
     QCOMPARE(countProject(db, ProjectId::User).points, qint64(3));
+}
+
+void TestCommands::exportFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<QString>("told");
+
+    QTest::newRow("GraphML") << QStringLiteral("out.graphml")
+                             << QStringList{QStringLiteral("out.graphml")}
+                             << QStringLiteral("已将 3 个质点、2 条边导出到“out.graphml”。");
+    QTest::newRow("CSV") << QStringLiteral("out.csv")
+                         << QStringList{QStringLiteral("out.csv"), QStringLiteral("out_edges.csv")}
+                         << QStringLiteral(
+                                "已将 3 个质点、2 条边导出到“out.csv”和“out_edges.csv”。");
+}
+
+// The export writes its files and tells what went into which; read back, they hold the project.
+void TestCommands::exportFile() {
+    QFETCH(QString, file);
+    QFETCH(QStringList, written);
+    QFETCH(QString, told);
+
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, 3, 1, 3);
+    addEdges(db, QStringLiteral("P1P2:4 P2P3:5"));
+    ScriptedAnswers dialogs;
+    QCOMPARE(exportProjectFile(db, dialogs, ProjectId::User, dir.file(file)), told);
+    QCOMPARE(dialogs.messages, QStringList{told});
+    for (const QString& name : written)
+        QVERIFY2(QFileInfo::exists(dir.file(name)), qPrintable(name));
+
+    ScriptedProgress progress;
+    const ImportOutcome back = ImportCommand(db, dialogs, progress).asProject(dir.file(file));
+    QVERIFY(back.project);
+    QCOMPARE(countProject(db, *back.project).points, qint64(3));
+    QCOMPARE(countProject(db, *back.project).connectedEdges, qint64(2));
+    if (!testsOnServer()) {
+        dialogs.messages.clear();
+        QString refusal;
+        try {
+            exportProjectFile(db, dialogs, ProjectId::User, dir.store());
+        } catch (const CommandError& error) {
+            refusal = error.message();
+        }
+        QVERIFY2(refusal.contains(QStringLiteral("是本程序正在使用的数据库文件")),
+                 qPrintable(refusal));
+        QVERIFY(dialogs.messages.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommands)
