@@ -5,6 +5,7 @@
 #include "U_begin.h"
 #include "U_end.h"
 #include "canvaseditor.h"
+#include "clearcommand.h"
 #include "connectivity.h"
 #include "dialogs.h"
 #include "filedrop.h"
@@ -13,18 +14,17 @@
 #include "lengthcalc.h"
 #include "lineitem.h"
 #include "routereport.h"
+#include "searchcommand.h"
 #include "searchprogressdialog.h"
-#include "searchrules.h"
 #include "storeerror.h"
 #include "strtoint.h"
 #include "topologydrawing.h"
 #include "topologyview.h"
-#include "wavesearch.h"
+#include "windowcommands.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -208,7 +208,7 @@ void TForm1::Button4Click() {
     // Rows that an undo would write back are gone for good.
     m_canvas->undoStack()->clear();
     ADOQuery1.close();
-    clearProject(ADOConnection1, ProjectId::User);
+    clearUserProject(ADOConnection1);
 }
 
 void TForm1::Button3Click() {
@@ -244,68 +244,23 @@ bool TForm1::CheckConnected() {
 }
 
 void TForm1::Button11Click() {
-    if (algorithm() != SearchAlgorithm::Wave) {
-        searchInMemory(algorithm());
-        return;
-    }
-    WaveSearch search(ADOConnection1, project());
-    if (!findEnds(search))
-        return;
-
-    // Each stage is one transaction, committed before its message shows; a long one shows its
-    // progress and may be cancelled.
-    bool connected = false;
-    {
-        SearchProgressDialog progress(this);
-        search.setProgress(&progress);
-        connected = search.checkConnected();
-        search.setProgress(nullptr);
-    }
-    if (!connected) {
-        m_dialogs->message(this,
-                           QStringLiteral("起点和终点检测到是不连通的，不能继续求解最短路。"));
-        return;
-    }
-    m_dialogs->message(this,
-                       QStringLiteral("起点和终点检测到是连通的，点击确定后继续求解最短路。。。"));
-
-    std::optional<RouteReport> report;
-    QElapsedTimer clock;
-    {
-        SearchProgressDialog progress(this);
-        search.setProgress(&progress);
-        clock.start();
-        report = search.findRoute(lengthMode());
-        search.setProgress(nullptr);
-    }
-    const qint64 milliseconds = clock.elapsed();
-    if (!report) {
-        m_dialogs->message(this, QStringLiteral("终点只能经由没有边长的边到达，不能求出最短路。"));
-        return;
-    }
-    recordSearch(SearchAlgorithm::Wave, *report, milliseconds, search.reachedPoints());
-    ShowRoute(*report, waveNegativeLengthNote(ADOConnection1, project(), search.lengthMode()));
-}
-
-bool TForm1::findEnds(SearchEnds& ends) {
-    if (!ends.findBegin()) {
-        m_dialogs->message(this, QStringLiteral("还没有设置起点"));
-        return false;
-    }
-    m_beginCode = ends.beginCode();
-    if (!ends.findEnd()) {
-        m_dialogs->message(this, QStringLiteral("还没有设置终点"));
-        return false;
-    }
-    m_endCode = ends.endCode();
-    return true;
-}
-
-void TForm1::ShowRoute(const RouteReport& report, const QString& note) {
-    m_dialogs->message(this, QStringLiteral("OK"));
-    if (m_routeMarker)
-        report.mark(*m_routeMarker);
-    m_dialogs->message(this, report.message() + note);
+    WindowDialogs dialogs(*m_dialogs, this);
+    WindowProgress progress(this);
+    const SearchAlgorithm chosen = algorithm();
+    SearchSteps steps;
+    steps.marker = m_routeMarker;
+    steps.found = [this, chosen](const SearchOutcome& found) {
+        recordSearch(chosen, *found.route, found.milliseconds, found.settled);
+    };
+    const SearchOutcome outcome = SearchCommand(ADOConnection1, dialogs, progress)
+                                      .run(project(), chosen, lengthMode(), steps);
+    if (!outcome.beginCode.isEmpty())
+        m_beginCode = outcome.beginCode;
+    if (!outcome.endCode.isEmpty())
+        m_endCode = outcome.endCode;
+    // After the messages, beside the drawing rather than over it.
+    if (outcome.memory && outcome.memory->matrix())
+        showDistanceMatrix(*outcome.memory);
 }
 
 // The editor windows, hidden until their commands show them; they ask for the current project

@@ -32,7 +32,6 @@ class QRadioButton;
 class TopologyDrawing;
 class TopologyView;
 class RouteMarker;
-class SearchEnds;
 class EditorWindow;
 class FindPointDialog;
 class ResultModel;
@@ -93,9 +92,8 @@ public:
     // Where the search shows its route's edges: the drawing unless a test puts another. Not owned;
     // null marks nothing.
     void setRouteMarker(RouteMarker* marker) { m_routeMarker = marker; }
-    // The end of a search that found its route: "OK", the route's edges marked on the drawing,
-    // then the total and the route, followed by `note` when there is one.
-    void ShowRoute(const RouteReport& report, const QString& note = {});
+    // Where the search shows its route's edges; null marks nothing.
+    RouteMarker* routeMarker() const { return m_routeMarker; }
 
     // Every search since the start, and the dock that lists them.
     ResultModel& results() const { return *m_results; }
@@ -156,9 +154,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The start and end point found for a search, into beginCode and endCode; a missing one is
-    // told ("还没有设置起点" / "还没有设置终点") and answers false.
-    bool findEnds(SearchEnds& ends);
     void buildControls();
     void buildMenu();
     void connectCommands();
@@ -171,21 +166,11 @@ private:
     void fillRecentImports();
     // The title and the project commands for the project shown.
     void projectShown();
-    // A project's name asked for under `caption`, `offered` at first; a name too long or empty is
-    // refused with its reason and asked for again. Nothing when the user cancels.
-    std::optional<QString> askProjectName(const QString& caption, const QString& prompt,
-                                          QString offered);
-    // Asks whether `fileName` becomes a new project or replaces the user project, and imports it.
+    // Asks whether `fileName` becomes a new project or replaces the user project, imports it and
+    // shows what came of it.
     void importChosenFile(const QString& fileName);
-    void replaceUserProject(const QString& fileName);
-    // Reads `fileName` and stores it as a new project; `report` tells what was stored, or that the
-    // user cancelled (nullopt then). Throws CommandError.
-    std::optional<ProjectId> importAsProject(const QString& fileName, QString& report);
     // Where the export dialogs open: the folder last exported to, a file named after the project.
     QString proposedExportFile(const QString& suffix);
-    // The search command with an in-memory algorithm: the same look-ups, messages and report
-    // as the wave, the algorithm's time, and for all pairs the matrix window.
-    void searchInMemory(SearchAlgorithm algorithm);
     void showDistanceMatrix(const MemorySearch& search);
     // Redraws and marks the route between two points of the matrix window's project.
     void markMatrixRoute(int from, int to);

@@ -1,11 +1,11 @@
 // The main window's menu "项目": projects made, opened, renamed, copied and removed beside the
 // user and demonstration projects, and the window's title naming the project shown.
 #include "canvaseditor.h"
-#include "commanderror.h"
-#include "dialogs.h"
 #include "projectcatalog.h"
+#include "projectcommands.h"
 #include "tform1.h"
 #include "topologyview.h"
+#include "windowcommands.h"
 
 #include <QAction>
 #include <QMenu>
@@ -74,66 +74,32 @@ void TForm1::openProject(ProjectId dprid) {
     Button3Click();
 }
 
-std::optional<QString> TForm1::askProjectName(const QString& caption, const QString& prompt,
-                                              QString offered) {
-    // A name refused is told and offered again as typed, until one is taken or the user cancels.
-    while (true) {
-        const std::optional<QString> typed = m_dialogs->inputText(this, caption, prompt, offered);
-        if (!typed)
-            return std::nullopt;
-        try {
-            return checkedProjectName(*typed);
-        } catch (const CommandError& error) {
-            showError(error.message());
-            offered = *typed;
-        }
-    }
-}
-
 void TForm1::NewProject1Click() {
-    const std::optional<QString> name = askProjectName(
-        QStringLiteral("新建项目"), QStringLiteral("新项目的名称："), QStringLiteral("新项目"));
-    if (!name)
-        return;
-    openProject(createProject(ADOConnection1, *name));
+    WindowDialogs dialogs(*m_dialogs, this);
+    if (const std::optional<ProjectId> made = ProjectCommands(ADOConnection1, dialogs).create())
+        openProject(*made);
 }
 
 void TForm1::OpenProject1Click() {
-    const std::optional<ProjectId> chosen =
-        m_dialogs->chooseProject(this, listProjects(ADOConnection1), project());
-    if (chosen && *chosen != project())
+    WindowDialogs dialogs(*m_dialogs, this);
+    if (const std::optional<ProjectId> chosen =
+            ProjectCommands(ADOConnection1, dialogs).choose(project()))
         openProject(*chosen);
 }
 
 void TForm1::RenameProject1Click() {
-    const std::optional<QString> name =
-        askProjectName(QStringLiteral("重命名项目"), QStringLiteral("项目的新名称："),
-                       ::projectName(ADOConnection1, project()));
-    if (!name)
-        return;
-    renameProject(ADOConnection1, project(), *name);
-    projectShown();
+    WindowDialogs dialogs(*m_dialogs, this);
+    if (ProjectCommands(ADOConnection1, dialogs).rename(project()))
+        projectShown();
 }
 
 void TForm1::CopyProject1Click() {
-    const QString name =
-        fittedProjectName(::projectName(ADOConnection1, project()), QStringLiteral(" 副本"));
-    openProject(copyProject(ADOConnection1, project(), name));
+    WindowDialogs dialogs(*m_dialogs, this);
+    openProject(ProjectCommands(ADOConnection1, dialogs).copy(project()));
 }
 
 void TForm1::DeleteProject1Click() {
-    const ProjectId doomed = project();
-    if (isBuiltInProject(doomed)) {
-        deleteProject(ADOConnection1, doomed); // refused, with the reason
-        return;
-    }
-    const ProjectCounts counts = countProject(ADOConnection1, doomed);
-    if (!m_dialogs->confirm(this, QStringLiteral("删除项目“%1”和它的 %2 个质点、%3 条边？"
-                                                 "\n删除后不能撤销。")
-                                      .arg(::projectName(ADOConnection1, doomed))
-                                      .arg(counts.points)
-                                      .arg(counts.connectedEdges)))
-        return;
-    deleteProject(ADOConnection1, doomed);
-    openProject(ProjectId::User);
+    WindowDialogs dialogs(*m_dialogs, this);
+    if (ProjectCommands(ADOConnection1, dialogs).remove(project()))
+        openProject(ProjectId::User);
 }

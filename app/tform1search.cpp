@@ -1,63 +1,17 @@
-// The search command with the algorithms held in memory, and the window of all-pairs distances.
+// The algorithm chosen for the search command, and the window of all-pairs distances.
 #include "commanderror.h"
 #include "dialogs.h"
 #include "distancematrixwindow.h"
-#include "memorysearch.h"
 #include "routereport.h"
 #include "tform1.h"
-#include "transaction.h"
 
 #include <QRadioButton>
-#include <optional>
 
 SearchAlgorithm TForm1::algorithm() const {
     for (size_t i = 0; i < m_algorithmChoices.size(); ++i)
         if (m_algorithmChoices[i]->isChecked())
             return SearchAlgorithm(i);
     return SearchAlgorithm::Wave;
-}
-
-void TForm1::searchInMemory(SearchAlgorithm algorithm) {
-    MemorySearch search(ADOConnection1, project(), algorithm);
-    if (!findEnds(search))
-        return;
-
-    switch (search.run(lengthMode())) {
-    case MemorySearch::Outcome::Refused:
-        m_dialogs->message(this, search.refusal());
-        return;
-    case MemorySearch::Outcome::NotConnected:
-        m_dialogs->message(this,
-                           QStringLiteral("起点和终点检测到是不连通的，不能继续求解最短路。"));
-        return;
-    case MemorySearch::Outcome::NoLength:
-        m_dialogs->message(
-            this, QStringLiteral("起点和终点检测到是连通的，点击确定后继续求解最短路。。。"));
-        m_dialogs->message(this, QStringLiteral("终点只能经由没有边长的边到达，不能求出最短路。"));
-        return;
-    case MemorySearch::Outcome::Found:
-        break;
-    }
-    m_dialogs->message(this,
-                       QStringLiteral("起点和终点检测到是连通的，点击确定后继续求解最短路。。。"));
-    // The route is stored and read back together, before any message, so another program's
-    // search meanwhile cannot change what is reported.
-    std::optional<RouteReport> stored;
-    {
-        Transaction transaction(ADOConnection1, OnError::KeepWhatRan);
-        search.writeRoute();
-        stored = ReadRoute(ADOQuery2, project(), m_endCode, search.lengthMode());
-        transaction.commit();
-    }
-    const RouteReport& report = *stored;
-    recordSearch(algorithm, report, search.milliseconds(), search.settled());
-    m_dialogs->message(this, QStringLiteral("OK"));
-    if (m_routeMarker)
-        report.mark(*m_routeMarker);
-    m_dialogs->message(this, report.message() + QStringLiteral("\n\r") + search.summary());
-    // After the messages, beside the drawing rather than over it.
-    if (search.matrix())
-        showDistanceMatrix(search);
 }
 
 void TForm1::showDistanceMatrix(const MemorySearch& search) {

@@ -3,14 +3,12 @@
 #include "commanderror.h"
 #include "database.h"
 #include "dialogs.h"
-#include "routereport.h"
-#include "searchprogressdialog.h"
-#include "searchrules.h"
+#include "searchcommand.h"
 #include "tform1.h"
 #include "topologydrawing.h"
 #include "waveoverlay.h"
 #include "waverecorder.h"
-#include "wavesearch.h"
+#include "windowcommands.h"
 
 #include <QAction>
 #include <QGraphicsScene>
@@ -68,53 +66,24 @@ WaveOverlay* makeOverlay(const WaveRecord& record, const TopologyDrawing& drawin
 // The search command's checks and messages, the wave recorded; the record, or nothing when the
 // command ended before the wave ran.
 std::optional<WaveRecord> recordSearch(TForm1& window) {
-    Dialogs& dialogs = window.dialogs();
-    // The recorder reads the frontier through the file engine's own interface.
-    if (window.ADOConnection1.dialect() != Database::Dialect::Sqlite) {
-        dialogs.message(&window, StepThroughNeedsFile);
-        return std::nullopt;
-    }
-    WaveSearch search(window.ADOConnection1, window.project());
-    if (!search.findBegin()) {
-        dialogs.message(&window, QStringLiteral("还没有设置起点"));
-        return std::nullopt;
-    }
-    if (!search.findEnd()) {
-        dialogs.message(&window, QStringLiteral("还没有设置终点"));
-        return std::nullopt;
-    }
-    bool connected = false;
-    {
-        SearchProgressDialog progress(&window);
-        search.setProgress(&progress);
-        connected = search.checkConnected();
-        search.setProgress(nullptr);
-    }
-    if (!connected) {
-        dialogs.message(&window,
-                        QStringLiteral("起点和终点检测到是不连通的，不能继续求解最短路。"));
-        return std::nullopt;
-    }
-    dialogs.message(&window,
-                    QStringLiteral("起点和终点检测到是连通的，点击确定后继续求解最短路。。。"));
-
-    // The drawing the player paints over is the project's as it stands now.
-    window.Button3Click();
+    WindowDialogs dialogs(window.dialogs(), &window);
+    WindowProgress progress(&window);
     WaveRecorder recorder(window.ADOConnection1, window.project());
-    std::optional<RouteReport> report;
-    {
-        SearchProgressDialog progress(&window);
-        search.setProgress(&progress);
-        search.setObserver(&recorder);
-        report = search.findRoute(window.lengthMode());
-        search.setProgress(nullptr);
+    SearchSteps steps;
+    steps.marker = window.routeMarker();
+    steps.observer = &recorder;
+    // The drawing the player paints over is the project's as it stands now.
+    steps.beforeWave = [&window] { window.Button3Click(); };
+    const SearchOutcome outcome =
+        SearchCommand(window.ADOConnection1, dialogs, progress)
+            .run(window.project(), SearchAlgorithm::Wave, window.lengthMode(), steps);
+    switch (outcome.result) {
+    case SearchOutcome::Result::Found:
+    case SearchOutcome::Result::NoLength:
+        return recorder.takeRecord();
+    default:
+        return std::nullopt;
     }
-    if (report)
-        window.ShowRoute(*report, waveNegativeLengthNote(window.ADOConnection1, window.project(),
-                                                         search.lengthMode()));
-    else
-        dialogs.message(&window, QStringLiteral("终点只能经由没有边长的边到达，不能求出最短路。"));
-    return recorder.takeRecord();
 }
 
 void startPlayer(TForm1& window) {

@@ -54,8 +54,3 @@ private:
 // Adds "单步演示" to `menu`: the wave search for the current start and end, with the search
 // command's checks and messages, recorded, then the player.
 void addWavePlayerMenu(TForm1& window, QMenu* menu);
-
-// What the step-through tells on a store on a server, where it cannot record the wave.
-inline const QString StepThroughNeedsFile =
-    QStringLiteral("单步演示需要SQLite数据库文件：当前数据库在PostgreSQL服务器上，"
-                   "无法逐步记录求解过程。请用“求解”菜单中的其他命令求最短路。");

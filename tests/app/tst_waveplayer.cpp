@@ -58,7 +58,6 @@ private slots:
     void messagesAsTheSearchCommand_data();
     void messagesAsTheSearchCommand();
     void sliderMovesTheOverlay();
-    void refusedOnServer();
 };
 
 void TestWavePlayer::messagesAsTheSearchCommand_data() {
@@ -79,7 +78,6 @@ void TestWavePlayer::messagesAsTheSearchCommand() {
     QFETCH(QString, points);
     QFETCH(QStringList, edges);
     QFETCH(bool, player);
-    SKIP_ON_SERVER();
     TempWorkDir dir;
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
@@ -94,7 +92,6 @@ void TestWavePlayer::messagesAsTheSearchCommand() {
 }
 
 void TestWavePlayer::sliderMovesTheOverlay() {
-    SKIP_ON_SERVER();
     TempWorkDir dir;
     ScriptedDialogs dialogs;
     TForm1 form(&dialogs);
@@ -142,20 +139,6 @@ void TestWavePlayer::sliderMovesTheOverlay() {
     QVERIFY(!form.findChild<WavePlayer*>());
     QCOMPARE(overlaysIn(scene), 0);
     QCOMPARE(int(scene.items().size()), itemsBefore);
-}
-
-// On a server store the step-through says at once why it cannot run, before any search.
-void TestWavePlayer::refusedOnServer() {
-    if (!testsOnServer())
-        QSKIP("a store on a server only");
-    TempWorkDir dir;
-    ScriptedDialogs dialogs;
-    TForm1 form(&dialogs);
-    form.findChild<QRadioButton*>(QStringLiteral("RadioButton1"))->click(); // the demonstration
-    dialogs.messages.clear();
-    stepAction(form)->trigger();
-    QCOMPARE(dialogs.messages, QStringList{StepThroughNeedsFile});
-    QVERIFY(!form.findChild<WavePlayer*>());
 }
 
 QTEST_MAIN(TestWavePlayer)

@@ -1,0 +1,25 @@
+#include "exportcommand.h"
+
+#include "commanddialogs.h"
+#include "csv.h"
+#include "graphfiles.h"
+#include "importcommand.h"
+#include "projectrows.h"
+
+#include <QFileInfo>
+
+QString exportProjectFile(Database& db, CommandDialogs& dialogs, ProjectId project,
+                          const QString& fileName) {
+    refuseStoreFile(db, fileName);
+    exportProject(db, project, fileName);
+    const ProjectCounts counts = countProject(db, project);
+    QString files = QFileInfo(fileName).fileName();
+    if (QFileInfo(fileName).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        files += QStringLiteral("”和“") + QFileInfo(csvEdgesFileFor(fileName)).fileName();
+    const QString done = QStringLiteral("已将 %1 个质点、%2 条边导出到“%3”。")
+                             .arg(counts.points)
+                             .arg(counts.connectedEdges)
+                             .arg(files);
+    dialogs.message(done);
+    return done;
+}

@@ -1,0 +1,137 @@
+#include "searchcommand.h"
+
+#include "commanddialogs.h"
+#include "commandprogress.h"
+#include "dataset.h"
+#include "searchmessages.h"
+#include "searchrules.h"
+#include "transaction.h"
+#include "wavesearch.h"
+
+#include <QElapsedTimer>
+
+SearchCommand::SearchCommand(Database& db, CommandDialogs& dialogs, ProgressFactory& progress)
+    : m_db(db), m_dialogs(dialogs), m_progress(progress) {}
+
+SearchOutcome SearchCommand::run(ProjectId project, SearchAlgorithm algorithm, LengthMode mode,
+                                 const SearchSteps& steps) {
+    if (algorithm == SearchAlgorithm::Wave)
+        return wave(project, mode, steps);
+    return inMemory(project, algorithm, mode, steps);
+}
+
+void SearchCommand::say(SearchOutcome& outcome, const QString& text) {
+    outcome.shown = text;
+    m_dialogs.message(text);
+}
+
+SearchOutcome& SearchCommand::end(SearchOutcome& outcome, SearchOutcome::Result result,
+                                  const QString& text) {
+    outcome.result = result;
+    say(outcome, text);
+    return outcome;
+}
+
+bool SearchCommand::findEnds(SearchEnds& ends, SearchOutcome& outcome) {
+    if (!ends.findBegin()) {
+        end(outcome, SearchOutcome::Result::NoStart, SearchMessages::noStart());
+        return false;
+    }
+    outcome.beginCode = ends.beginCode();
+    if (!ends.findEnd()) {
+        end(outcome, SearchOutcome::Result::NoEnd, SearchMessages::noEnd());
+        return false;
+    }
+    outcome.endCode = ends.endCode();
+    return true;
+}
+
+void SearchCommand::report(SearchOutcome& outcome, const SearchSteps& steps, const QString& note) {
+    outcome.result = SearchOutcome::Result::Found;
+    if (steps.found)
+        steps.found(outcome);
+    say(outcome, SearchMessages::found());
+    if (steps.marker)
+        outcome.route->mark(*steps.marker);
+    say(outcome, outcome.route->message() + note);
+}
+
+SearchOutcome SearchCommand::wave(ProjectId project, LengthMode mode, const SearchSteps& steps) {
+    SearchOutcome outcome;
+    WaveSearch search(m_db, project);
+    if (!findEnds(search, outcome))
+        return outcome;
+    // Each stage is one transaction, committed before its message shows; a long one shows its
+    // progress and may be stopped, which keeps what ran before.
+    try {
+        bool connected = false;
+        {
+            const std::unique_ptr<SearchProgress> progress = m_progress.searchProgress();
+            search.setProgress(progress.get());
+            connected = search.checkConnected();
+            search.setProgress(nullptr);
+        }
+        if (!connected)
+            return end(outcome, SearchOutcome::Result::NotConnected,
+                       SearchMessages::notConnected());
+        say(outcome, SearchMessages::connected());
+        if (steps.beforeWave)
+            steps.beforeWave();
+
+        QElapsedTimer clock;
+        {
+            const std::unique_ptr<SearchProgress> progress = m_progress.searchProgress();
+            search.setProgress(progress.get());
+            search.setObserver(steps.observer);
+            clock.start();
+            outcome.route = search.findRoute(mode);
+            search.setProgress(nullptr);
+            search.setObserver(nullptr);
+        }
+        outcome.milliseconds = clock.elapsed();
+    } catch (const SearchCancelled& cancelled) {
+        search.setProgress(nullptr);
+        search.setObserver(nullptr);
+        return end(outcome, SearchOutcome::Result::Cancelled, cancelled.message());
+    }
+    outcome.settled = search.reachedPoints();
+    if (!outcome.route)
+        return end(outcome, SearchOutcome::Result::NoLength, SearchMessages::noLength());
+    report(outcome, steps, waveNegativeLengthNote(m_db, project, search.lengthMode()));
+    return outcome;
+}
+
+SearchOutcome SearchCommand::inMemory(ProjectId project, SearchAlgorithm algorithm, LengthMode mode,
+                                      const SearchSteps& steps) {
+    SearchOutcome outcome;
+    auto search = std::make_shared<MemorySearch>(m_db, project, algorithm);
+    if (!findEnds(*search, outcome))
+        return outcome;
+
+    switch (search->run(mode)) {
+    case MemorySearch::Outcome::Refused:
+        return end(outcome, SearchOutcome::Result::Refused, search->refusal());
+    case MemorySearch::Outcome::NotConnected:
+        return end(outcome, SearchOutcome::Result::NotConnected, SearchMessages::notConnected());
+    case MemorySearch::Outcome::NoLength:
+        say(outcome, SearchMessages::connected());
+        return end(outcome, SearchOutcome::Result::NoLength, SearchMessages::noLength());
+    case MemorySearch::Outcome::Found:
+        break;
+    }
+    say(outcome, SearchMessages::connected());
+    // The route is stored and read back together, before any message, so another program's
+    // search meanwhile cannot change what is reported.
+    {
+        Transaction transaction(m_db, OnError::KeepWhatRan);
+        search->writeRoute();
+        DataSet query(m_db);
+        outcome.route = ReadRoute(query, project, outcome.endCode, search->lengthMode());
+        transaction.commit();
+    }
+    outcome.milliseconds = search->milliseconds();
+    outcome.settled = search->settled();
+    outcome.memory = search;
+    report(outcome, steps, QStringLiteral("\n\r") + search->summary());
+    return outcome;
+}
