@@ -3,7 +3,7 @@
 struct sqlite3;
 class Database;
 
-// The SQLite connection beneath the store's connection (Qt's QSQLITE driver), for the few places
-// that step statements or watch them through the engine's own interface; null when the store's
-// driver is another.
+// The SQLite connection beneath the store's connection (Qt's QSQLITE driver); null when the
+// store's driver is another. Kept for the wave's frontier reader until it reads through its
+// engine (SqliteEngine::handle()).
 sqlite3* engineHandle(Database& db);
