@@ -203,7 +203,7 @@ QString Database::beginNested(OnError onError) {
 }
 
 void Database::beforeStatement() {
-    if (m_levels.empty())
+    if (m_levels.empty() || !m_levels.back().keepsWhatRan || m_engine->undoesFailedStatementAlone())
         return;
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     m_engine->beforeStatement(db, m_levels.back(), int(m_levels.size()));
@@ -211,7 +211,7 @@ void Database::beforeStatement() {
 
 StoreError Database::failedStatement(const QSqlError& error) {
     m_lastFailureUndone = false;
-    if (!m_levels.empty()) {
+    if (!m_levels.empty() && !m_engine->undoesFailedStatementAlone()) {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         m_lastFailureUndone =
             m_engine->undoStatement(db, m_levels.back(), int(m_levels.size()), error);

@@ -32,6 +32,7 @@ public:
     std::optional<QSqlError> commit(QSqlDatabase& connection) const override;
 
     bool canPrepare(const QString& sql) const override;
+    bool undoesFailedStatementAlone() const override { return true; }
     void beforeStatement(QSqlDatabase& connection, TransactionLevel& level,
                          int depth) const override;
     bool undoStatement(QSqlDatabase& connection, TransactionLevel& level, int depth,

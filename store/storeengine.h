@@ -102,6 +102,9 @@ public:
 
     // Whether `sql` can be prepared with bound values; the others run as they are.
     virtual bool canPrepare(const QString& sql) const = 0;
+    // Whether a failed statement is undone alone, its transaction going on, without the help of
+    // beforeStatement() and undoStatement(), which are then not called.
+    virtual bool undoesFailedStatementAlone() const = 0;
     // Around each statement of `level` (the innermost open, at `depth`): an engine whose failed
     // statement ends its whole transaction takes a savepoint before it in a level that keeps what
     // ran, and goes back to it when it fails. undoStatement() answers whether the failed statement
