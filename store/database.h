@@ -1,7 +1,7 @@
 #pragma once
 
+#include "storeengine.h"
 #include "storeerror.h"
-#include "storename.h"
 #include "transaction.h"
 
 #include <QHash>
@@ -10,21 +10,26 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 #include <vector>
 
+struct EngineStatements;
+
 // The program's one connection to the graph store: an SQLite file (by default in the working
-// directory) or a database on a PostgreSQL server (see StoreName).
+// directory) or a database on a PostgreSQL server (see StoreName), each run by its engine
+// (StoreEngine), chosen once from the store's name.
 //
 // open() creates the file, or on a server the tables in an empty database, with the
 // demonstration project when they are absent. An existing file or database that is not a valid
 // store is never written to: open() reports it, and every later use tries to open it again and
-// throws until it succeeds.
+// throws until it succeeds. A name that names no store is told by open() and by every use.
+//
+// Every statement runs through runStatement(), which keeps the promise of a transaction level
+// that keeps what ran (OnError::KeepWhatRan): a failed statement undoes itself alone, on either
+// engine.
 class Database {
 public:
     static constexpr auto DefaultFileName = "lumbrel.mdb";
-
-    // How statements whose spelling differs between the engines are written.
-    enum class Dialect { Sqlite, Postgres };
 
     // The store the program names, setDefaultStore()'s or else DefaultFileName.
     Database();
@@ -46,11 +51,10 @@ public:
     static void setDefaultStore(const QString& storeName);
     static QString defaultStore();
 
-    Dialect dialect() const { return m_name.server ? Dialect::Postgres : Dialect::Sqlite; }
-    // `sqlite` or `postgres`, as this store's engine spells the statement.
-    const QString& spelled(const QString& sqlite, const QString& postgres) const {
-        return m_name.server ? postgres : sqlite;
-    }
+    // The engine of the store. Throws StoreError, with its reason, when the name names none.
+    StoreEngine& engine() const;
+    // The statements spelled for the store's engine. Throws StoreError as engine().
+    const EngineStatements& statements() const;
 
     // Whether the store holds a table named `table` (lower case), such as the tables of our own
     // that are made when first needed. Throws StoreError.
@@ -74,11 +78,23 @@ public:
     // (no settings, transactions or tables); the others run as they are, without bound values.
     bool canPrepare(const QString& sql) const;
 
-    // A statement prepared once for binding and running many times, its rows read forward only.
-    // Throws StoreError.
+    // A statement prepared once for binding and running many times by run(), its rows read
+    // forward only. Throws StoreError.
     QSqlQuery prepared(const QString& sql);
-    // Runs a prepared statement with positional bound values. Throws StoreError.
-    static void run(QSqlQuery& query, const QVariantList& values);
+    // Runs a statement of prepared() with positional bound values. Throws StoreError.
+    void run(QSqlQuery& query, const QVariantList& values);
+
+    // How runStatement() runs its query.
+    enum class Run {
+        Prepared,     // the query is prepared: its values are bound and it runs
+        PrepareFirst, // the query is prepared from the text first
+        AsText,       // the text runs as it is, without bound values
+    };
+    // The one path of every statement of the store: runs `query` as `how` says (`sql` its text
+    // when it is prepared first or runs as text) with `values` bound by position. In a level that
+    // keeps what ran, a failed statement is undone alone, what ran before it kept, on either
+    // engine. Throws StoreError.
+    void runStatement(QSqlQuery& query, Run how, const QString& sql, const QVariantList& values);
 
     // Creates a new store file with the tables and the demonstration project. Throws StoreError.
     static void create(const QString& fileName);
@@ -94,15 +110,6 @@ public:
     // keep anything: the outermost one then ends undone, and says so.
     void endNested(bool keep);
 
-    // A failed statement on a server ends its whole transaction, where a file's engine undoes the
-    // statement alone. So that a level that keeps what ran (OnError::KeepWhatRan) keeps the
-    // statements before the failed one on a server too, each statement there runs after a
-    // savepoint of its own: beforeStatement() takes it (once the statement before has run, in
-    // the same round trip that releases that one's), failedStatement() goes back to it and
-    // answers the error to throw. Elsewhere they do nothing. Run by every statement that exec(),
-    // PreparedStatement and DataSet run.
-    void beforeStatement();
-    StoreError failedStatement(const QSqlError& error);
     // Whether the statement that failed last was undone on its own and its transaction goes on,
     // so that its work may be run again in smaller steps: false when it was not run after a
     // savepoint, when it was cancelled, or when the connection broke.
@@ -112,34 +119,21 @@ public:
     void markFailureUndone(bool undone) { m_lastFailureUndone = undone; }
 
 private:
-    // Another program's lock is waited for this long before a statement fails.
-    static constexpr int BusyTimeoutMs = 5000;
-    // A log larger than this is cut back when the command that wrote it commits.
-    static constexpr qint64 LargeLogBytes = 16 * 1024 * 1024;
-    // A server that does not answer is given up after this long.
-    static constexpr int ConnectTimeoutSeconds = 10;
-
     void close();
-    void shrinkLog(QSqlDatabase& db);
-    void openFile();
-    void openServer();
+    // Around each statement that runStatement() runs (see StoreEngine::beforeStatement()).
+    void beforeStatement();
+    StoreError failedStatement(const QSqlError& error);
+    // After a failed commit or rollback of the outermost transaction.
     void reconnectIfLost(const QSqlError& failure);
 
     QString m_fileName;
-    StoreName m_name;
+    std::unique_ptr<StoreEngine> m_engine;
     QString m_nameError; // why m_fileName names no usable store, empty when it does
     QString m_connectionName;
     QHash<QString, QSqlQuery> m_statements; // exec()'s statements, by their text
     bool m_open = false;
-    int m_depth = 0;           // transactions open on the connection
-    bool m_undoFailed = false; // an inner level's undo failed in the open transaction
-    // Per open level, innermost last: whether it keeps what ran, and on a server the state of its
-    // statements' savepoint (see beforeStatement()).
-    enum class StatementSavepoint : char { None, Clean, Passed };
-    struct Level {
-        bool keepsWhatRan = false;
-        StatementSavepoint savepoint = StatementSavepoint::None;
-    };
-    std::vector<Level> m_levels;
+    int m_depth = 0;                        // transactions open on the connection
+    bool m_undoFailed = false;              // an inner level's undo failed in the open transaction
+    std::vector<TransactionLevel> m_levels; // per open level, innermost last
     bool m_lastFailureUndone = false;
 };

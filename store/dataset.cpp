@@ -1,6 +1,7 @@
 #include "dataset.h"
 
 #include "database.h"
+#include "enginestatements.h"
 #include "storeerror.h"
 
 #include <QRegularExpression>
@@ -23,41 +24,34 @@ DataSet::DataSet(Database& db) : m_db(db) {}
 DataSet::~DataSet() = default;
 
 QSqlQuery& PreparedStatement::run(Database& db, const QString& sql, const QVariantList& values) {
-    if (values.isEmpty() && !db.canPrepare(sql)) {
-        m_query = std::make_unique<QSqlQuery>(db.connection());
-        m_query->setForwardOnly(true);
-        m_text.clear();
-        db.beforeStatement();
-        if (!m_query->exec(sql))
-            throw db.failedStatement(m_query->lastError());
+    if (m_query && m_text == sql) {
+        db.runStatement(*m_query, Database::Run::Prepared, QString(), values);
         return *m_query;
     }
-    db.beforeStatement(); // a server runs the preparation too
-    if (!prepare(db, sql))
-        throw db.failedStatement(m_query->lastError());
-    for (int i = 0; i < values.size(); ++i)
-        m_query->bindValue(i, values.at(i));
-    if (!m_query->exec())
-        throw db.failedStatement(m_query->lastError());
-    return *m_query;
-}
-
-QSqlQuery& PreparedStatement::get(Database& db, const QString& sql) {
-    if (!prepare(db, sql))
-        throw StoreError(m_query->lastError());
-    return *m_query;
-}
-
-bool PreparedStatement::prepare(Database& db, const QString& sql) {
-    if (m_query && m_text == sql)
-        return true;
     m_query = std::make_unique<QSqlQuery>(db.connection());
     m_query->setForwardOnly(true);
     m_text.clear();
-    if (!m_query->prepare(sql))
-        return false;
+    if (values.isEmpty() && !db.canPrepare(sql)) {
+        db.runStatement(*m_query, Database::Run::AsText, sql, {});
+        return *m_query;
+    }
+    db.runStatement(*m_query, Database::Run::PrepareFirst, sql, values);
     m_text = sql;
-    return true;
+    return *m_query;
+}
+
+std::vector<QVariantList> allRows(QSqlQuery& query) {
+    std::vector<QVariantList> rows;
+    const int columns = query.record().count();
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int column = 0; column < columns; ++column)
+            row.push_back(query.value(column));
+        rows.push_back(std::move(row));
+    }
+    query.finish();
+    return rows;
 }
 
 void DataSet::open(const QString& sql, const QVariantList& values) {
@@ -222,11 +216,11 @@ void DataSet::postPending() {
                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(m_table, names.join(QLatin1Char(',')),
                            QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-        // The stored row is read back so that defaults and the new key show in the snapshot: a
-        // server answers it with the insert, SQLite by its row's key.
-        const bool returning = m_db.dialect() == Database::Dialect::Postgres;
-        QSqlQuery& query = m_writes.run(
-            m_db, returning ? insert + QStringLiteral(" RETURNING *") : insert, values);
+        // The stored row is read back so that defaults and the new key show in the snapshot: the
+        // insert answers it, or the key by which it is read.
+        const EngineStatements& spelled = m_db.statements();
+        const bool returning = !spelled.insertReturning.isEmpty();
+        QSqlQuery& query = m_writes.run(m_db, insert + spelled.insertReturning, values);
         QVariantList row = m_pending;
         const auto readRow = [&](QSqlQuery& from) {
             if (!from.next())
@@ -244,11 +238,8 @@ void DataSet::postPending() {
         } else {
             const QVariant key = query.lastInsertId();
             query.finish();
-            QSqlQuery& back =
-                m_readBack.get(m_db, QStringLiteral("SELECT * FROM %1 WHERE rowid=?").arg(m_table));
-            back.bindValue(0, key);
-            if (back.exec())
-                readRow(back);
+            QSqlQuery& back = m_readBack.run(m_db, spelled.rowByKey.arg(m_table), {key});
+            readRow(back);
             back.finish();
         }
         m_rows.push_back(std::move(row));

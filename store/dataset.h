@@ -14,17 +14,18 @@ class Database;
 // One statement kept in its prepared form until a different text is asked for.
 class PreparedStatement {
 public:
-    QSqlQuery& get(Database& db, const QString& sql); // throws StoreError
-    // Binds `values` by position and runs the statement; throws StoreError.
+    // Binds `values` by position and runs the statement (through Database::runStatement(), as
+    // every statement); throws StoreError.
     QSqlQuery& run(Database& db, const QString& sql, const QVariantList& values);
 
 private:
-    // Prepares `sql` unless it is the statement kept; answers whether it could.
-    bool prepare(Database& db, const QString& sql);
-
     std::unique_ptr<QSqlQuery> m_query;
     QString m_text;
 };
+
+// The rows of a statement that has run, each value as the engine gives it; the statement is
+// finished.
+std::vector<QVariantList> allRows(QSqlQuery& query);
 
 // A query object on the store's connection, in the manner of a classic data set.
 //

@@ -86,6 +86,5 @@ bool DrawnEdgeRows::next(DrawnEdge& row) {
 }
 
 void releaseReadPages(Database& db) {
-    if (db.dialect() == Database::Dialect::Sqlite)
-        db.exec(QStringLiteral("PRAGMA shrink_memory"));
+    db.engine().releaseReadPages(db);
 }

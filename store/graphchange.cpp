@@ -21,8 +21,8 @@ bool sameValue(const QVariant& a, const QVariant& b) {
     return a.isNull() == b.isNull() && (a.isNull() || a == b);
 }
 
-QVariantList readRow(QSqlQuery& query, GraphTable table, qint64 id) {
-    Database::run(query, {id});
+QVariantList readRow(Database& db, QSqlQuery& query, GraphTable table, qint64 id) {
+    db.run(query, {id});
     QVariantList row;
     if (query.next())
         for (int c = 0; c < graphColumns(table).size(); ++c)
@@ -157,7 +157,7 @@ void applyGraphChange(Database& db, const GraphChange& change, bool forward) {
 
 QVariantList readGraphRow(Database& db, GraphTable table, qint64 id) {
     QSqlQuery query = db.prepared(selectById(table));
-    return readRow(query, table, id);
+    return readRow(db, query, table, id);
 }
 
 void ChangeRecorder::watch(GraphTable table, qint64 id) {
@@ -171,7 +171,7 @@ void ChangeRecorder::watchWhere(GraphTable table, const QString& condition,
                                 const QVariantList& values) {
     QSqlQuery query = m_db.prepared(
         QStringLiteral("select id from %1 where %2").arg(tableName(table), condition));
-    Database::run(query, values);
+    m_db.run(query, values);
     std::vector<qint64> ids;
     while (query.next())
         ids.push_back(query.value(0).toLongLong());
@@ -190,7 +190,8 @@ GraphChange ChangeRecorder::finish() {
     QSqlQuery edges = m_db.prepared(selectById(GraphTable::Edges));
     for (Watched& row : m_rows) {
         QSqlQuery& query = row.table == GraphTable::Points ? points : edges;
-        change.add({row.table, row.id, std::move(row.before), readRow(query, row.table, row.id)});
+        change.add(
+            {row.table, row.id, std::move(row.before), readRow(m_db, query, row.table, row.id)});
     }
     m_rows.clear();
     return change;

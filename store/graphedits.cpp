@@ -3,6 +3,7 @@
 #include "coderules.h"
 #include "database.h"
 #include "dataset.h"
+#include "enginestatements.h"
 #include "lengthcalc.h"
 #include "storeerror.h"
 #include "textcolumn.h"
@@ -94,16 +95,7 @@ QStringList connectedEdgesOf(Database& db, ProjectId project, const QString& cod
 
 QString nextPointCode(Database& db, ProjectId project) {
     DataSet query(db);
-    query.open(
-        db.spelled(
-            QStringLiteral("select max(cast(substr(Pcode, 2) as integer)) as last from points"
-                           " where dprid=? and Pcode like 'P%' and substr(Pcode, 2) <> ''"
-                           " and substr(Pcode, 2) not glob '*[^0-9]*'"),
-            // Digits of any length: a number beyond 64 bits counts as the largest there is.
-            QStringLiteral("select cast(max(least(cast(substr(Pcode, 2) as numeric),"
-                           " 9223372036854775807)) as bigint) as last from points"
-                           " where dprid=? and Pcode like 'P%' and substr(Pcode, 2) ~ '^[0-9]+$'")),
-        {project.value()});
+    query.open(db.statements().lastPointNumber, {project.value()});
     return pointCode(query.integer64(QStringLiteral("last")) + 1);
 }
 

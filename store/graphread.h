@@ -3,7 +3,11 @@
 #include "lengthmode.h"
 #include "projectid.h"
 
+#include <QByteArrayView>
 #include <QString>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,3 +57,29 @@ struct EdgeEnds {
 // codes `from` and `to`.
 EdgeEnds readConnectedEdgeEnds(Database& db, ProjectId dprid, const QString& from,
                                const QString& to);
+
+// The point indexes by code (UTF-8 as stored), each code its first point's, looked up without a
+// copy: for the engines' reads of a graph. The standard hash of a byte string is several times
+// cheaper than Qt's seeded one, which a large project's read feels.
+class CodeIndex {
+public:
+    explicit CodeIndex(size_t codes) { m_index.reserve(codes); }
+    // Numbers `code` `point`, unless an earlier point bears it.
+    void add(QByteArrayView code, int point) {
+        m_index.try_emplace(std::string(code.data(), size_t(code.size())), point);
+    }
+    // The point of `code`, -1 when no point bears it.
+    int find(QByteArrayView code) const {
+        const auto found = m_index.find(std::string_view(code.data(), size_t(code.size())));
+        return found != m_index.end() ? found->second : -1;
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>()(text);
+        }
+    };
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> m_index;
+};

@@ -1,6 +1,7 @@
 #include "pointsearch.h"
 
 #include "database.h"
+#include "enginestatements.h"
 
 #include <QSqlQuery>
 
@@ -29,15 +30,8 @@ std::vector<PointMatch> findPointsMatching(Database& db, ProjectId dprid, const 
     if (wanted.isEmpty() || limit <= 0)
         return matches;
     const QString pattern = containing(wanted);
-    // The engine's "like" ignores the case of Latin letters; the server's "ilike" does so.
-    QSqlQuery query = db.prepared(db.spelled(
-        QStringLiteral(
-            "select Pcode, Pname from points where dprid=? and"
-            " (Pcode like ? escape '\\' or Pname like ? escape '\\') order by id limit ?"),
-        QStringLiteral("select Pcode, Pname from points where dprid=? and"
-                       " (Pcode ilike ? escape '\\' or Pname ilike ? escape '\\') order by id"
-                       " limit ?")));
-    Database::run(query, {dprid.value(), pattern, pattern, limit});
+    QSqlQuery query = db.prepared(db.statements().pointsMatching);
+    db.run(query, {dprid.value(), pattern, pattern, limit});
     while (query.next())
         matches.push_back({query.value(0).toString(), query.value(1).toString()});
     return matches;

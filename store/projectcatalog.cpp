@@ -24,7 +24,7 @@ void refuseBuiltIn(ProjectId dprid, const QString& what) {
 
 qint64 largestOf(Database& db, const QString& sql) {
     QSqlQuery query = db.prepared(sql);
-    Database::run(query, {});
+    db.run(query, {});
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
@@ -81,7 +81,7 @@ std::vector<ProjectInfo> listProjects(Database& db) {
          {}}};
     QSqlQuery query =
         db.prepared(QStringLiteral("select dprid, name, created from projects order by dprid"));
-    Database::run(query, {});
+    db.run(query, {});
     while (query.next()) {
         const ProjectId id(query.value(0).toInt());
         if (isBuiltInProject(id))

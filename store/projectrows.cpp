@@ -18,7 +18,7 @@ constexpr int ReplaceAttempts = 5;
 
 qint64 countOf(Database& db, const QString& sql, ProjectId dprid) {
     QSqlQuery query = db.prepared(sql);
-    Database::run(query, {dprid.value()});
+    db.run(query, {dprid.value()});
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 
@@ -38,7 +38,7 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
         QSqlQuery query =
             db.prepared(QStringLiteral("select Pcode, Pname, memo, Px, Py, isbegin,"
                                        " isend from points where dprid=? order by id"));
-        Database::run(query, {dprid.value()});
+        db.run(query, {dprid.value()});
         while (query.next()) {
             PointRow point{query.value(0).toString(), query.value(1).toString(),
                            query.value(2).toString(), query.value(3).toInt(),
@@ -53,7 +53,7 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
         QStringLiteral("select e.Pcode1, e.Pcode2, e.length, e.lengthCal, e.memo, b.bends"
                        " from edges as e left join edgebends as b on b.edgeid=e.id"
                        " where e.dprid=? and e.Relation=TRUE order by e.id"));
-    Database::run(query, {dprid.value()});
+    db.run(query, {dprid.value()});
     while (query.next()) {
         const int a = indexOf.value(query.value(0).toString(), -1);
         const int b = indexOf.value(query.value(1).toString(), -1);
@@ -99,9 +99,8 @@ bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
     for (const PointRow& point : rows.points) {
         codes.push_back(pointCode(static_cast<int>(codes.size()) + 1));
         names.push_back(fitTextColumn(point.name));
-        Database::run(insertPoint,
-                      {dprid.value(), codes.back(), names.back(), fitTextColumn(point.memo),
-                       point.x, point.y, point.isBegin, point.isEnd});
+        db.run(insertPoint, {dprid.value(), codes.back(), names.back(), fitTextColumn(point.memo),
+                             point.x, point.y, point.isBegin, point.isEnd});
         if (!step())
             return false;
     }
@@ -118,9 +117,9 @@ bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
                                  .arg(edge.second + 1));
         const auto a = static_cast<size_t>(edge.first);
         const auto b = static_cast<size_t>(edge.second);
-        Database::run(insertEdge,
-                      {dprid.value(), edgeCode(codes[a], codes[b]), codes[a], codes[b], names[a],
-                       names[b], true, edge.length, edge.lengthCal, fitTextColumn(edge.memo)});
+        db.run(insertEdge,
+               {dprid.value(), edgeCode(codes[a], codes[b]), codes[a], codes[b], names[a], names[b],
+                true, edge.length, edge.lengthCal, fitTextColumn(edge.memo)});
         if (!edge.bends.empty())
             bends.write(insertEdge.lastInsertId().toLongLong(), edge.bends);
         if (!step())

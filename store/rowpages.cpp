@@ -1,6 +1,7 @@
 #include "rowpages.h"
 
 #include "database.h"
+#include "enginestatements.h"
 #include "storeerror.h"
 
 #include <QSqlError>
@@ -13,25 +14,10 @@ RowPages::~RowPages() = default;
 
 std::vector<QVariantList> RowPages::next(ProjectId project, qint64 afterId) {
     if (!m_query) {
-        auto query = std::make_unique<QSqlQuery>(m_db.connection());
-        query->setForwardOnly(true);
-        // A server types the key after which to read as the column's, too narrow for the
-        // smallest key there is, which begins the reading.
-        const QString sql =
-            m_db.spelled(QStringLiteral("select * from %1 where dprid=? and id>? order by id"
-                                        " limit %2"),
-                         QStringLiteral("select * from %1 where dprid=? and id>cast(? as bigint)"
-                                        " order by id limit %2"))
-                .arg(m_table)
-                .arg(m_pageSize);
-        if (!query->prepare(sql))
-            throw StoreError(query->lastError());
-        m_query = std::move(query);
+        m_query = std::make_unique<QSqlQuery>(
+            m_db.prepared(m_db.statements().rowsAfter.arg(m_table).arg(m_pageSize)));
     }
-    m_query->bindValue(0, project.value());
-    m_query->bindValue(1, afterId);
-    if (!m_query->exec())
-        throw StoreError(m_query->lastError());
+    m_db.run(*m_query, {project.value(), afterId});
 
     const QSqlRecord record = m_query->record();
     std::vector<int> source;

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "dataset.h"
+#include "enginestatements.h"
 
 namespace {
 
@@ -18,18 +19,7 @@ std::optional<EdgeLength> firstEdge(Database& db, const QString& sql, ProjectId 
 } // namespace
 
 std::optional<EdgeLength> firstLengthNotInt32(Database& db, ProjectId dprid, LengthMode mode) {
-    // A server's integer columns hold nothing else; a file's may hold any value.
-    return firstEdge(db,
-                     db.spelled(QStringLiteral("select ecode, %1 as len from edges where dprid=?"
-                                               " and Relation=TRUE and %1 is not null and"
-                                               " (typeof(%1)<>'integer' or %1<-2147483648 or"
-                                               " %1>2147483647) order by id limit 1"),
-                                QStringLiteral("select ecode, %1 as len from edges where dprid=?"
-                                               " and Relation=TRUE and %1 is not null and"
-                                               " (%1<-2147483648 or %1>2147483647)"
-                                               " order by id limit 1"))
-                         .arg(lengthColumn(mode)),
-                     dprid);
+    return firstEdge(db, db.statements().lengthNotInt32.arg(lengthColumn(mode)), dprid);
 }
 
 std::optional<EdgeLength> firstNegativeLength(Database& db, ProjectId dprid, LengthMode mode) {

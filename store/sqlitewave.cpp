@@ -1,7 +1,7 @@
 #include "sqlitewave.h"
 
 #include "database.h"
-#include "enginehandle.h"
+#include "sqliteengine.h"
 #include "storeerror.h"
 
 #include <QSqlQuery>
@@ -60,7 +60,8 @@ WaveIterations SqliteWave::runIterations(const QString&, qint64, int, StatementP
     throw StoreError(QStringLiteral("这个数据库不能自己运行最短路的迭代。"));
 }
 
-SqliteFrontierReader::SqliteFrontierReader(Database& db, ProjectId dprid) : m_db(engineHandle(db)) {
+SqliteFrontierReader::SqliteFrontierReader(Database& db, ProjectId dprid)
+    : m_db(SqliteEngine::handle(db)) {
     if (!m_db)
         throw StoreError(QStringLiteral("单步演示需要SQLite数据库。"));
     const QByteArray joined = WaveSql::sqlite().joined.toUtf8();

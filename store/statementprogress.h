@@ -4,11 +4,12 @@
 
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class Database;
-struct sqlite3;
+class StatementWatch;
 
 // Asks, while one long statement of the store runs, whether the caller still wants it, so that
 // the windows keep painting and the user may ask to stop; cancelled() then says whether the
@@ -42,14 +43,13 @@ public:
     bool cancelled();
 
 private:
-    static int tick(void* self);
-    std::optional<std::vector<QVariantList>> runOnServerWatched(const QString& sql,
-                                                                const QVariantList& values);
+    // Asks the caller, unless it said no before.
+    void ask();
 
     Database& m_db;
     StillWanted m_stillWanted;
-    PreparedStatement m_statement; // run()'s statement, when the engine runs it as any other
-    sqlite3* m_handle = nullptr;
+    PreparedStatement m_statement;           // run()'s statement, when nothing is watched
+    std::unique_ptr<StatementWatch> m_watch; // the engine's, while something is
     bool m_cancelled = false;
     bool m_askAtEnd = false; // the engine has no callback: ask when the statement has ended
 };

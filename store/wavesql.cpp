@@ -1,14 +1,16 @@
 #include "wavesql.h"
 
 #include "database.h"
+#include "storeengine.h"
 
 // The file engine's texts, then the server's, field by field in the same order. Where they
 // differ: a server allows one reference to the recursive table of a walk (both directions in one
 // lateral look-up) and no table after "in"; it types the first row of a walk only when told; it
 // spells "is not" for values "is distinct from"; and it keeps the frontier's edges and their
-// arrivals in the connection's own table `lumbrel_frontier` as well (store/schema/postgresql/0003_wave_function.sql
-// tells why), so that every statement moving an edge on or off the frontier writes it there too
-// and answers the number of edges it changed as its row.
+// arrivals in the connection's own table `lumbrel_frontier` as well
+// (store/schema/postgresql/0003_wave_function.sql tells why), so that every statement moving an
+// edge on or off the frontier writes it there too and answers the number of edges it changed as its
+// row.
 
 const WaveSql& WaveSql::sqlite() {
     static const WaveSql sql{
@@ -193,7 +195,8 @@ const WaveSql& WaveSql::postgres() {
             " insert into path (pcode,subpcode,ecode) select ?, subpcode, ecode from back"
             " order by depth desc"),
 
-        // The wave's iterations as the server's own function (store/schema/postgresql/0003_wave_function.sql).
+        // The wave's iterations as the server's own function
+        // (store/schema/postgresql/0003_wave_function.sql).
         .iterations = QStringLiteral(
             "select wave_step, wave_clock, wave_iterations, wave_reached, wave_last_edge,"
             " wave_last_previous from lumbrel_wave_steps(cast(? as integer), cast(? as"
@@ -212,5 +215,5 @@ const WaveSql& WaveSql::postgres() {
 }
 
 const WaveSql& waveSqlOf(const Database& db) {
-    return db.dialect() == Database::Dialect::Postgres ? WaveSql::postgres() : WaveSql::sqlite();
+    return db.engine().waveSql();
 }

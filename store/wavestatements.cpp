@@ -1,9 +1,8 @@
 #include "wavestatements.h"
 
 #include "database.h"
-#include "postgreswave.h"
-#include "sqlitewave.h"
 #include "statementprogress.h"
+#include "storeengine.h"
 #include "wavesql.h"
 
 void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode,
@@ -57,8 +56,5 @@ const QString& waveStatementText(const Database& db, WaveStage stage) {
 }
 
 std::unique_ptr<WaveStatements> makeWaveStatements(Database& db, ProjectId dprid) {
-    // To be chosen by the store's engine (StoreEngine) once it has one.
-    if (db.dialect() == Database::Dialect::Postgres)
-        return std::make_unique<PostgresWave>(db, dprid);
-    return std::make_unique<SqliteWave>(db, dprid);
+    return db.engine().waveStatements(db, dprid);
 }

@@ -783,7 +783,7 @@ void TestWave::lengthsWrittenOnlyWhereTheyChange() {
     // changes no row; a file's engine, which has row triggers only, each row written.
     db.exec(QStringLiteral("create table writes (n integer)"));
     db.exec(QStringLiteral("insert into writes values (0)"));
-    if (db.dialect() == Database::Dialect::Postgres) {
+    if (testsOnServer()) {
         db.exec(QStringLiteral("create function count_writes() returns trigger language plpgsql"
                                " as $$ begin update writes set n=n+1; return null; end $$"));
         db.exec(QStringLiteral("create trigger count_writes after update of lengthCal on edges"

@@ -1,6 +1,6 @@
 // The text of a statement as the server receives it: the `?` marks the program writes become
 // the server's numbered parameters, and nothing else does.
-#include "serverstatement.h"
+#include "statementtext.h"
 
 #include <QTest>
 

@@ -4,6 +4,7 @@
 #include "dataset.h"
 #include "generation.h"
 #include "projectrows.h"
+#include "sqlstate.h"
 #include "statementprogress.h"
 #include "storeerror.h"
 #include "storename.h"
@@ -78,6 +79,7 @@ private slots:
     void lockedStoreIsWaitedFor();
     void transactionsNest();
     void failedStatementLeavesTheOthers();
+    void preparedStatementsKeepWhatRan();
     void outermostTransactionTakesWriteLock();
     void readersDoNotFailReplacement();
     void cancelledReplacementChangesNothing_data();
@@ -90,6 +92,8 @@ private slots:
     void bendsGoWithTheirProject();
     void storeNamesAreRead_data();
     void storeNamesAreRead();
+    void unreadableNameIsNoStore_data();
+    void unreadableNameIsNoStore();
     void serverDatabaseOfAnotherShapeIsLeftAlone_data();
     void serverDatabaseOfAnotherShapeIsLeftAlone();
     void serverFailuresAreExplained_data();
@@ -345,10 +349,10 @@ void TestStore::transactionsNest() {
     db.open();
     const auto rows = [&db] {
         DataSet query(db);
-        query.open(db.spelled(
-            QStringLiteral(
-                "select group_concat(pcode, ',') as m from (select pcode from path order by id)"),
-            QStringLiteral("select string_agg(pcode, ',' order by id) as m from path")));
+        query.open(testsOnServer()
+                       ? QStringLiteral("select string_agg(pcode, ',' order by id) as m from path")
+                       : QStringLiteral("select group_concat(pcode, ',') as m from (select pcode"
+                                        " from path order by id)"));
         return query.text(QStringLiteral("m"));
     };
     const QString add = QStringLiteral("insert into path (pcode) values (?)");
@@ -472,6 +476,50 @@ void TestStore::failedStatementLeavesTheOthers() {
     for (rows.first(); !rows.eof(); rows.next())
         kept << rows.text(QStringLiteral("pcode"));
     QCOMPARE(kept.join(QLatin1Char(',')), QStringLiteral("a,b,c,e,f"));
+}
+
+// A statement prepared once and run many times, and its preparation, keep the promise of a
+// command that keeps what ran as every other statement: on a server too, where a failed statement
+// would otherwise end the whole transaction.
+void TestStore::preparedStatementsKeepWhatRan() {
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    refuseInStore(db, QStringLiteral("path"), QStringLiteral("INSERT"), QStringLiteral("refused"),
+                  QStringLiteral("NEW.pcode='x'"));
+    const QString add = QStringLiteral("insert into path (pcode) values (?)");
+    const auto fails = [](const std::function<void()>& statement, const QString& words) {
+        try {
+            statement();
+        } catch (const StoreError& error) {
+            return error.message().contains(words);
+        } catch (const std::exception& other) {
+            qWarning("unexpected error: %s", other.what());
+        }
+        return false;
+    };
+    try {
+        Transaction command(db, OnError::KeepWhatRan);
+        db.exec(add, {QStringLiteral("a")});
+        QSqlQuery insert = db.prepared(add);
+        db.run(insert, {QStringLiteral("b")});
+        QVERIFY(fails([&] { db.run(insert, {QStringLiteral("x")}); }, QStringLiteral("refused")));
+        db.run(insert, {QStringLiteral("c")});
+        // A preparation that fails.
+        QVERIFY(fails([&] { db.prepared(QStringLiteral("insert into no_such_table values (?)")); },
+                      QStringLiteral("no_such_table")));
+        db.run(insert, {QStringLiteral("d")});
+        command.commit();
+    } catch (const StoreError& error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    RawConnection other(dir.store());
+    QSqlQuery kept(other.connection());
+    QVERIFY(kept.exec(QStringLiteral("select pcode from path order by id")));
+    QStringList codes;
+    while (kept.next())
+        codes << kept.value(0).toString();
+    QCOMPARE(codes.join(QLatin1Char(',')), QStringLiteral("a,b,c,d"));
 }
 
 void TestStore::outermostTransactionTakesWriteLock() {
@@ -796,6 +844,41 @@ void TestStore::storeNamesAreRead() {
     QCOMPARE(name.shown(), shown);
 }
 
+// A name that names no store is told by open() and by every later use, and is taken for no
+// engine: neither a server's nor a file's.
+void TestStore::unreadableNameIsNoStore_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("password") << QStringLiteral("postgresql://ann:secret@db/roads")
+                              << QStringLiteral("PGPASSWORD");
+    QTest::newRow("no database") << QStringLiteral("postgres://ann@db:5432/")
+                                 << QStringLiteral("没有写数据库名");
+}
+
+void TestStore::unreadableNameIsNoStore() {
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    Database db(text);
+    const auto told = [&](const std::function<void()>& use) {
+        try {
+            use();
+        } catch (const StoreError& error) {
+            return error.message().contains(reason) &&
+                   !error.message().contains(QStringLiteral("secret"));
+        } catch (const std::exception& other) {
+            qWarning("unexpected error: %s", other.what());
+        }
+        return false;
+    };
+    QVERIFY(told([&] { db.open(); }));
+    QVERIFY(!db.isOpen());
+    QVERIFY(told([&] { db.connection(); }));
+    QVERIFY(told([&] { db.exec(QStringLiteral("select 1")); }));
+    QVERIFY(told([&] { db.engine(); }));
+    QVERIFY(!db.isStoreFile(text));
+    QVERIFY(!db.shownName().contains(QStringLiteral("secret")));
+}
+
 void TestStore::serverDatabaseOfAnotherShapeIsLeftAlone_data() {
     QTest::addColumn<QString>("tables");
     QTest::addColumn<QString>("told");
@@ -921,8 +1004,8 @@ void TestStore::serverFailuresAreExplained_data() {
         "FATAL:  remaining connection slots are reserved for non-replication superuser "
         "connections",
         QStringLiteral("连接数已达上限"));
-    fed("cancelled by request", "57014", "ERROR:  canceling statement due to user request",
-        QStringLiteral("这次操作已被取消"));
+    fed("cancelled by request", SqlState::QueryCanceled.data(),
+        "ERROR:  canceling statement due to user request", QStringLiteral("这次操作已被取消"));
     fed("ended by the administrator", "57P01",
         "FATAL:  terminating connection due to administrator command",
         QStringLiteral("管理员结束了这个连接"));

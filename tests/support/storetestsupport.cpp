@@ -67,7 +67,7 @@ QString refuseInStore(Database& db, const QString& table, const QString& event,
     static int made = 0;
     const QString name = QStringLiteral("refuse_%1").arg(++made);
     const QString condition = when.isEmpty() ? QString() : QStringLiteral(" when (%1)").arg(when);
-    if (db.dialect() == Database::Dialect::Postgres) {
+    if (testsOnServer()) {
         db.exec(QStringLiteral("create function %1() returns trigger language plpgsql as"
                                " $$ begin raise exception '%2'; end $$")
                     .arg(name, message));
@@ -83,8 +83,8 @@ QString refuseInStore(Database& db, const QString& table, const QString& event,
 }
 
 void allowInStore(Database& db, const QString& table, const QString& name) {
-    db.exec(db.spelled(QStringLiteral("drop trigger %1").arg(name),
-                       QStringLiteral("drop trigger %1 on %2").arg(name, table)));
+    db.exec(testsOnServer() ? QStringLiteral("drop trigger %1 on %2").arg(name, table)
+                            : QStringLiteral("drop trigger %1").arg(name));
 }
 
 bool tellsStoreError(const QString& shown, const QString& raised) {

@@ -105,7 +105,7 @@ struct Canvas {
     }
     // `sqlite` or `postgres`, as the store's engine spells it.
     QString spelled(const char* sqlite, const char* postgres) const {
-        return form.ADOConnection1.spelled(QString::fromUtf8(sqlite), QString::fromUtf8(postgres));
+        return QString::fromUtf8(testsOnServer() ? postgres : sqlite);
     }
     QVariant cell(const QString& sql, const QVariantList& values = {}) {
         DataSet query(form.ADOConnection1);
