@@ -17,7 +17,7 @@ public:
 
 private:
     GenerationProgressDialog m_dialog;
-    GenerationProgress m_step;
+    CountedProgress m_step;
 };
 
 } // namespace

@@ -149,7 +149,7 @@ int importThroughWindow(int side, const QString& pictures) {
     int shots = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto* dialog = form.findChild<QProgressDialog*>(QStringLiteral("GenerationProgress"));
+        auto* dialog = form.findChild<QProgressDialog*>(QStringLiteral("CountedProgress"));
         if (!dialog || !dialog->isVisible())
             return;
         const QString label = dialog->labelText() + QStringLiteral(" ") +

@@ -33,7 +33,7 @@ QString importReport(const QString& fileName, const ImportedGraph& graph, const 
     return report;
 }
 
-RowProgress rowProgress(WorkProgress& progress) {
+CountedProgress rowProgress(WorkProgress& progress) {
     return [&progress](qint64 done, qint64 total) { return progress.step(done, total); };
 }
 

@@ -11,7 +11,7 @@ public:
     GenerationProgressDialog(QWidget* owner, const QString& label);
 
     // The callback for generatePoints / generateCandidateEdges.
-    GenerationProgress callback();
+    CountedProgress callback();
     // Names the step that runs now.
     void setLabel(const QString& label) { m_dialog.setLabelText(label); }
 

@@ -231,7 +231,7 @@ void placeInRings(const Graph& graph, std::vector<Position>& positions, double w
 // Linear cooling that reports each round and stops (a temperature of 0) when told to.
 class ReportingCooling {
 public:
-    ReportingCooling(double start, int rounds, const LayoutProgress& progress, bool& stopped)
+    ReportingCooling(double start, int rounds, const CountedProgress& progress, bool& stopped)
         : m_cooling(static_cast<std::size_t>(rounds), start), m_rounds(rounds),
           m_progress(&progress), m_stopped(&stopped) {}
 
@@ -250,7 +250,7 @@ private:
     boost::linear_cooling<double> m_cooling;
     int m_rounds;
     int m_done = 0;
-    const LayoutProgress* m_progress;
+    const CountedProgress* m_progress;
     bool* m_stopped;
 };
 
@@ -258,7 +258,7 @@ private:
 
 std::optional<std::vector<QPoint>>
 forceDirectedLayout(int count, const std::vector<std::pair<int, int>>& edges,
-                    const LayoutProgress& progress, int width, int height) {
+                    const CountedProgress& progress, int width, int height) {
     if (count <= 0)
         return std::vector<QPoint>();
     // Room for each point: the canvas grows with the graph, keeping its proportions.

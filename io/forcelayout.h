@@ -1,13 +1,12 @@
 #pragma once
 
+#include "workprogress.h"
+
 #include <QPoint>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
-
-// How far a long step has come; returns false to stop it.
-using LayoutProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Places `count` points joined by `edges` (pairs of indices) by Boost Graph's
 // Fruchterman-Reingold force-directed layout, scaled into a canvas of `width` x `height` pixels
@@ -19,7 +18,7 @@ using LayoutProgress = std::function<bool(qint64 done, qint64 total)>;
 // the last; nullopt when it stops the layout.
 std::optional<std::vector<QPoint>>
 forceDirectedLayout(int count, const std::vector<std::pair<int, int>>& edges,
-                    const LayoutProgress& progress = {}, int width = 800, int height = 550);
+                    const CountedProgress& progress = {}, int width = 800, int height = 550);
 
 inline constexpr int LayoutSpacing = 40;
 inline constexpr int LayoutRounds = 100;

@@ -154,7 +154,7 @@ ImportedGraph GraphBuilder::finish(const ImportProgress& progress) {
         pairs.reserve(m_graph.rows.edges.size());
         for (const EdgeRow& edge : m_graph.rows.edges)
             pairs.emplace_back(edge.first, edge.second);
-        LayoutProgress rounds;
+        CountedProgress rounds;
         if (progress)
             rounds = [&progress](qint64 done, qint64 total) {
                 return progress(ImportStage::Layout, done, total);

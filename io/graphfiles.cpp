@@ -97,12 +97,13 @@ std::optional<OsmRoads> readRoadFile(const QString& fileName, const ImportProgre
     }
 }
 
-bool storeImported(Database& db, const ImportedGraph& graph, const RowProgress& progress) {
+bool storeImported(Database& db, const ImportedGraph& graph, const CountedProgress& progress) {
     return replaceProject(db, ProjectId::User, graph.rows, progress);
 }
 
 std::optional<ProjectId> storeImportedAsProject(Database& db, const ImportedGraph& graph,
-                                                const QString& name, const RowProgress& progress) {
+                                                const QString& name,
+                                                const CountedProgress& progress) {
     return createProjectFrom(db, name, graph.rows, progress);
 }
 

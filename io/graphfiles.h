@@ -33,13 +33,13 @@ std::optional<OsmRoads> readRoadFile(const QString& fileName, const ImportProgre
 // Replaces the user project (ProjectId::User) with `graph` in one transaction. Returns false,
 // having changed nothing, when `progress` cancels; throws StoreError, having changed nothing, on
 // failure.
-bool storeImported(Database& db, const ImportedGraph& graph, const RowProgress& progress = {});
+bool storeImported(Database& db, const ImportedGraph& graph, const CountedProgress& progress = {});
 
 // Makes a new project named `name` holding `graph`, in one transaction. nullopt, having made
 // nothing, when `progress` cancels; throws StoreError, having made nothing, on failure.
 std::optional<ProjectId> storeImportedAsProject(Database& db, const ImportedGraph& graph,
                                                 const QString& name,
-                                                const RowProgress& progress = {});
+                                                const CountedProgress& progress = {});
 
 // What an import left out or changed, for the final message; empty when nothing.
 QString importRemarks(const ImportedGraph& graph);

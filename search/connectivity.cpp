@@ -15,7 +15,7 @@ bool CheckConnected(Database& db, DataSet& fill, DataSet& walk, ProjectId dprid,
         // The rows are written once, already collapsed where the start point reaches them; the
         // user is asked meanwhile whether to go on. A stop takes effect once the statement has
         // completed, or on a server at once, the statement then leaving no rows.
-        StatementProgress::StillWanted stillWanted;
+        StillWanted stillWanted;
         if (progress)
             stillWanted = [progress] {
                 return progress->reached(SearchProgress::Phase::Connectivity, -1);
@@ -36,7 +36,7 @@ void FloodFrom(Database& db, const QString& beginCode, const QString& code,
                SearchProgress* progress) {
     // One statement does the walk a point at a time; the user is asked meanwhile whether to go
     // on. A stop takes effect once it has completed, or on a server at once.
-    StatementProgress::StillWanted stillWanted;
+    StillWanted stillWanted;
     if (progress)
         stillWanted = [progress] {
             return progress->reached(SearchProgress::Phase::Connectivity, -1);

@@ -30,7 +30,7 @@ void WaveSearch::reset(LengthMode mode) {
     refuseMissingEnds(m_db, m_dprid, m_beginCode, m_endCode);
     // The writes over a large project's every row: a server asks the user while they run, and a
     // stop ends them, what ran before kept.
-    WaveStatements::StillWanted stillWanted;
+    StillWanted stillWanted;
     if (m_progress)
         stillWanted = [this] { return m_progress->reached(SearchProgress::Phase::Wave, -1); };
     if (!m_statements->resetStatus(stillWanted))
@@ -205,7 +205,7 @@ void WaveSearch::runInStore() {
     int limit = 1;
     bool narrowing = false; // a batch failed: batches shrink to the iteration that fails
     QElapsedTimer timer;
-    StatementProgress::StillWanted stillWanted;
+    StillWanted stillWanted;
     if (m_progress)
         stillWanted = [this] {
             return m_progress->reached(SearchProgress::Phase::Wave, m_reached);

@@ -22,7 +22,7 @@ bool hasRows(Database& db, const QString& sql) {
 }
 
 // Reports progress every ProgressStep rows and at the end; false when the user cancelled.
-bool report(const GenerationProgress& progress, qint64 done, qint64 total) {
+bool report(const CountedProgress& progress, qint64 done, qint64 total) {
     if (!progress || (done % ProgressStep != 0 && done != total))
         return true;
     return progress(done, total);
@@ -44,7 +44,7 @@ bool userProjectHasEdges(Database& db) {
     return hasRows(db, QStringLiteral("select id from edges where dprid=? limit 1"));
 }
 
-bool generatePoints(Database& db, int count, const GenerationProgress& progress) {
+bool generatePoints(Database& db, int count, const CountedProgress& progress) {
     Transaction transaction(db);
     DataSet insert(db);
     const QString sql = QStringLiteral("insert into points (dprid, Pcode, Pname) values (?, ?, ?)");
@@ -58,7 +58,7 @@ bool generatePoints(Database& db, int count, const GenerationProgress& progress)
     return true;
 }
 
-bool generateCandidateEdges(Database& db, const GenerationProgress& progress) {
+bool generateCandidateEdges(Database& db, const CountedProgress& progress) {
     Transaction transaction(db);
 
     // The point list is read once; pairs are taken in the order of the two walks by id.

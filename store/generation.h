@@ -1,6 +1,7 @@
 #pragma once
 
 #include "projectid.h"
+#include "workprogress.h"
 
 #include <QtGlobal>
 #include <functional>
@@ -12,9 +13,6 @@ class Database;
 //
 // Each generation runs in one transaction: it stores the whole set or nothing, so a failed or
 // cancelled run can simply be started again. Progress is reported every few thousand rows.
-
-// Told how many rows of how many are stored; returns false when the user cancels.
-using GenerationProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Rows between two progress reports.
 inline constexpr qint64 ProgressStep = 2000;
@@ -30,10 +28,10 @@ bool userProjectHasEdges(Database& db);
 // Stores the points P1 to Pcount of the user project, each named after its code, in that order.
 // Returns false, having stored nothing, when the progress callback cancels. Throws StoreError,
 // having stored nothing, when the store fails.
-bool generatePoints(Database& db, int count, const GenerationProgress& progress = {});
+bool generatePoints(Database& db, int count, const CountedProgress& progress = {});
 
 // Stores for every pair of the user project's points, taken by ascending id (the outer point,
 // then the inner one with the larger id), an unconnected edge without length: code and names of
 // the outer point first. Returns false, having stored nothing, when cancelled. Throws StoreError,
 // having stored nothing, when the store fails.
-bool generateCandidateEdges(Database& db, const GenerationProgress& progress = {});
+bool generateCandidateEdges(Database& db, const CountedProgress& progress = {});

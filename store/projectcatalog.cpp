@@ -114,7 +114,8 @@ ProjectId createProject(Database& db, const QString& name) {
 }
 
 std::optional<ProjectId> createProjectFrom(Database& db, const QString& name,
-                                           const ProjectRows& rows, const RowProgress& progress) {
+                                           const ProjectRows& rows,
+                                           const CountedProgress& progress) {
     const QString checked = checkedProjectName(name);
     Transaction transaction(db);
     const ProjectId id = enterProject(db, checked);

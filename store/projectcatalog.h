@@ -51,7 +51,7 @@ ProjectId createProject(Database& db, const QString& name);
 // nothing, when `progress` cancels. Throws CommandError for an empty name, StoreError.
 std::optional<ProjectId> createProjectFrom(Database& db, const QString& name,
                                            const ProjectRows& rows,
-                                           const RowProgress& progress = {});
+                                           const CountedProgress& progress = {});
 
 // Gives project `dprid` the name `name`. Throws CommandError for a built-in project, a name
 // refused or a project that does not exist; StoreError.

@@ -73,7 +73,7 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
 namespace {
 
 bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
-                 const RowProgress& progress) {
+                 const CountedProgress& progress) {
     Transaction transaction(db);
     db.exec(QStringLiteral("delete from points where dprid=?"), {dprid.value()});
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
@@ -138,7 +138,7 @@ bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
 // may win that race each time, and the engine then gives up (SQLITE_PROTOCOL). Nothing has been
 // stored then, so the whole replacement runs again.
 bool replaceProject(Database& db, ProjectId dprid, const ProjectRows& rows,
-                    const RowProgress& progress) {
+                    const CountedProgress& progress) {
     for (int attempt = 1;; ++attempt) {
         try {
             return replaceOnce(db, dprid, rows, progress);

@@ -2,6 +2,7 @@
 
 #include "coderules.h"
 #include "projectid.h"
+#include "workprogress.h"
 
 #include <QPoint>
 #include <QString>
@@ -58,13 +59,10 @@ ProjectCounts countProject(Database& db, ProjectId dprid);
 // An edge naming a code that no point of the project bears is left out. Throws StoreError.
 ProjectRows readProject(Database& db, ProjectId dprid);
 
-// Told how many rows of how many are stored; returns false when the user cancels.
-using RowProgress = std::function<bool(qint64 done, qint64 total)>;
-
 // Replaces project `dprid` with `rows` in one transaction: its old points and edges go, the
 // points are stored in order with codes P1..Pn, then the edges with their codes and the names of
 // both points copied. Only the given (connected) edges are stored. Names and notes are cut to the
 // column width. Returns false, having changed nothing, when `progress` cancels; throws StoreError,
 // having changed nothing, when the store fails.
 bool replaceProject(Database& db, ProjectId dprid, const ProjectRows& rows,
-                    const RowProgress& progress = {});
+                    const CountedProgress& progress = {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataset.h"
+#include "workprogress.h"
 
 #include <QVariantList>
 #include <functional>
@@ -24,9 +25,6 @@ class StatementWatch;
 // called.
 class StatementProgress {
 public:
-    // Answers true to let the statement go on quietly, false when the user asks to stop.
-    using StillWanted = std::function<bool()>;
-
     // Watches the statements of `db` until destroyed, calling `stillWanted` every fraction of a
     // millisecond in a file, every few milliseconds on a server; an empty one watches nothing.
     // A call that throws counts as a request to stop.

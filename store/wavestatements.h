@@ -4,6 +4,7 @@
 #include "lengthmode.h"
 #include "pathties.h"
 #include "projectid.h"
+#include "workprogress.h"
 
 #include <QString>
 #include <functional>
@@ -96,9 +97,6 @@ public:
     WaveStatements(const WaveStatements&) = delete;
     WaveStatements& operator=(const WaveStatements&) = delete;
 
-    // Answers true to let a long write go on, false when the user asks to stop it.
-    using StillWanted = std::function<bool()>;
-
     // On a server, holds every point and edge row for the open transaction, so that another
     // program's write of a row the wave only reaches later waits for the search (or gives up,
     // told in Chinese) instead of making the search's own write of it fail. Run first in the
@@ -109,10 +107,10 @@ public:
     // rewritten, which spares a large project's unconnected edges a write on every search. On a
     // server the edges' part is written by copyLengths(), with their lengths, or by
     // finishStatusReset() when the search ends before it; and the frontier's own table there
-    // (see store/schema/postgresql/0003_wave_function.sql) is made when the connection lacks it, and emptied.
-    // On a server `stillWanted` (when given) is asked while the writes run, and a no ends the
-    // running one at once, undone, and runs none after it: the answer is then false. Elsewhere
-    // it is not asked, and the answer is always true.
+    // (see store/schema/postgresql/0003_wave_function.sql) is made when the connection lacks it,
+    // and emptied. On a server `stillWanted` (when given) is asked while the writes run, and a no
+    // ends the running one at once, undone, and runs none after it: the answer is then false.
+    // Elsewhere it is not asked, and the answer is always true.
     virtual bool resetStatus(const StillWanted& stillWanted) = 0;
     // Copies the lengths of `mode` into `lengthDy` of every edge of both projects, again leaving
     // equal rows alone. Watched on a server as resetStatus() is.

@@ -715,7 +715,7 @@ void TestEditors::generationIsAllOrNothing() {
 void TestEditors::cancelledGenerationStoresNothing() {
     Project project(0);
     QList<qint64> reports;
-    const GenerationProgress cancelAtSecond = [&](qint64 done, qint64 total) {
+    const CountedProgress cancelAtSecond = [&](qint64 done, qint64 total) {
         reports << done << total;
         return reports.size() < 4;
     };

@@ -659,7 +659,7 @@ void TestIo::importCancelledWhileReading() {
     dialogs.fileNames = {dir.file(QStringLiteral("g.graphml"))};
     // The first time the progress window lets events through, the user cancels.
     QTimer::singleShot(0, &form, [&form] {
-        if (auto* progress = form.findChild<QProgressDialog*>(QStringLiteral("GenerationProgress")))
+        if (auto* progress = form.findChild<QProgressDialog*>(QStringLiteral("CountedProgress")))
             progress->cancel();
     });
     trigger(form, "Import1");

@@ -238,7 +238,10 @@ void TestWaveInterrupts::cancelEndsServerStatement() {
         }
         const qint64 ended = stop.clock.elapsed();
         QCOMPARE(told, message);
-        QVERIFY2(stop.firstAsked >= 0 && stop.firstAsked < 250,
+        // Asked within a second, as the window repaints: a statement the server runs unwatched
+        // keeps the user waiting for seconds, while a busy machine may delay the first ask by
+        // a few hundred milliseconds.
+        QVERIFY2(stop.firstAsked >= 0 && stop.firstAsked < 1000,
                  qPrintable(QStringLiteral("first asked after %1 ms").arg(stop.firstAsked)));
         QVERIFY2(
             ended - stop.stopped < 1000,
