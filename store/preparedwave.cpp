@@ -31,3 +31,15 @@ void PreparedWave::addEndRoute(const QString& previous, const QString& lastEdge,
                                const QString& endCode) {
     m_once.execute(m_sql.endRoute, {previous, lastEdge, endCode});
 }
+
+WaveArrivals PreparedWave::readArrivals(QSqlQuery& query) {
+    WaveArrivals arrivals;
+    while (query.next()) {
+        if (arrivals.edges.empty())
+            arrivals.time = query.value(4).toLongLong();
+        arrivals.edges.push_back({query.value(0).toLongLong(), query.value(1).toString(),
+                                  query.value(2).toString(), query.value(3).toString()});
+    }
+    query.finish();
+    return arrivals;
+}

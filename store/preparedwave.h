@@ -19,6 +19,10 @@ public:
 protected:
     PreparedWave(Database& db, ProjectId dprid, const WaveSql& sql);
 
+    // The nearest arrivals read straight from `query`, the arrivals statement just run (a few
+    // rows, once an iteration): edge id, code, ends and arrival.
+    static WaveArrivals readArrivals(QSqlQuery& query);
+
     Database& m_db;
     const ProjectId m_project;
     const WaveSql& m_sql;

@@ -24,17 +24,8 @@ bool SqliteWave::copyLengths(LengthMode mode, const StillWanted&) {
 }
 
 WaveArrivals SqliteWave::nearestArrivals() {
-    // Read straight from the statement: a few rows, once an iteration.
-    QSqlQuery& query = m_arrivals.run(m_db, m_sql.arrivals, {m_project.value(), m_project.value()});
-    WaveArrivals arrivals;
-    while (query.next()) {
-        if (arrivals.edges.empty())
-            arrivals.time = query.value(4).toLongLong();
-        arrivals.edges.push_back({query.value(0).toLongLong(), query.value(1).toString(),
-                                  query.value(2).toString(), query.value(3).toString()});
-    }
-    query.finish();
-    return arrivals;
+    return readArrivals(
+        m_arrivals.run(m_db, m_sql.arrivals, {m_project.value(), m_project.value()}));
 }
 
 int SqliteWave::passIncidentEdges(const QString& pcode, qint64 clock) {
