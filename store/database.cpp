@@ -1,6 +1,5 @@
 #include "database.h"
 
-#include "dataset.h"
 #include "enginestatements.h"
 #include "sqliteengine.h"
 #include "storeerror.h"
@@ -100,12 +99,6 @@ void Database::setDefaultStore(const QString& storeName) {
 
 QString Database::defaultStore() {
     return defaultStoreName();
-}
-
-bool Database::hasTable(const QString& table) {
-    DataSet query(*this);
-    query.open(statements().tableExists, {table});
-    return !query.eof();
 }
 
 bool Database::isStoreFile(const QString& path) const {

@@ -56,10 +56,6 @@ public:
     // The statements spelled for the store's engine. Throws StoreError as engine().
     const EngineStatements& statements() const;
 
-    // Whether the store holds a table named `table` (lower case), such as the tables of our own
-    // that are made when first needed. Throws StoreError.
-    bool hasTable(const QString& table);
-
     // Whether `path` names the store's file or one of the engine's files beside it (its log, its
     // shared memory). The program must never open, write or replace these on its own: the engine
     // guards them with record locks, which the system drops for the whole program as soon as any

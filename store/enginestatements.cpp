@@ -4,7 +4,6 @@ const EngineStatements SqliteStatements{
     // The write lock is taken at once (waiting for another program as any statement does), so
     // no statement of the transaction finds its reads overtaken by another's write.
     .begin = QStringLiteral("BEGIN IMMEDIATE"),
-    .tableExists = QStringLiteral("select 1 from sqlite_master where type='table' and name=?"),
     .insertReturning = QString(),
     .rowByKey = QStringLiteral("SELECT * FROM %1 WHERE rowid=?"),
     .rowsAfter = QStringLiteral("select * from %1 where dprid=? and id>? order by id limit %2"),
@@ -27,8 +26,6 @@ const EngineStatements PostgresStatements{
     // Every command sees the store as committed when it began; a write that meets another
     // program's later committed change fails rather than overwriting it.
     .begin = QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"),
-    .tableExists = QStringLiteral("select 1 from information_schema.tables"
-                                  " where table_schema = current_schema() and table_name = ?"),
     .insertReturning = QStringLiteral(" RETURNING *"),
     .rowByKey = QString(),
     // The server types the key after which to read as the column's, too narrow for the smallest

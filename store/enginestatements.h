@@ -8,8 +8,6 @@
 struct EngineStatements {
     // Begins an outermost transaction.
     QString begin;
-    // Whether a table named ? exists: one row when it does.
-    QString tableExists;
     // Appended to an insert so that it answers the row stored; empty when the engine answers the
     // row's key instead, which `rowByKey` then reads back.
     QString insertReturning;

@@ -769,8 +769,6 @@ void TestStore::bendsGoWithTheirProject() {
         return all;
     };
     const auto stored = [&db] {
-        if (!db.hasTable(QStringLiteral("edgebends")))
-            return 0;
         DataSet count(db);
         count.open(QStringLiteral("select count(*) as n from edgebends"));
         return count.integer(QStringLiteral("n"));
