@@ -1,14 +1,19 @@
 #include "csv.h"
 
 #include "importerror.h"
+#include "placement.h"
 #include "wholefile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -310,6 +315,10 @@ ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress)
                   {"x", "x"},           {"px", "x"},
                   {"x横坐标", "x"},     {"横坐标", "x"},
                   {"y", "y"},           {"py", "y"},
+                  {"lon", "lon"},       {"lng", "lon"},
+                  {"long", "lon"},      {"longitude", "lon"},
+                  {"经度", "lon"},      {"lat", "lat"},
+                  {"latitude", "lat"},  {"纬度", "lat"},
                   {"y纵坐标", "y"},     {"纵坐标", "y"},
                   {"note", "note"},     {"memo", "note"},
                   {"备注", "note"},     {"isbegin", "isbegin"},
@@ -336,9 +345,14 @@ ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress)
                                           "name、x、y），可有“备注”“是否起点”“是否终点”。")
                                .arg(column, points.howRead()));
     };
-    if (!heads.has(QStringLiteral("x")))
+    // Columns named longitude and latitude hold degrees, which are projected north up; any
+    // other coordinates are the file's own.
+    const bool degrees = heads.has(QStringLiteral("lon")) && heads.has(QStringLiteral("lat"));
+    const char* xColumn = degrees ? "lon" : "x";
+    const char* yColumn = degrees ? "lat" : "y";
+    if (!degrees && !heads.has(QStringLiteral("x")))
         throw missingColumn(chinese ? QStringLiteral("X横坐标") : QStringLiteral("x"));
-    if (!heads.has(QStringLiteral("y")))
+    if (!degrees && !heads.has(QStringLiteral("y")))
         throw missingColumn(chinese ? QStringLiteral("Y纵坐标") : QStringLiteral("y"));
     const bool byCode = heads.has(QStringLiteral("code"));
     if (!byCode && !heads.has(QStringLiteral("name")))
@@ -348,6 +362,7 @@ ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress)
 
     GraphBuilder builder(pointsFile);
     builder.setFitSmallExtent(true);
+    builder.setDegrees(degrees);
     QHash<QString, int> indexOf;
     QHash<QString, int> indexOfName; // -1 for a name that more than one point has
     for (size_t r = 1; r < points.records.size(); ++r) {
@@ -371,8 +386,8 @@ ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress)
             return parseCoordinate(points.number(heads.value(record, QLatin1String(column))),
                                    pointsFile, where);
         };
-        const auto x = coordinate("x");
-        const auto y = coordinate("y");
+        const auto x = coordinate(xColumn);
+        const auto y = coordinate(yColumn);
         if (!x || !y)
             throw ImportError(pointsFile, where, QStringLiteral("质点“%1”没有坐标。").arg(key));
         const QString name = point.name.trimmed();
@@ -383,6 +398,10 @@ ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress)
 
     const QString edgesFile = csvEdgesFileFor(pointsFile);
     QStringList encodings = {points.encoding};
+    // The decimals every length is written with, the same for all (-1: none yet, -2: they
+    // differ): they tell the factor the lengths were kept at.
+    int lengthDecimals = -1;
+    static const QRegularExpression plainDecimal(QStringLiteral("^[0-9]+(?:\\.([0-9]+))?$"));
     if (QFileInfo::exists(edgesFile)) {
         const CsvFile edges = readCsvFile(edgesFile, progress);
         encodings << edges.encoding;
@@ -426,17 +445,51 @@ ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress)
                 return parseLength(edges.number(edgeHeads.value(record, QLatin1String(column))),
                                    edgesFile, where);
             };
+            const QString lengthText =
+                edges.number(edgeHeads.value(record, QStringLiteral("length"))).trimmed();
+            if (!lengthText.isEmpty() && lengthDecimals != -2) {
+                const QRegularExpressionMatch plain = plainDecimal.match(lengthText);
+                const int decimals =
+                    plain.hasMatch() ? static_cast<int>(plain.capturedLength(1)) : -2;
+                lengthDecimals = lengthDecimals == -1 || lengthDecimals == decimals ? decimals : -2;
+            }
             builder.addEdge(ends[0], ends[1], length("length"), length("lengthCal"),
                             fromSpreadsheetText(edgeHeads.value(record, QStringLiteral("note"))),
                             where);
         }
     }
     ImportedGraph graph = builder.finish(progress);
+    if (lengthDecimals >= 1 && lengthDecimals <= 9)
+        graph.writtenLengthFactor = static_cast<int>(std::pow(10, lengthDecimals));
     encodings.removeAll(QStringLiteral("UTF-8"));
     encodings.removeDuplicates();
     graph.encoding = encodings.join(QLatin1Char('/'));
     return graph;
 }
+
+namespace {
+
+// A stored length in the file's own units: divided by `factor`, with as many decimals as the
+// factor has zeros (125 at 100: "1.25"; 300 at 100: "3.00"), so that every reader gets the same
+// value and our import the factor.
+QString fileLength(int stored, int factor) {
+    int decimals = 0;
+    int power = 1;
+    while (power < factor && power <= INT_MAX / 10) {
+        power *= 10;
+        ++decimals;
+    }
+    if (power != factor) // not a power of ten: no exact decimals
+        return QString::number(double(stored) / factor, 'g', QLocale::FloatingPointShortest);
+    const qint64 magnitude = std::abs(qint64(stored));
+    QString text = QString::number(magnitude / factor);
+    if (decimals > 0)
+        text += QLatin1Char('.') +
+                QString::number(magnitude % factor).rightJustified(decimals, QLatin1Char('0'));
+    return stored < 0 ? QLatin1Char('-') + text : text;
+}
+
+} // namespace
 
 void writeCsv(const ProjectRows& rows, const QString& pointsFile) {
     const auto flag = [](bool value) {
@@ -445,19 +498,35 @@ void writeCsv(const ProjectRows& rows, const QString& pointsFile) {
     const auto number = [](const QVariant& value) {
         return value.isNull() ? QString() : QString::number(value.toInt());
     };
-    QString points = csvLine({QStringLiteral("code"), QStringLiteral("name"), QStringLiteral("x"),
-                              QStringLiteral("y"), QStringLiteral("note"),
-                              QStringLiteral("isbegin"), QStringLiteral("isend")});
+    const int factor = std::max(1, rows.lengthFactor);
+    const auto length = [factor](const QVariant& value) {
+        return value.isNull() ? QString() : fileLength(value.toInt(), factor);
+    };
+    // An imported project's coordinates go back as its file had them, degrees under the names
+    // that say so.
+    const Placement placement = Placement::fromText(rows.placement);
+    const auto coordinates = [&placement](const PointRow& p) -> QStringList {
+        if (placement.kind() == Placement::Kind::Pixels)
+            return {QString::number(p.x), QString::number(p.y)};
+        const QPointF at = placement.fileCoordinatesOf({p.x, p.y});
+        return {QString::number(at.x(), 'g', QLocale::FloatingPointShortest),
+                QString::number(at.y(), 'g', QLocale::FloatingPointShortest)};
+    };
+    const bool degrees = placement.onEarth();
+    QString points =
+        csvLine({QStringLiteral("code"), QStringLiteral("name"),
+                 degrees ? QStringLiteral("lon") : QStringLiteral("x"),
+                 degrees ? QStringLiteral("lat") : QStringLiteral("y"), QStringLiteral("note"),
+                 QStringLiteral("isbegin"), QStringLiteral("isend")});
     for (const PointRow& p : rows.points)
-        points +=
-            csvLine({p.code, asSpreadsheetText(p.name), QString::number(p.x), QString::number(p.y),
-                     asSpreadsheetText(p.memo), flag(p.isBegin), flag(p.isEnd)});
+        points += csvLine(QStringList{p.code, asSpreadsheetText(p.name)} + coordinates(p) +
+                          QStringList{asSpreadsheetText(p.memo), flag(p.isBegin), flag(p.isEnd)});
     QString edges =
         csvLine({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("length"),
                  QStringLiteral("lengthCal"), QStringLiteral("note")});
     for (const EdgeRow& e : rows.edges)
         edges += csvLine({rows.points[static_cast<size_t>(e.first)].code,
-                          rows.points[static_cast<size_t>(e.second)].code, number(e.length),
+                          rows.points[static_cast<size_t>(e.second)].code, length(e.length),
                           number(e.lengthCal), asSpreadsheetText(e.memo)});
     // Both files written to the last byte before either is put in place, the edges file first:
     // a failure leaves neither (or the ones there before).

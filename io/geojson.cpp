@@ -2,9 +2,12 @@
 
 #include "geoprojection.h"
 #include "importerror.h"
+#include "placement.h"
 #include "wholefile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -58,20 +61,37 @@ double metres(const Vertex& a, const Vertex& b) {
 
 // Our own export: the points from its Point features, in order, the edges from its LineString
 // features, joined by the points' codes, with their lengths, notes and bends as written.
+//
+// Since version 2 the points stand in a file of their own (`pointsDocument`), the lengths are the
+// file's own (the factor beside them tells how they are stored), and a project on the earth is
+// written in longitude and latitude where it lies; before, one file held both, its lengths were
+// the stored ones and the canvas lay about longitude 0 on the equator.
 class ProjectReader {
 public:
-    ProjectReader(const QJsonObject& document, const QString& fileName)
+    ProjectReader(const QJsonObject& document, const QJsonObject& pointsDocument,
+                  const QString& fileName)
         : m_fileName(fileName), m_builder(fileName) {
         const QJsonObject own = document.value(OwnMember).toObject();
-        m_builder.setFileLengthFactor(
-            std::max(1, own.value(QLatin1String("lengthFactor")).toInt(1)));
-        const QJsonArray features = document.value(QLatin1String("features")).toArray();
-        for (qsizetype i = 0; i < features.size(); ++i)
-            readFeature(features.at(i).toObject(),
-                        QStringLiteral("第 %1 个要素（features[%2]）").arg(i + 1).arg(i));
+        const int factor = std::max(1, own.value(QLatin1String("lengthFactor")).toInt(1));
+        if (own.value(QLatin1String("version")).toInt(1) >= 2) {
+            m_builder.setStoredLengthFactor(factor);
+            m_placement = Placement::fromText(own.value(QLatin1String("placement")).toString());
+        } else {
+            m_builder.setFileLengthFactor(factor);
+        }
+        for (const QJsonObject* part : {&pointsDocument, &document}) {
+            const QJsonArray features = part->value(QLatin1String("features")).toArray();
+            for (qsizetype i = 0; i < features.size(); ++i)
+                readFeature(features.at(i).toObject(),
+                            QStringLiteral("第 %1 个要素（features[%2]）").arg(i + 1).arg(i));
+        }
     }
 
-    ImportedGraph build(const ImportProgress& progress) { return m_builder.finish(progress); }
+    ImportedGraph build(const ImportProgress& progress) {
+        ImportedGraph graph = m_builder.finish(progress);
+        graph.rows.placement = m_placement.text();
+        return graph;
+    }
 
 private:
     [[noreturn]] void fail(const QString& where, const QString& cause) const {
@@ -82,6 +102,8 @@ private:
         const QJsonArray position = value.toArray();
         if (position.size() < 2 || !position.at(0).isDouble() || !position.at(1).isDouble())
             fail(where, QStringLiteral("坐标不是 [经度, 纬度] 两个数。"));
+        if (m_placement.onEarth())
+            return m_placement.toCanvas({position.at(0).toDouble(), position.at(1).toDouble()});
         return pixelOf(position);
     }
 
@@ -128,6 +150,7 @@ private:
     QString m_fileName;
     GraphBuilder m_builder;
     QHash<QString, int> m_indexOf;
+    Placement m_placement;
 };
 
 class Reader {
@@ -206,6 +229,7 @@ public:
         }
         ImportedGraph graph = builder.finish(m_progress);
         graph.roadFaults = m_faults;
+        graph.rows.placement = Placement::lonLat(projection).text();
         return graph;
     }
 
@@ -354,66 +378,109 @@ private:
 
 ImportedGraph readGeoJson(const QByteArray& content, const QString& fileName,
                           const ImportProgress& progress) {
-    // Our own export is told by its member before the whole file is read as roads.
+    // Our own export is told by its member before the whole file is read as roads; without the
+    // file of its points beside it, its lines are read as roads.
     if (content.contains(OwnMember.latin1())) {
         const QJsonDocument document = QJsonDocument::fromJson(content);
-        if (document.isObject() && document.object().value(OwnMember).isObject())
-            return ProjectReader(document.object(), fileName).build(progress);
+        if (document.isObject() && document.object().value(OwnMember).isObject()) {
+            const QJsonObject own = document.object().value(OwnMember).toObject();
+            if (own.value(QLatin1String("version")).toInt(1) < 2)
+                return ProjectReader(document.object(), {}, fileName).build(progress);
+            QFile pointsFile(geoJsonPointsFileFor(fileName));
+            if (pointsFile.open(QIODevice::ReadOnly)) {
+                const QJsonDocument points = QJsonDocument::fromJson(pointsFile.readAll());
+                if (points.isObject())
+                    return ProjectReader(document.object(), points.object(), fileName)
+                        .build(progress);
+            }
+        }
     }
     Reader reader(content, fileName, progress);
     return reader.build();
 }
 
-void writeGeoJson(const ProjectRows& rows, QIODevice& device) {
-    QJsonArray features;
+QString geoJsonPointsFileFor(const QString& linesFile) {
+    const QFileInfo info(linesFile);
+    const QString suffix = info.suffix().isEmpty() ? QStringLiteral("geojson") : info.suffix();
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("_points.") + suffix);
+}
+
+void writeGeoJson(const ProjectRows& rows, QIODevice& lines, QIODevice& points) {
+    const Placement placement = Placement::fromText(rows.placement);
+    const auto position = [&placement](QPoint pixel) {
+        if (!placement.onEarth())
+            return positionOf(pixel);
+        const QPointF at = placement.fileCoordinatesOf(pixel);
+        return QJsonArray{at.x(), at.y()};
+    };
     const auto feature = [](const QJsonObject& geometry, const QJsonObject& properties) {
         return QJsonObject{{QStringLiteral("type"), QStringLiteral("Feature")},
                            {QStringLiteral("geometry"), geometry},
                            {QStringLiteral("properties"), properties}};
     };
+    const auto document = [](const QJsonObject& own, const QJsonArray& features) {
+        return QJsonDocument(
+                   QJsonObject{{QStringLiteral("type"), QStringLiteral("FeatureCollection")},
+                               {OwnMember, own},
+                               {QStringLiteral("features"), features}})
+            .toJson(QJsonDocument::Compact);
+    };
+    QJsonArray pointFeatures;
     for (size_t i = 0; i < rows.points.size(); ++i) {
         const PointRow& point = rows.points[i];
-        features.append(feature({{QStringLiteral("type"), QStringLiteral("Point")},
-                                 {QStringLiteral("coordinates"), positionOf({point.x, point.y})}},
-                                {{QStringLiteral("code"), pointCode(static_cast<int>(i) + 1)},
-                                 {QStringLiteral("name"), point.name},
-                                 {QStringLiteral("memo"), point.memo},
-                                 {QStringLiteral("isbegin"), point.isBegin},
-                                 {QStringLiteral("isend"), point.isEnd}}));
+        pointFeatures.append(
+            feature({{QStringLiteral("type"), QStringLiteral("Point")},
+                     {QStringLiteral("coordinates"), position({point.x, point.y})}},
+                    {{QStringLiteral("code"), pointCode(static_cast<int>(i) + 1)},
+                     {QStringLiteral("name"), point.name},
+                     {QStringLiteral("memo"), point.memo},
+                     {QStringLiteral("isbegin"), point.isBegin},
+                     {QStringLiteral("isend"), point.isEnd}}));
     }
+    // Lengths in the file's own units: the stored ones divided by the factor.
+    const int factor = std::max(1, rows.lengthFactor);
+    const auto fileLength = [factor](const QVariant& stored) {
+        return stored.isNull() ? QJsonValue() : QJsonValue(stored.toDouble() / factor);
+    };
     const auto value = [](const QVariant& number) {
         return number.isNull() ? QJsonValue() : QJsonValue(number.toInt());
     };
+    QJsonArray lineFeatures;
     for (const EdgeRow& edge : rows.edges) {
         const PointRow& a = rows.points.at(static_cast<size_t>(edge.first));
         const PointRow& b = rows.points.at(static_cast<size_t>(edge.second));
-        QJsonArray line{positionOf({a.x, a.y})};
+        QJsonArray line{position({a.x, a.y})};
         for (const QPoint& bend : edge.bends)
-            line.append(positionOf(bend));
-        line.append(positionOf({b.x, b.y}));
+            line.append(position(bend));
+        line.append(position({b.x, b.y}));
         const QString from = pointCode(edge.first + 1);
         const QString to = pointCode(edge.second + 1);
-        features.append(feature({{QStringLiteral("type"), QStringLiteral("LineString")},
-                                 {QStringLiteral("coordinates"), line}},
-                                {{QStringLiteral("code"), edgeCode(from, to)},
-                                 {QStringLiteral("from"), from},
-                                 {QStringLiteral("to"), to},
-                                 {QStringLiteral("length"), value(edge.length)},
-                                 {QStringLiteral("lengthCal"), value(edge.lengthCal)},
-                                 {QStringLiteral("memo"), edge.memo}}));
+        lineFeatures.append(feature({{QStringLiteral("type"), QStringLiteral("LineString")},
+                                     {QStringLiteral("coordinates"), line}},
+                                    {{QStringLiteral("code"), edgeCode(from, to)},
+                                     {QStringLiteral("from"), from},
+                                     {QStringLiteral("to"), to},
+                                     {QStringLiteral("length"), fileLength(edge.length)},
+                                     {QStringLiteral("lengthCal"), value(edge.lengthCal)},
+                                     {QStringLiteral("memo"), edge.memo}}));
     }
-    const QJsonObject document{
-        {QStringLiteral("type"), QStringLiteral("FeatureCollection")},
-        {OwnMember, QJsonObject{{QStringLiteral("lengthFactor"), rows.lengthFactor},
-                                {QStringLiteral("metresPerPixel"), 1}}},
-        {QStringLiteral("features"), features}};
-    device.write(QJsonDocument(document).toJson(QJsonDocument::Compact));
+    QJsonObject own{{QStringLiteral("version"), 2},
+                    {QStringLiteral("lengthFactor"), factor},
+                    {QStringLiteral("placement"), rows.placement}};
+    lines.write(document(own, lineFeatures));
+    points.write(document({{QStringLiteral("version"), 2}}, pointFeatures));
 }
 
 void writeGeoJson(const ProjectRows& rows, const QString& fileName) {
-    WholeFile file(fileName);
-    writeGeoJson(rows, file);
-    file.commit();
+    // Both files written to the last byte before either is put in place, the points first: a
+    // failure leaves neither (or the ones there before).
+    WholeFile linesOut(fileName);
+    WholeFile pointsOut(geoJsonPointsFileFor(fileName));
+    writeGeoJson(rows, linesOut, pointsOut);
+    linesOut.finish();
+    pointsOut.finish();
+    pointsOut.commit();
+    linesOut.commit();
 }
 
 ImportedGraph readGeoJson(const QString& fileName, const ImportProgress& progress) {

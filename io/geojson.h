@@ -20,17 +20,24 @@ class QIODevice;
 // latitude [-90, 90] cuts its road there; the graph tells how many roads that dropped or cut
 // (ImportedGraph::roadFaults), and a file none of whose roads remains is refused with that count.
 //
-// Our own export (a top-level member "lumbrel") is read as the project it was written from.
+// The graph's placement is the projection (Placement::lonLat). Our own export (a top-level member
+// "lumbrel") is read as the project it was written from, with the file of its points beside it;
+// without that file its lines are read as roads.
 // Throws ImportError, ImportCancelled when `progress` cancels.
 ImportedGraph readGeoJson(const QString& fileName, const ImportProgress& progress = {});
 ImportedGraph readGeoJson(const QByteArray& content, const QString& fileName,
                           const ImportProgress& progress = {});
 
-// Writes a project so that GIS tools show it: every point as a Point feature (code, name, memo,
-// flags), every connected edge as a LineString feature from its first point through its bends to
-// its second (code, the codes of its ends, length, lengthCal, memo). The canvas is laid about
-// longitude 0 on the equator, a pixel a metre east and south, where degrees measure the same
-// both ways. The factor the lengths were stored with is kept in a member of our own, so that an
-// import gives the same project back. Throws ExportError.
+// The file of points that belongs to a file of lines: "roads.geojson" -> "roads_points.geojson".
+QString geoJsonPointsFileFor(const QString& linesFile);
+
+// Writes a project so that GIS tools show it, as two layers: every connected edge as a
+// LineString feature in `fileName`, from its first point through its bends to its second (code,
+// the codes of its ends, length in the file's own units, lengthCal, memo), and every point as a
+// Point feature in the file geoJsonPointsFileFor names beside it (code, name, memo, flags). A
+// project on the earth is written in longitude and latitude where it lies; any other is laid
+// about longitude 0 on the equator, a pixel a metre east and south. The factor the lengths are
+// stored with and the placement are kept in a member of our own, so that an import gives the
+// same project back. Both files are written whole or neither. Throws ExportError.
 void writeGeoJson(const ProjectRows& rows, const QString& fileName);
-void writeGeoJson(const ProjectRows& rows, QIODevice& device);
+void writeGeoJson(const ProjectRows& rows, QIODevice& lines, QIODevice& points);

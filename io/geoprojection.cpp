@@ -53,10 +53,23 @@ void GeoProjection::Extent::add(double lon, double lat) {
 }
 
 GeoProjection::GeoProjection(const Extent& extent)
-    : m_west(westernEdge(extent.m_west)), m_north(extent.m_north),
-      m_xScale(MeanEarthRadius * std::cos(radians((extent.m_north + extent.m_south) / 2))) {}
+    : GeoProjection(westernEdge(extent.m_west), extent.m_north,
+                    (extent.m_north + extent.m_south) / 2) {}
+
+GeoProjection::GeoProjection(double west, double north, double middle)
+    : m_west(west), m_north(north), m_middle(middle),
+      m_xScale(MeanEarthRadius * std::cos(radians(middle))) {}
 
 QPointF GeoProjection::toCanvas(double lon, double lat) const {
     const double east = lon < m_west ? lon + 360 : lon;
     return {m_xScale * radians(east - m_west), MeanEarthRadius * radians(m_north - lat)};
+}
+
+QPointF GeoProjection::toGeo(QPointF canvas) const {
+    double lon = m_west + canvas.x() / m_xScale * 180 / std::numbers::pi;
+    if (lon > 180)
+        lon -= 360;
+    else if (lon < -180)
+        lon += 360;
+    return {lon, m_north - canvas.y() / MeanEarthRadius * 180 / std::numbers::pi};
 }

@@ -32,11 +32,20 @@ public:
     };
 
     explicit GeoProjection(const Extent& extent);
+    // The projection whose western edge, northern edge and middle latitude are given, in degrees.
+    GeoProjection(double west, double north, double middle);
 
     QPointF toCanvas(double lon, double lat) const;
+    // Back from the canvas: x is longitude (within [-180, 180]), y latitude.
+    QPointF toGeo(QPointF canvas) const;
+
+    double west() const { return m_west; }
+    double north() const { return m_north; }
+    double middle() const { return m_middle; }
 
 private:
     double m_west; // longitudes west of it count 360° further east
     double m_north;
+    double m_middle; // the latitude at which a degree east measures as on the map
     double m_xScale; // metres a radian of longitude at the middle latitude
 };

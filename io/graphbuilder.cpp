@@ -3,6 +3,7 @@
 #include "forcelayout.h"
 #include "importerror.h"
 #include "lengthcalc.h"
+#include "placement.h"
 
 #include <algorithm>
 #include <climits>
@@ -140,6 +141,37 @@ void GraphBuilder::fitSmallExtent() {
         for (QPointF& bend : bends)
             bend = QPointF(Margin + (bend.x() - left) * scale, Margin + (bend.y() - top) * scale);
     m_graph.coordinateScale = scale;
+    m_graph.rows.placement = Placement::plane({left, top}, scale, {Margin, Margin}).text();
+}
+
+void GraphBuilder::projectDegrees() {
+    auto& points = m_graph.rows.points;
+    GeoProjection::Extent extent;
+    const auto add = [&](QPointF place, const QString& where) {
+        if (std::abs(place.x()) > 180 || std::abs(place.y()) > 90)
+            throw ImportError(m_fileName, where,
+                              QStringLiteral("经纬度 (%1, %2) 超出了范围（经度 -180 到 180，纬度 "
+                                             "-90 到 90）。")
+                                  .arg(place.x())
+                                  .arg(place.y()));
+        extent.add(place.x(), place.y());
+    };
+    for (size_t i = 0; i < points.size(); ++i)
+        add(m_places[i], QStringLiteral("质点“%1”").arg(points[i].name));
+    for (const auto& bends : m_bends)
+        for (const QPointF& bend : bends)
+            add(bend, QString());
+    const Placement placement = Placement::lonLat(GeoProjection(extent));
+    for (size_t i = 0; i < points.size(); ++i) {
+        const QPointF at = placement.toCanvas(m_places[i]);
+        points[i].x = pixel(at.x(), m_fileName, QString());
+        points[i].y = pixel(at.y(), m_fileName, QString());
+    }
+    for (auto& bends : m_bends)
+        for (QPointF& bend : bends)
+            bend = placement.toCanvas(bend);
+    m_graph.rows.placement = placement.text();
+    m_graph.degrees = true;
 }
 
 ImportedGraph GraphBuilder::finish(const ImportProgress& progress) {
@@ -148,7 +180,7 @@ ImportedGraph GraphBuilder::finish(const ImportProgress& progress) {
         throw ImportError(m_fileName, QString(), QStringLiteral("文件中没有质点。"));
     m_edgeOf = {}; // no longer needed; its memory serves the store
     m_oneWay = {};
-    applyLengthFactor(m_graph, m_fileFactor, m_fileName);
+    applyLengthFactor(m_graph, m_storedFactor > 0 ? m_storedFactor : m_fileFactor, m_fileName);
     if (m_placed == 0) {
         std::vector<std::pair<int, int>> pairs;
         pairs.reserve(m_graph.rows.edges.size());
@@ -169,6 +201,8 @@ ImportedGraph GraphBuilder::finish(const ImportProgress& progress) {
     } else if (m_anyUnplaced) {
         throw ImportError(m_fileName, m_firstUnplacedWhere,
                           QStringLiteral("质点没有坐标（其他质点有坐标）。"));
+    } else if (m_degrees) {
+        projectDegrees();
     } else if (m_fitSmallExtent) {
         fitSmallExtent();
     }
@@ -197,9 +231,10 @@ ImportedGraph GraphBuilder::finish(const ImportProgress& progress) {
 }
 
 bool hasFractionalLengths(const ImportedGraph& graph) {
-    return std::ranges::any_of(graph.fileLengths, [](double length) {
-        return !std::isnan(length) && length != std::floor(length);
-    });
+    return graph.writtenLengthFactor > 1 ||
+           std::ranges::any_of(graph.fileLengths, [](double length) {
+               return !std::isnan(length) && length != std::floor(length);
+           });
 }
 
 QList<int> lengthFactors() {
@@ -214,6 +249,8 @@ int suggestedLengthFactor(const ImportedGraph& graph) {
     for (const double length : graph.fileLengths)
         if (!std::isnan(length))
             longest = std::max(longest, length);
+    if (graph.writtenLengthFactor > 1 && std::round(longest * graph.writtenLengthFactor) <= INT_MAX)
+        return graph.writtenLengthFactor;
     int fitting = 1;
     for (const int factor : lengthFactors()) {
         if (std::round(longest * factor) > INT_MAX)

@@ -24,15 +24,22 @@ struct ImportedGraph {
     std::vector<double> fileLengths;
     // What the file's coordinates were multiplied by to fill the canvas (1: kept as they were).
     double coordinateScale = 1;
+    // The file's coordinates were longitude and latitude, projected at a pixel a metre.
+    bool degrees = false;
+    // The factor the file's own writing of its lengths tells (every length with the same number
+    // of decimals, as our CSV export writes them: 10^decimals); 1 when it tells none.
+    int writtenLengthFactor = 1;
     QString encoding;      // of a text file read in another encoding than UTF-8, else empty
     RoadFaults roadFaults; // of a road network: roads dropped or cut at unusable nodes
 };
 
-// True when some length of `graph` is not a whole number: storing it as it stands would round it.
+// True when some length of `graph` is not a whole number, or the file writes its lengths with
+// decimals: storing them as they stand would round them, or lose the file's unit.
 bool hasFractionalLengths(const ImportedGraph& graph);
 // The unit factors offered for the lengths: 1, 10, 100, ... 10^9.
 QList<int> lengthFactors();
-// The smallest factor of lengthFactors() that keeps every stored length within 0.5 % of the file
+// The factor the file's writing tells (writtenLengthFactor) when every length fits at it; else
+// the smallest factor of lengthFactors() that keeps every stored length within 0.5 % of the file
 // length times that factor; the largest one the lengths still fit at when none does.
 int suggestedLengthFactor(const ImportedGraph& graph);
 // Stores `graph`'s lengths as its file lengths times `factor`, rounded. Throws ImportError naming
@@ -62,10 +69,13 @@ inline constexpr double SmallCoordinateExtent = 100;
 // counts as the longest). Coordinates are rounded to whole pixels. When no point has coordinates,
 // the graph is laid out by force direction on a canvas of about 800 x 550 pixels (larger for a
 // large graph); when only some
-// have, the first without is an error. When the reader asks for it (fitSmallExtent),
+// have, the first without is an error. Coordinates that are longitude and latitude (setDegrees)
+// are projected as GeoProjection does, a pixel a metre, north up. When the reader asks for it
+// (fitSmallExtent), other
 // coordinates spanning less than SmallCoordinateExtent either way (degrees, or metres of a small
 // plan) are scaled into the same canvas, keeping their proportions. Edges without a computed length
-// get the truncated distance between their points.
+// get the truncated distance between their points. The graph's placement (ProjectRows::placement)
+// tells how the pixels map back to the file's coordinates when they are not the same.
 class GraphBuilder {
 public:
     explicit GraphBuilder(QString fileName);
@@ -85,8 +95,13 @@ public:
     // The factor the file's lengths were written with (our own export writes it): the file
     // lengths are its values divided by it.
     void setFileLengthFactor(int factor) { m_fileFactor = factor; }
+    // The factor the lengths are stored with, when the file's values are its own lengths (our
+    // own GeoJSON export writes them so, with the factor beside them); else the file's factor.
+    void setStoredLengthFactor(int factor) { m_storedFactor = factor; }
     // Scales coordinates of a small extent to the canvas.
     void setFitSmallExtent(bool fit) { m_fitSmallExtent = fit; }
+    // The coordinates are longitude (x) and latitude (y), in degrees.
+    void setDegrees(bool degrees) { m_degrees = degrees; }
 
     int pointCount() const { return static_cast<int>(m_graph.rows.points.size()); }
 
@@ -96,6 +111,7 @@ public:
 
 private:
     void fitSmallExtent();
+    void projectDegrees();
 
     QString m_fileName;
     ImportedGraph m_graph;
@@ -106,7 +122,9 @@ private:
     std::vector<QPointF> m_places; // the file's coordinates of each point, before rounding
     std::vector<std::vector<QPointF>> m_bends; // each edge's bends in the file's coordinates
     int m_fileFactor = 1;
+    int m_storedFactor = 0; // 0: the file's factor
     bool m_fitSmallExtent = false;
+    bool m_degrees = false;
     // The first directed edge of each pair: whether it leads from the smaller index, its length.
     struct OneWay {
         bool forward = true;

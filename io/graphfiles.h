@@ -45,6 +45,8 @@ std::optional<ProjectId> storeImportedAsProject(Database& db, const ImportedGrap
 QString importRemarks(const ImportedGraph& graph);
 
 // Writes project `dprid` as GraphML (.graphml, .xml), as CSV (.csv: the points file and its
-// edges file beside it) or as GeoJSON (.geojson, .json), by the file's extension; GraphML and
-// GeoJSON tell the factor its lengths were stored with. Throws ExportError, StoreError.
+// edges file beside it) or as GeoJSON (.geojson, .json: the lines and the points file beside
+// them), by the file's extension; an imported project with the coordinates its file had. GraphML
+// and GeoJSON tell the factor its lengths were stored with, CSV and GeoJSON write the lengths in
+// the file's own units. Throws ExportError, StoreError.
 void exportProject(Database& db, ProjectId dprid, const QString& fileName);

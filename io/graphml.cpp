@@ -1,12 +1,15 @@
 #include "graphml.h"
 
 #include "importerror.h"
+#include "placement.h"
 #include "wholefile.h"
 
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 #include <QPointF>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -17,6 +20,8 @@ enum class Field {
     Other,
     X,
     Y,
+    Lon,
+    Lat,
     Name,
     Label,
     Note,
@@ -25,6 +30,7 @@ enum class Field {
     Length,
     LengthCal,
     LengthFactor,
+    Crs,
     YedGraphics
 };
 
@@ -37,8 +43,11 @@ Field fieldOf(const QString& forWhat, const QString& attrName, const QString& yf
     if (yfilesType == QLatin1String("nodegraphics"))
         return Field::YedGraphics;
     const QString name = attrName.toLower();
-    if (forWhat == QLatin1String("graph"))
+    if (forWhat == QLatin1String("graph")) {
+        if (name == QLatin1String("crs"))
+            return Field::Crs;
         return name == QLatin1String("lengthfactor") ? Field::LengthFactor : Field::Other;
+    }
     if (forWhat == QLatin1String("edge")) {
         if (name == QLatin1String("length") || name == QLatin1String("weight") ||
             name == QLatin1String("len") || name == QLatin1String("distance"))
@@ -54,6 +63,12 @@ Field fieldOf(const QString& forWhat, const QString& attrName, const QString& yf
         return Field::X;
     if (name == QLatin1String("y"))
         return Field::Y;
+    for (const char* lon : {"lon", "lng", "long", "longitude", "经度"})
+        if (name == QString::fromUtf8(lon))
+            return Field::Lon;
+    for (const char* lat : {"lat", "latitude", "纬度"})
+        if (name == QString::fromUtf8(lat))
+            return Field::Lat;
     if (name == QLatin1String("name"))
         return Field::Name;
     if (name == QLatin1String("label"))
@@ -66,6 +81,15 @@ Field fieldOf(const QString& forWhat, const QString& attrName, const QString& yf
     if (name == QLatin1String("isend"))
         return Field::End;
     return Field::Other;
+}
+
+// Whether a graph's coordinate reference system is longitude and latitude in degrees: EPSG 4326
+// (as "epsg:4326" networkx and osmnx write), WGS 84 or CRS84.
+bool geographicCrs(const QString& text) {
+    static const QRegularExpression degrees(
+        QStringLiteral("(^|[^0-9])4326([^0-9]|$)|wgs ?84|crs ?84"),
+        QRegularExpression::CaseInsensitiveOption);
+    return degrees.match(text).hasMatch();
 }
 
 bool truthOf(const QString& text) {
@@ -130,6 +154,10 @@ public:
         }
         m_edges = {};
         m_nodes = {};
+        // Degrees when every placed node gave longitude and latitude, or the graph says its x
+        // and y are such.
+        m_builder.setDegrees((m_lonLatNodes > 0 && m_xyNodes == 0) ||
+                             (m_geographicCrs && m_lonLatNodes == 0 && m_xyNodes > 0));
         return m_builder.finish(m_progress);
     }
 
@@ -181,10 +209,16 @@ private:
             (forWhat == QLatin1String("edge") ? m_edgeKeys : m_nodeKeys).insert(id, key);
     }
 
-    // A data element of the graph itself: the factor our own export wrote the lengths with.
+    // A data element of the graph itself: the factor our own export wrote the lengths with, or
+    // the coordinate reference system.
     void readGraphData() {
         const Key key =
             m_graphKeys.value(m_xml.attributes().value(QLatin1String("key")).toString());
+        if (key.field == Field::Crs) {
+            m_geographicCrs =
+                geographicCrs(m_xml.readElementText(QXmlStreamReader::IncludeChildElements));
+            return;
+        }
         if (key.field != Field::LengthFactor) {
             m_xml.skipCurrentElement();
             return;
@@ -271,6 +305,17 @@ private:
         point.isEnd = truthOf(values.value(Field::End));
         std::optional<double> x = parseCoordinate(values.value(Field::X), m_fileName, where);
         std::optional<double> y = parseCoordinate(values.value(Field::Y), m_fileName, where);
+        const std::optional<double> lon =
+            parseCoordinate(values.value(Field::Lon), m_fileName, where);
+        const std::optional<double> lat =
+            parseCoordinate(values.value(Field::Lat), m_fileName, where);
+        if (lon && lat) {
+            x = lon;
+            y = lat;
+            ++m_lonLatNodes;
+        } else if (x && y) {
+            ++m_xyNodes;
+        }
         if (!x && !y && yedCentre) {
             x = yedCentre->x();
             y = yedCentre->y();
@@ -305,6 +350,9 @@ private:
     QHash<QString, Key> m_edgeKeys;
     QHash<QString, Key> m_graphKeys;
     bool m_directedByDefault = false;
+    bool m_geographicCrs = false;
+    qsizetype m_lonLatNodes = 0; // placed by longitude and latitude
+    qsizetype m_xyNodes = 0;     // placed by x and y
     QHash<QString, int> m_nodes;
     std::vector<PendingEdge> m_edges;
 };
@@ -343,6 +391,10 @@ ImportedGraph readGraphMl(const QString& fileName, const ImportProgress& progres
 
 void writeGraphMl(const ProjectRows& rows, QIODevice& device) {
     const int lengthFactor = rows.lengthFactor;
+    // An imported project's coordinates go back as its file had them.
+    const Placement placement = Placement::fromText(rows.placement);
+    const bool fileCoordinates = placement.kind() != Placement::Kind::Pixels;
+    const char* coordinateType = fileCoordinates ? "double" : "int";
     QXmlStreamWriter xml(&device);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
@@ -352,8 +404,8 @@ void writeGraphMl(const ProjectRows& rows, QIODevice& device) {
     writeKey(xml, "name", "node", "name", "string");
     writeKey(xml, "label", "node", "label", "string"); // where networkx and Gephi look for it
     writeKey(xml, "note", "node", "note", "string");
-    writeKey(xml, "x", "node", "x", "int");
-    writeKey(xml, "y", "node", "y", "int");
+    writeKey(xml, "x", "node", "x", coordinateType);
+    writeKey(xml, "y", "node", "y", coordinateType);
     writeKey(xml, "isbegin", "node", "isbegin", "boolean");
     writeKey(xml, "isend", "node", "isend", "boolean");
     writeKey(xml, "length", "edge", "length", "int");
@@ -361,11 +413,15 @@ void writeGraphMl(const ProjectRows& rows, QIODevice& device) {
     writeKey(xml, "enote", "edge", "note", "string");
     if (lengthFactor != 1)
         writeKey(xml, "lengthFactor", "graph", "lengthFactor", "int");
+    if (placement.onEarth())
+        writeKey(xml, "crs", "graph", "crs", "string");
     xml.writeStartElement(QStringLiteral("graph"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("G"));
     xml.writeAttribute(QStringLiteral("edgedefault"), QStringLiteral("undirected"));
     if (lengthFactor != 1)
         writeData(xml, "lengthFactor", QString::number(lengthFactor));
+    if (placement.onEarth()) // x is longitude, y latitude, as networkx and osmnx write them
+        writeData(xml, "crs", QStringLiteral("epsg:4326"));
     const auto flag = [](bool value) {
         return value ? QStringLiteral("true") : QStringLiteral("false");
     };
@@ -376,8 +432,14 @@ void writeGraphMl(const ProjectRows& rows, QIODevice& device) {
         writeData(xml, "label", point.name);
         if (!point.memo.isEmpty())
             writeData(xml, "note", point.memo);
-        writeData(xml, "x", QString::number(point.x));
-        writeData(xml, "y", QString::number(point.y));
+        if (fileCoordinates) {
+            const QPointF at = placement.fileCoordinatesOf({point.x, point.y});
+            writeData(xml, "x", QString::number(at.x(), 'g', QLocale::FloatingPointShortest));
+            writeData(xml, "y", QString::number(at.y(), 'g', QLocale::FloatingPointShortest));
+        } else {
+            writeData(xml, "x", QString::number(point.x));
+            writeData(xml, "y", QString::number(point.y));
+        }
         writeData(xml, "isbegin", flag(point.isBegin));
         writeData(xml, "isend", flag(point.isEnd));
         xml.writeEndElement();

@@ -2,6 +2,7 @@
 
 #include "geoprojection.h"
 #include "importerror.h"
+#include "placement.h"
 
 #include <QFile>
 #include <QSet>
@@ -355,6 +356,7 @@ ImportedGraph OsmRoads::graph(RoadUse use) const {
     }
     ImportedGraph graph = builder.finish();
     graph.roadFaults = faults;
+    graph.rows.placement = Placement::lonLat(projection).text();
     return graph;
 }
 

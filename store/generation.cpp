@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dataset.h"
 #include "edgebends.h"
+#include "projectplaces.h"
 #include "projectrows.h"
 #include "projectunits.h"
 
@@ -111,5 +112,6 @@ void clearProject(Database& db, ProjectId dprid) {
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
     clearEdgeBends(db, dprid);
     setLengthFactor(db, dprid, 1);
+    setPlace(db, dprid, QString());
     transaction.commit();
 }

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "dataset.h"
 #include "edgebends.h"
+#include "projectplaces.h"
 #include "projectunits.h"
 #include "transaction.h"
 
@@ -150,6 +151,7 @@ ProjectId copyProject(Database& db, ProjectId from, const QString& name) {
             {id.value(), from.value()});
     copyEdgeBends(db, from, id);
     setLengthFactor(db, id, lengthFactorOf(db, from));
+    setPlace(db, id, placeOf(db, from));
     transaction.commit();
     return id;
 }
@@ -162,6 +164,7 @@ ProjectCounts deleteProject(Database& db, ProjectId dprid) {
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
     clearEdgeBends(db, dprid);
     setLengthFactor(db, dprid, 1);
+    setPlace(db, dprid, QString());
     db.exec(QStringLiteral("delete from projects where dprid=?"), {dprid.value()});
     transaction.commit();
     return counts;

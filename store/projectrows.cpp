@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "edgebends.h"
+#include "projectplaces.h"
 #include "projectunits.h"
 #include "storeerror.h"
 #include "textcolumn.h"
@@ -67,6 +68,7 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
                               bendsFromText(query.value(5).toString())});
     }
     rows.lengthFactor = lengthFactorOf(db, dprid);
+    rows.placement = placeOf(db, dprid);
     return rows;
 }
 
@@ -79,6 +81,7 @@ bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
     clearEdgeBends(db, dprid);
     setLengthFactor(db, dprid, rows.lengthFactor);
+    setPlace(db, dprid, rows.placement);
 
     const qint64 total = static_cast<qint64>(rows.points.size() + rows.edges.size());
     qint64 done = 0;

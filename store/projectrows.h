@@ -45,6 +45,9 @@ struct ProjectRows {
     // What the lengths of the file the project came from were multiplied by to give the stored
     // whole numbers (1 when they were whole already, or the project was made here).
     int lengthFactor = 1;
+    // Where the project lies: how its pixels turn back into the coordinates of the file it came
+    // from (io/placement.h); empty for a project drawn here.
+    QString placement;
 };
 
 struct ProjectCounts {
@@ -55,14 +58,16 @@ struct ProjectCounts {
 // How many points and connected edges project `dprid` has. Throws StoreError.
 ProjectCounts countProject(Database& db, ProjectId dprid);
 
-// The points of project `dprid` and its connected edges, both in id order, and its length factor.
+// The points of project `dprid` and its connected edges, both in id order, its length factor and
+// its place.
 // An edge naming a code that no point of the project bears is left out. Throws StoreError.
 ProjectRows readProject(Database& db, ProjectId dprid);
 
 // Replaces project `dprid` with `rows` in one transaction: its old points and edges go, the
 // points are stored in order with codes P1..Pn, then the edges with their codes and the names of
-// both points copied. Only the given (connected) edges are stored. Names and notes are cut to the
-// column width. Returns false, having changed nothing, when `progress` cancels; throws StoreError,
-// having changed nothing, when the store fails.
+// both points copied; its length factor and place are those of `rows`. Only the given (connected)
+// edges are stored. Names and notes are cut to the column width. Returns false, having changed
+// nothing, when `progress` cancels; throws StoreError, having changed nothing, when the store
+// fails.
 bool replaceProject(Database& db, ProjectId dprid, const ProjectRows& rows,
                     const CountedProgress& progress = {});

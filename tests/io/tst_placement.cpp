@@ -1,0 +1,343 @@
+// Where an imported project lies: kept with the project, north up on the canvas, and written back
+// by every export at the place and in the units its file had.
+#include "csv.h"
+#include "database.h"
+#include "generation.h"
+#include "geojson.h"
+#include "graphfiles.h"
+#include "placement.h"
+#include "projectcatalog.h"
+#include "projectplaces.h"
+#include "projectrows.h"
+#include "storetestsupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+#include <cmath>
+#include <numbers>
+
+class TestPlacement : public QObject {
+    Q_OBJECT
+
+private slots:
+    void placementText_data();
+    void placementText();
+    void geoJsonBackWhereItWas_data();
+    void geoJsonBackWhereItWas();
+    void fileCoordinatesBack_data();
+    void fileCoordinatesBack();
+    void csvLengthsInTheFileUnits();
+    void placeFollowsTheProject();
+};
+
+namespace {
+
+struct Fixture {
+    TempWorkDir dir;
+    Database db;
+
+    Fixture() { db.open(); }
+    ProjectRows user() { return readProject(db, ProjectId::User); }
+    ImportedGraph import(const QString& name) {
+        ImportedGraph graph = *readGraphFile(dir.file(name));
+        if (!storeImported(db, graph))
+            qFatal("import cancelled");
+        return graph;
+    }
+    void write(const QString& name, const QByteArray& content) const {
+        QFile file(dir.file(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+            qFatal("cannot write %s", qPrintable(name));
+    }
+    QByteArray read(const QString& name) const {
+        QFile file(dir.file(name));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(name));
+        return file.readAll();
+    }
+};
+
+// Great-circle distance in metres.
+double metresBetween(QPointF a, QPointF b) {
+    const auto radians = [](double degrees) { return degrees * std::numbers::pi / 180; };
+    const double dLat = radians(b.y() - a.y());
+    const double dLon = radians(b.x() - a.x());
+    const double h = std::pow(std::sin(dLat / 2), 2) + std::cos(radians(a.y())) *
+                                                           std::cos(radians(b.y())) *
+                                                           std::pow(std::sin(dLon / 2), 2);
+    return 2 * 6371008.8 * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+// Every position of the LineStrings (or Points) of a GeoJSON document, with the types found.
+QList<QPointF> positions(const QByteArray& content, QSet<QString>* types = nullptr) {
+    QList<QPointF> found;
+    const QJsonArray features =
+        QJsonDocument::fromJson(content).object().value(QLatin1String("features")).toArray();
+    for (const QJsonValue& feature : features) {
+        const QJsonObject geometry = feature.toObject().value(QLatin1String("geometry")).toObject();
+        const QString type = geometry.value(QLatin1String("type")).toString();
+        if (types)
+            types->insert(type);
+        QJsonArray list = geometry.value(QLatin1String("coordinates")).toArray();
+        if (type == QLatin1String("Point"))
+            list = QJsonArray{list};
+        for (const QJsonValue& position : list)
+            found << QPointF(position.toArray().at(0).toDouble(),
+                             position.toArray().at(1).toDouble());
+    }
+    return found;
+}
+
+} // namespace
+
+// The stored text reads back as the same mapping; a text of another version or kind, or missing
+// what its kind needs, is no placement at all.
+void TestPlacement::placementText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QPointF>("file"); // a place in the file's coordinates
+    QTest::newRow("lonlat") << "lonlat v1 west=11.9 north=57.71 middle=57.7 scale=1 px=0 py=0"
+                            << int(Placement::Kind::LonLat) << QPointF(11.95, 57.69);
+    QTest::newRow("lonlat across the antimeridian")
+        << "lonlat v1 west=179.9 north=-16 middle=-16.5 scale=2 px=5 py=7 later=3"
+        << int(Placement::Kind::LonLat) << QPointF(-179.95, -16.8);
+    QTest::newRow("plane") << "plane v1 x0=2 y0=-3 scale=190 px=20 py=20"
+                           << int(Placement::Kind::Plane) << QPointF(4.5, 0.25);
+    QTest::newRow("a later version") << "lonlat v2 west=11.9 north=57.71 middle=57.7 scale=1"
+                                     << int(Placement::Kind::Pixels) << QPointF(3, 4);
+    QTest::newRow("no middle") << "lonlat v1 west=11.9 north=57.71 scale=1 px=0 py=0"
+                               << int(Placement::Kind::Pixels) << QPointF(3, 4);
+    QTest::newRow("none") << "" << int(Placement::Kind::Pixels) << QPointF(3, 4);
+}
+
+void TestPlacement::placementText() {
+    QFETCH(QString, text);
+    QFETCH(QPointF, file);
+    const Placement placement = Placement::fromText(text);
+    QTEST(int(placement.kind()), "kind");
+    const QPointF back = placement.toFile(placement.toCanvas(file));
+    QVERIFY2(std::abs(back.x() - file.x()) < 1e-9 && std::abs(back.y() - file.y()) < 1e-9,
+             qPrintable(QStringLiteral("%1, %2").arg(back.x()).arg(back.y())));
+    const Placement again = Placement::fromText(placement.text());
+    QCOMPARE(again.text(), placement.text());
+    QCOMPARE(again.toCanvas(file), placement.toCanvas(file));
+}
+
+// A road network imported from GeoJSON and exported lands where it was: every position of the
+// input within a metre in the export, lines and points as two layers, lengths in metres, and the
+// export read back is the same project.
+void TestPlacement::geoJsonBackWhereItWas_data() {
+    QTest::addColumn<QByteArray>("roads");
+    QTest::newRow("Gothenburg") << QByteArray(
+        R"({"type":"FeatureCollection","features":[
+        {"type":"Feature","properties":{"name":"Avenyn"},"geometry":{"type":"LineString",
+         "coordinates":[[11.9746123,57.7001234],[11.9781234,57.6982345],[11.9812345,57.6961]]}},
+        {"type":"Feature","properties":{"name":"Vasagatan"},"geometry":{"type":"LineString",
+         "coordinates":[[11.9781234,57.6982345],[11.9690001,57.6979999]]}}]})");
+    QTest::newRow("Santiago") << QByteArray(
+        R"({"type":"FeatureCollection","features":[
+        {"type":"Feature","properties":{"name":"Alameda"},"geometry":{"type":"LineString",
+         "coordinates":[[-70.6506789,-33.4372345],[-70.6489012,-33.4401234],[-70.6451,-33.4423]]}},
+        {"type":"Feature","properties":{},"geometry":{"type":"LineString",
+         "coordinates":[[-70.6489012,-33.4401234],[-70.6523456,-33.4455678]]}}]})");
+    QTest::newRow("across the antimeridian") << QByteArray(
+        R"({"type":"FeatureCollection","features":[
+        {"type":"Feature","properties":{"name":"Date Line Road"},"geometry":{"type":"LineString",
+         "coordinates":[[179.9981234,-16.5012345],[179.9995678,-16.5001234],[-179.9991234,-16.4987654]]}},
+        {"type":"Feature","properties":{},"geometry":{"type":"LineString",
+         "coordinates":[[-179.9991234,-16.4987654],[-179.9978765,-16.5023456]]}}]})");
+}
+
+void TestPlacement::geoJsonBackWhereItWas() {
+    QFETCH(QByteArray, roads);
+    Fixture f;
+    f.write(QStringLiteral("in.geojson"), roads);
+    const ImportedGraph graph = f.import(QStringLiteral("in.geojson"));
+    const ProjectRows stored = f.user();
+    QVERIFY2(stored.placement.startsWith(QLatin1String("lonlat ")), qPrintable(stored.placement));
+    exportProject(f.db, ProjectId::User, f.dir.file(QStringLiteral("out.geojson")));
+
+    QSet<QString> lineTypes;
+    QSet<QString> pointTypes;
+    const QList<QPointF> lines = positions(f.read(QStringLiteral("out.geojson")), &lineTypes);
+    const QList<QPointF> points =
+        positions(f.read(QStringLiteral("out_points.geojson")), &pointTypes);
+    QCOMPARE(lineTypes, QSet<QString>{QStringLiteral("LineString")});
+    QCOMPARE(pointTypes, QSet<QString>{QStringLiteral("Point")});
+    QCOMPARE(points.size(), qsizetype(stored.points.size()));
+    for (const QPointF& input : positions(roads)) {
+        double nearest = HUGE_VAL;
+        for (const QPointF& output : lines)
+            nearest = std::min(nearest, metresBetween(input, output));
+        QVERIFY2(nearest < 1, qPrintable(QStringLiteral("[%1, %2] is %3 m away")
+                                             .arg(input.x(), 0, 'f', 7)
+                                             .arg(input.y(), 0, 'f', 7)
+                                             .arg(nearest)));
+    }
+    // Each point lies where a line ends.
+    for (const QPointF& point : points)
+        QVERIFY(lines.contains(point));
+    // Lengths in metres, as the import measured them.
+    const QJsonArray features = QJsonDocument::fromJson(f.read(QStringLiteral("out.geojson")))
+                                    .object()
+                                    .value(QLatin1String("features"))
+                                    .toArray();
+    QCOMPARE(features.size(), qsizetype(graph.rows.edges.size()));
+    for (qsizetype i = 0; i < features.size(); ++i)
+        QCOMPARE(features.at(i)[QLatin1String("properties")][QLatin1String("length")].toDouble(),
+                 graph.rows.edges[size_t(i)].length.toDouble());
+
+    // Read back, the export is the same project at the same place.
+    f.import(QStringLiteral("out.geojson"));
+    const ProjectRows back = f.user();
+    QCOMPARE(back.placement, stored.placement);
+    QCOMPARE(back.points.size(), stored.points.size());
+    for (size_t i = 0; i < back.points.size(); ++i)
+        QCOMPARE(QPoint(back.points[i].x, back.points[i].y),
+                 QPoint(stored.points[i].x, stored.points[i].y));
+    QCOMPARE(back.edges.size(), stored.edges.size());
+    for (size_t i = 0; i < back.edges.size(); ++i) {
+        QCOMPARE(back.edges[i].length, stored.edges[i].length);
+        QCOMPARE(back.edges[i].bends, stored.edges[i].bends);
+    }
+}
+
+// Degrees in a GraphML or CSV file, told by their names or by the graph's reference system, are
+// drawn north up and go back as degrees; other coordinates go back as the file had them.
+void TestPlacement::fileCoordinatesBack_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("onEarth");
+    const QByteArray keys = R"(<?xml version='1.0' encoding='utf-8'?>
+<graphml xmlns="http://graphml.graphdrawing.org/xmlns">
+  <key id="d0" for="node" attr.name="%X" attr.type="double"/>
+  <key id="d1" for="node" attr.name="%Y" attr.type="double"/>
+  <key id="g0" for="graph" attr.name="crs" attr.type="string"/>
+  <graph edgedefault="undirected">%CRS
+    <node id="北京"><data key="d0">116.4</data><data key="d1">39.9</data></node>
+    <node id="上海"><data key="d0">121.5</data><data key="d1">31.2</data></node>
+    <node id="广州"><data key="d0">113.3</data><data key="d1">23.1</data></node>
+    <edge source="北京" target="上海"/>
+  </graph>
+</graphml>)";
+    const auto graphMl = [&keys](const char* x, const char* y, const char* crs) {
+        return QByteArray(keys).replace("%X", x).replace("%Y", y).replace("%CRS", crs);
+    };
+    QTest::newRow("GraphML lon, lat") << "g.graphml" << graphMl("lon", "lat", "") << true;
+    QTest::newRow("GraphML x, y, osmnx's crs")
+        << "g.graphml" << graphMl("x", "y", R"(<data key="g0">epsg:4326</data>)") << true;
+    QTest::newRow("GraphML x, y in a projected crs")
+        << "g.graphml" << graphMl("x", "y", R"(<data key="g0">epsg:32650</data>)") << false;
+    QTest::newRow("CSV longitude, latitude")
+        << "g.csv"
+        << QByteArray("code,name,longitude,latitude\nA,北京,116.4,39.9\nB,上海,121.5,31.2\n"
+                      "C,广州,113.3,23.1\n")
+        << true;
+    QTest::newRow("CSV 经度, 纬度")
+        << "g.csv"
+        << QByteArray("质点代号,质点名称,经度,纬度\nA,北京,116.4,39.9\nB,上海,121.5,31.2\n"
+                      "C,广州,113.3,23.1\n")
+        << true;
+    QTest::newRow("CSV x, y") << "g.csv"
+                              << QByteArray("code,name,x,y\nA,北京,116.4,39.9\nB,上海,121.5,31.2\n"
+                                            "C,广州,113.3,23.1\n")
+                              << false;
+}
+
+void TestPlacement::fileCoordinatesBack() {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, onEarth);
+    Fixture f;
+    f.write(fileName, content);
+    const ImportedGraph graph = f.import(fileName);
+    const ProjectRows rows = f.user();
+    QCOMPARE(Placement::fromText(rows.placement).onEarth(), onEarth);
+    QCOMPARE(graph.degrees, onEarth);
+    // 北京, 上海, 广州: on the earth north is up (smaller y) and a metre a pixel (上海 lies some
+    // 1,070 km from 北京); a plan keeps its y growing down, scaled to the canvas.
+    const auto y = [&rows](size_t i) { return rows.points[i].y; };
+    if (onEarth) {
+        QVERIFY(y(0) < y(1) && y(1) < y(2));
+        QVERIFY2(std::abs(std::hypot(rows.points[1].x - rows.points[0].x, y(1) - y(0)) -
+                          1'070'000) < 30'000,
+                 qPrintable(QString::number(rows.points[1].x - rows.points[0].x)));
+    } else {
+        QVERIFY(y(0) > y(1) && y(1) > y(2));
+    }
+
+    const QString out = QStringLiteral("out.") + QFileInfo(fileName).suffix();
+    exportProject(f.db, ProjectId::User, f.dir.file(out));
+    const QString written = QString::fromUtf8(f.read(out));
+    for (const char* value : {"116.4", "39.9", "121.5", "31.2", "113.3", "23.1"})
+        QVERIFY2(written.contains(QRegularExpression(
+                     QStringLiteral("[>,]%1[<,]")
+                         .arg(QRegularExpression::escape(QLatin1String(value))))),
+                 qPrintable(QLatin1String(value) + QLatin1Char('\n') + written));
+    // Read back, the export lies where the file did.
+    f.import(out);
+    const ProjectRows back = f.user();
+    QCOMPARE(Placement::fromText(back.placement).onEarth(), onEarth);
+    for (size_t i = 0; i < back.points.size(); ++i)
+        QCOMPARE(QPoint(back.points[i].x, back.points[i].y),
+                 QPoint(rows.points[i].x, rows.points[i].y));
+}
+
+// Lengths stored at a factor are written in the file's own units with as many decimals as the
+// factor has zeros, so that any reader gets the file's values and a new import the factor.
+void TestPlacement::csvLengthsInTheFileUnits() {
+    Fixture f;
+    f.write(QStringLiteral("km.csv"), "code,x,y\nA,0,0\nB,300,0\nC,300,400\n");
+    f.write(QStringLiteral("km_edges.csv"), "first,second,length\nA,B,10.01\nB,C,2.5\nA,C,3\n");
+    ImportedGraph graph = *readGraphFile(f.dir.file(QStringLiteral("km.csv")));
+    applyLengthFactor(graph, 100, QStringLiteral("km.csv"));
+    QVERIFY(storeImported(f.db, graph));
+    exportProject(f.db, ProjectId::User, f.dir.file(QStringLiteral("out.csv")));
+    const QByteArray edges = f.read(QStringLiteral("out_edges.csv"));
+    for (const char* row : {"P1,P2,10.01,", "P2,P3,2.50,", "P1,P3,3.00,"})
+        QVERIFY2(edges.contains(row), edges.constData());
+
+    ImportedGraph back = *readGraphFile(f.dir.file(QStringLiteral("out.csv")));
+    QVERIFY(hasFractionalLengths(back));
+    QCOMPARE(suggestedLengthFactor(back), 100);
+    applyLengthFactor(back, suggestedLengthFactor(back), QStringLiteral("out.csv"));
+    QVERIFY(storeImported(f.db, back));
+    QList<int> lengths;
+    for (const EdgeRow& edge : f.user().edges)
+        lengths << edge.length.toInt();
+    QCOMPARE(lengths, (QList<int>{1001, 250, 300}));
+    QCOMPARE(f.user().lengthFactor, 100);
+}
+
+// The place goes with the project: copied with it, gone when it is deleted or cleared.
+void TestPlacement::placeFollowsTheProject() {
+    Fixture f;
+    f.write(QStringLiteral("r.geojson"),
+            R"({"type":"LineString","coordinates":[[11.97,57.70],[11.98,57.69]]})");
+    const ImportedGraph graph = *readGraphFile(f.dir.file(QStringLiteral("r.geojson")));
+    const std::optional<ProjectId> project =
+        storeImportedAsProject(f.db, graph, QStringLiteral("路网"));
+    QVERIFY(project);
+    const QString place = placeOf(f.db, *project);
+    QVERIFY2(place.startsWith(QLatin1String("lonlat v1 ")), qPrintable(place));
+    const ProjectId copy = copyProject(f.db, *project, QStringLiteral("路网 副本"));
+    QCOMPARE(readProject(f.db, copy).placement, place);
+    deleteProject(f.db, *project);
+    QCOMPARE(placeOf(f.db, *project), QString());
+    QCOMPARE(placeOf(f.db, copy), place);
+
+    QVERIFY(storeImported(f.db, graph));
+    QCOMPARE(placeOf(f.db, ProjectId::User), place);
+    clearProject(f.db, ProjectId::User);
+    QCOMPARE(placeOf(f.db, ProjectId::User), QString());
+    // A project drawn here has none.
+    QCOMPARE(placeOf(f.db, ProjectId::Demonstration), QString());
+}
+
+QTEST_GUILESS_MAIN(TestPlacement)
+#include "tst_placement.moc"
