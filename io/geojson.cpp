@@ -75,6 +75,7 @@ public:
         const int factor = std::max(1, own.value(QLatin1String("lengthFactor")).toInt(1));
         if (own.value(QLatin1String("version")).toInt(1) >= 2) {
             m_builder.setStoredLengthFactor(factor);
+            m_writtenFactor = factor;
             m_placement = Placement::fromText(own.value(QLatin1String("placement")).toString());
         } else {
             m_builder.setFileLengthFactor(factor);
@@ -90,6 +91,7 @@ public:
     ImportedGraph build(const ImportProgress& progress) {
         ImportedGraph graph = m_builder.finish(progress);
         graph.rows.placement = m_placement.text();
+        graph.writtenLengthFactor = m_writtenFactor;
         return graph;
     }
 
@@ -151,6 +153,7 @@ private:
     GraphBuilder m_builder;
     QHash<QString, int> m_indexOf;
     Placement m_placement;
+    int m_writtenFactor = 1; // the factor beside the file's own lengths
 };
 
 class Reader {

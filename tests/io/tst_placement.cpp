@@ -31,7 +31,8 @@ private slots:
     void geoJsonBackWhereItWas();
     void fileCoordinatesBack_data();
     void fileCoordinatesBack();
-    void csvLengthsInTheFileUnits();
+    void lengthsInTheFileUnits_data();
+    void lengthsInTheFileUnits();
     void placeFollowsTheProject();
 };
 
@@ -54,11 +55,10 @@ struct Fixture {
         if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
             qFatal("cannot write %s", qPrintable(name));
     }
+    // Empty for a file that is not there: the comparisons after it fail.
     QByteArray read(const QString& name) const {
         QFile file(dir.file(name));
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("cannot read %s", qPrintable(name));
-        return file.readAll();
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 };
 
@@ -288,38 +288,59 @@ void TestPlacement::fileCoordinatesBack() {
                  QPoint(rows.points[i].x, rows.points[i].y));
 }
 
-// Lengths stored at a factor are written in the file's own units with as many decimals as the
-// factor has zeros, so that any reader gets the file's values and a new import the factor.
-void TestPlacement::csvLengthsInTheFileUnits() {
-    Fixture f;
-    f.write(QStringLiteral("km.csv"), "code,x,y\nA,0,0\nB,300,0\nC,300,400\n");
-    f.write(QStringLiteral("km_edges.csv"), "first,second,length\nA,B,10.01\nB,C,2.5\nA,C,3\n");
-    ImportedGraph graph = *readGraphFile(f.dir.file(QStringLiteral("km.csv")));
-    applyLengthFactor(graph, 100, QStringLiteral("km.csv"));
-    QVERIFY(storeImported(f.db, graph));
-    exportProject(f.db, ProjectId::User, f.dir.file(QStringLiteral("out.csv")));
-    const QByteArray edges = f.read(QStringLiteral("out_edges.csv"));
-    for (const char* row : {"P1,P2,10.01,", "P2,P3,2.50,", "P1,P3,3.00,"})
-        QVERIFY2(edges.contains(row), edges.constData());
+// Lengths stored at a factor are written in the file's own units (in CSV with as many decimals
+// as the factor has zeros), so that any reader gets the file's values and a new import offers the
+// factor and stores the same lengths.
+void TestPlacement::lengthsInTheFileUnits_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("written"); // the file the lengths are in
+    QTest::addColumn<QStringList>("lengths");
+    QTest::newRow("CSV") << QStringLiteral("out.csv") << QStringLiteral("out_edges.csv")
+                         << QStringList{QStringLiteral("P1,P2,10.01,"),
+                                        QStringLiteral("P2,P3,2.50,"),
+                                        QStringLiteral("P1,P3,3.00,")};
+    QTest::newRow("GeoJSON") << QStringLiteral("out.geojson") << QStringLiteral("out.geojson")
+                             << QStringList{QStringLiteral(R"("length":10.01,)"),
+                                            QStringLiteral(R"("length":2.5,)"),
+                                            QStringLiteral(R"("length":3,)")};
+}
 
-    ImportedGraph back = *readGraphFile(f.dir.file(QStringLiteral("out.csv")));
+void TestPlacement::lengthsInTheFileUnits() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, written);
+    QFETCH(QStringList, lengths);
+    Fixture f;
+    ProjectRows rows;
+    rows.points = {{QStringLiteral("P1"), QStringLiteral("甲"), {}, 0, 0, false, false},
+                   {QStringLiteral("P2"), QStringLiteral("乙"), {}, 300, 0, false, false},
+                   {QStringLiteral("P3"), QStringLiteral("丙"), {}, 300, 400, false, false}};
+    rows.edges = {{0, 1, 1001, 300, {}, {}}, {1, 2, 250, 400, {}, {}}, {0, 2, 300, 500, {}, {}}};
+    rows.lengthFactor = 100;
+    QVERIFY(replaceProject(f.db, ProjectId::User, rows));
+    exportProject(f.db, ProjectId::User, f.dir.file(fileName));
+    const QByteArray text = f.read(written);
+    for (const QString& length : lengths)
+        QVERIFY2(text.contains(length.toUtf8()), text.constData());
+
+    ImportedGraph back = *readGraphFile(f.dir.file(fileName));
     QVERIFY(hasFractionalLengths(back));
     QCOMPARE(suggestedLengthFactor(back), 100);
-    applyLengthFactor(back, suggestedLengthFactor(back), QStringLiteral("out.csv"));
+    applyLengthFactor(back, suggestedLengthFactor(back), fileName);
     QVERIFY(storeImported(f.db, back));
-    QList<int> lengths;
+    QList<int> stored;
     for (const EdgeRow& edge : f.user().edges)
-        lengths << edge.length.toInt();
-    QCOMPARE(lengths, (QList<int>{1001, 250, 300}));
+        stored << edge.length.toInt();
+    QCOMPARE(stored, (QList<int>{1001, 250, 300}));
     QCOMPARE(f.user().lengthFactor, 100);
 }
 
 // The place goes with the project: copied with it, gone when it is deleted or cleared.
 void TestPlacement::placeFollowsTheProject() {
     Fixture f;
-    f.write(QStringLiteral("r.geojson"),
-            R"({"type":"LineString","coordinates":[[11.97,57.70],[11.98,57.69]]})");
-    const ImportedGraph graph = *readGraphFile(f.dir.file(QStringLiteral("r.geojson")));
+    f.write(QStringLiteral("r.osm"), R"(<osm version="0.6">
+        <node id="1" lat="57.70" lon="11.97"/><node id="2" lat="57.69" lon="11.98"/>
+        <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="primary"/></way></osm>)");
+    const ImportedGraph graph = *readGraphFile(f.dir.file(QStringLiteral("r.osm")));
     const std::optional<ProjectId> project =
         storeImportedAsProject(f.db, graph, QStringLiteral("路网"));
     QVERIFY(project);
