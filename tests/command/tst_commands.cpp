@@ -577,6 +577,11 @@ void TestCommands::exportFile_data() {
                          << QStringList{QStringLiteral("out.csv"), QStringLiteral("out_edges.csv")}
                          << QStringLiteral(
                                 "已将 3 个质点、2 条边导出到“out.csv”和“out_edges.csv”。");
+    QTest::newRow("GeoJSON") << QStringLiteral("out.geojson")
+                             << QStringList{QStringLiteral("out.geojson"),
+                                            QStringLiteral("out_points.geojson")}
+                             << QStringLiteral("已将 3 个质点、2 条边导出到“out.geojson”（线）和"
+                                               "“out_points.geojson”。");
 }
 
 // The export writes its files and tells what went into which; read back, they hold the project.
