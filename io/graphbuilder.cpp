@@ -161,7 +161,17 @@ void GraphBuilder::projectDegrees() {
     for (const auto& bends : m_bends)
         for (const QPointF& bend : bends)
             add(bend, QString());
-    const Placement placement = Placement::lonLat(GeoProjection(extent));
+    // A pixel a metre, or a power of ten more metres when the network is too wide for that.
+    const GeoProjection projection(extent);
+    double widest = 0;
+    for (const QPointF& place : m_places) {
+        const QPointF at = projection.toCanvas(place.x(), place.y());
+        widest = std::max({widest, at.x(), at.y()});
+    }
+    double metresPerPixel = 1;
+    while (widest / metresPerPixel > DegreesExtent)
+        metresPerPixel *= 10;
+    const Placement placement = Placement::lonLat(projection, 1 / metresPerPixel);
     for (size_t i = 0; i < points.size(); ++i) {
         const QPointF at = placement.toCanvas(m_places[i]);
         points[i].x = pixel(at.x(), m_fileName, QString());
@@ -172,6 +182,7 @@ void GraphBuilder::projectDegrees() {
             bend = placement.toCanvas(bend);
     m_graph.rows.placement = placement.text();
     m_graph.degrees = true;
+    m_graph.metresPerPixel = metresPerPixel;
 }
 
 ImportedGraph GraphBuilder::finish(const ImportProgress& progress) {

@@ -24,8 +24,10 @@ struct ImportedGraph {
     std::vector<double> fileLengths;
     // What the file's coordinates were multiplied by to fill the canvas (1: kept as they were).
     double coordinateScale = 1;
-    // The file's coordinates were longitude and latitude, projected at a pixel a metre.
+    // The file's coordinates were longitude and latitude, projected north up at `metresPerPixel`
+    // (1, or a power of ten when the network is too wide for the canvas to show whole).
     bool degrees = false;
+    double metresPerPixel = 1;
     // The factor the file's own writing of its lengths tells (every length with the same number
     // of decimals, as our CSV export writes them: 10^decimals); 1 when it tells none.
     int writtenLengthFactor = 1;
@@ -61,6 +63,9 @@ void reportReading(const ImportProgress& progress, qint64 done, qint64 total);
 
 // Coordinates spanning less than this either way are scaled to the canvas.
 inline constexpr double SmallCoordinateExtent = 100;
+// The widest a network given in degrees is drawn, in pixels: about what the canvas shows whole at
+// its smallest zoom.
+inline constexpr double DegreesExtent = 50'000;
 
 // Collects the points and edges that a reader finds and checks them against the store's rules.
 //
@@ -70,7 +75,8 @@ inline constexpr double SmallCoordinateExtent = 100;
 // the graph is laid out by force direction on a canvas of about 800 x 550 pixels (larger for a
 // large graph); when only some
 // have, the first without is an error. Coordinates that are longitude and latitude (setDegrees)
-// are projected as GeoProjection does, a pixel a metre, north up. When the reader asks for it
+// are projected as GeoProjection does, north up, a pixel a metre (a pixel ten, a hundred ... metres
+// when the network spans more than DegreesExtent metres). When the reader asks for it
 // (fitSmallExtent), other
 // coordinates spanning less than SmallCoordinateExtent either way (degrees, or metres of a small
 // plan) are scaled into the same canvas, keeping their proportions. Edges without a computed length

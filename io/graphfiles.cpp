@@ -123,7 +123,10 @@ QString importRemarks(const ImportedGraph& graph) {
         remarks << QStringLiteral("%1 对质点之间两个方向的边长不同，只保留了较短的一个")
                        .arg(graph.differingTwoWayPairs);
     if (graph.degrees)
-        remarks << QStringLiteral("文件中的坐标是经纬度，已按一米一像素投影，北在上");
+        remarks << (graph.metresPerPixel == 1
+                        ? QStringLiteral("文件中的坐标是经纬度，已按一米一像素投影，北在上")
+                        : QStringLiteral("文件中的坐标是经纬度，已按每像素 %1 米投影，北在上")
+                              .arg(graph.metresPerPixel));
     if (graph.coordinateScale != 1)
         remarks << QStringLiteral("文件中坐标的范围不足 %1，已放大 %2 倍以适合画布")
                        .arg(SmallCoordinateExtent)

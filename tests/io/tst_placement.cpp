@@ -243,6 +243,10 @@ void TestPlacement::fileCoordinatesBack_data() {
         << QByteArray("质点代号,质点名称,经度,纬度\nA,北京,116.4,39.9\nB,上海,121.5,31.2\n"
                       "C,广州,113.3,23.1\n")
         << true;
+    QTest::newRow("CSV lon, lat in a city")
+        << "g.csv"
+        << QByteArray("code,lon,lat\nA,11.9746,57.7001\nB,11.9781,57.6982\nC,11.969,57.698\n")
+        << true;
     QTest::newRow("CSV x, y") << "g.csv"
                               << QByteArray("code,name,x,y\nA,北京,116.4,39.9\nB,上海,121.5,31.2\n"
                                             "C,广州,113.3,23.1\n")
@@ -259,14 +263,30 @@ void TestPlacement::fileCoordinatesBack() {
     const ProjectRows rows = f.user();
     QCOMPARE(Placement::fromText(rows.placement).onEarth(), onEarth);
     QCOMPARE(graph.degrees, onEarth);
-    // 北京, 上海, 广州: on the earth north is up (smaller y) and a metre a pixel (上海 lies some
-    // 1,070 km from 北京); a plan keeps its y growing down, scaled to the canvas.
+    // On the earth north is up (smaller y) and the drawing to scale; a plan keeps its y growing
+    // down, scaled to the canvas.
     const auto y = [&rows](size_t i) { return rows.points[i].y; };
+    const QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+    QList<QPointF> file; // the places the file gives, in its order
+    static const QRegularExpression number(QStringLiteral("-?[0-9]+\\.[0-9]+"));
+    for (const QString& line : lines) {
+        QList<double> found;
+        for (const QRegularExpressionMatch& match : number.globalMatch(line))
+            found << match.captured().toDouble();
+        if (found.size() == 2)
+            file << QPointF(found[0], found[1]);
+    }
+    QCOMPARE(file.size(), 3);
     if (onEarth) {
+        // Across a country a pixel is a hundred metres, so that the canvas shows it whole; in a
+        // city a metre.
+        const double perPixel = metresBetween(file[0], file[2]) > 50'000 ? 100 : 1;
+        QCOMPARE(graph.metresPerPixel, perPixel);
         QVERIFY(y(0) < y(1) && y(1) < y(2));
-        QVERIFY2(std::abs(std::hypot(rows.points[1].x - rows.points[0].x, y(1) - y(0)) -
-                          1'070'000) < 30'000,
-                 qPrintable(QString::number(rows.points[1].x - rows.points[0].x)));
+        const double drawn = std::hypot(rows.points[1].x - rows.points[0].x, y(1) - y(0));
+        const double metres = metresBetween(file[0], file[1]);
+        QVERIFY2(std::abs(drawn * perPixel - metres) < 0.01 * metres + perPixel,
+                 qPrintable(QStringLiteral("%1 pixels for %2 m").arg(drawn).arg(metres)));
     } else {
         QVERIFY(y(0) > y(1) && y(1) > y(2));
     }
@@ -274,11 +294,12 @@ void TestPlacement::fileCoordinatesBack() {
     const QString out = QStringLiteral("out.") + QFileInfo(fileName).suffix();
     exportProject(f.db, ProjectId::User, f.dir.file(out));
     const QString written = QString::fromUtf8(f.read(out));
-    for (const char* value : {"116.4", "39.9", "121.5", "31.2", "113.3", "23.1"})
-        QVERIFY2(written.contains(QRegularExpression(
-                     QStringLiteral("[>,]%1[<,]")
-                         .arg(QRegularExpression::escape(QLatin1String(value))))),
-                 qPrintable(QLatin1String(value) + QLatin1Char('\n') + written));
+    for (const QPointF& place : file)
+        for (const double value : {place.x(), place.y()})
+            QVERIFY2(written.contains(QRegularExpression(
+                         QStringLiteral("[>,]%1[<,]")
+                             .arg(QRegularExpression::escape(QString::number(value))))),
+                     qPrintable(QString::number(value) + QLatin1Char('\n') + written));
     // Read back, the export lies where the file did.
     f.import(out);
     const ProjectRows back = f.user();
