@@ -26,6 +26,67 @@ QByteArray coordinate(const Position& p) {
 
 } // namespace
 
+QByteArray roadGridOsm() {
+    constexpr int Side = OsmGridSide;
+    QRandomGenerator random(2026);
+    const auto jitter = [&random](double reach) {
+        return (random.generateDouble() * 2 - 1) * reach;
+    };
+    const double perDegree = 6371008.8 * std::numbers::pi / 180;
+    const double lonPerMetre = 1 / (perDegree * std::cos(Lat0 * std::numbers::pi / 180));
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osm version=\"0.6\">\n";
+    qint64 nextId = 1;
+    const auto node = [&](double east, double north) {
+        const qint64 id = nextId++;
+        out += "<node id=\"" + QByteArray::number(id) + "\" lat=\"" +
+               QByteArray::number(Lat0 + north / perDegree, 'f', 7) + "\" lon=\"" +
+               QByteArray::number(Lon0 + east * lonPerMetre, 'f', 7) + "\"/>\n";
+        return id;
+    };
+    std::vector<double> east(size_t(Side) * Side), north(east.size());
+    std::vector<qint64> junction(east.size());
+    for (int row = 0; row < Side; ++row)
+        for (int column = 0; column < Side; ++column) {
+            const size_t at = size_t(row) * Side + size_t(column);
+            east[at] = column * Spacing + jitter(10);
+            north[at] = row * Spacing + jitter(10);
+            junction[at] = node(east[at], north[at]);
+        }
+    // Each street's nodes: junctions with a bend between each two.
+    std::vector<std::vector<qint64>> streets;
+    for (const bool westEast : {true, false})
+        for (int line = 0; line < Side; ++line) {
+            std::vector<qint64> nodes;
+            for (int k = 0; k < Side; ++k) {
+                const size_t at =
+                    westEast ? size_t(line) * Side + size_t(k) : size_t(k) * Side + size_t(line);
+                if (k > 0) {
+                    const size_t before = westEast ? at - 1 : at - Side;
+                    nodes.push_back(node((east[at] + east[before]) / 2 + jitter(6),
+                                         (north[at] + north[before]) / 2 + jitter(6)));
+                }
+                nodes.push_back(junction[at]);
+            }
+            streets.push_back(std::move(nodes));
+        }
+    for (size_t s = 0; s < streets.size(); ++s) {
+        const bool westEast = s < size_t(Side);
+        const int line = int(s % Side);
+        out += "<way id=\"" + QByteArray::number(qint64(s) + 1) + "\">";
+        for (const qint64 id : streets[s])
+            out += "<nd ref=\"" + QByteArray::number(id) + "\"/>";
+        QByteArray highway = "residential";
+        if (!westEast && line % 4 == 0)
+            highway = "footway";
+        else if (westEast && line % 10 == 0)
+            highway = "primary\"/><tag k=\"oneway\" v=\"yes";
+        out += "<tag k=\"highway\" v=\"" + highway + "\"/><tag k=\"name\" v=\"街道" +
+               QByteArray::number(qint64(s) + 1) + "\"/></way>\n";
+    }
+    out += "</osm>\n";
+    return out;
+}
+
 QByteArray roadGridGeoJson(int side, quint32 seed) {
     QRandomGenerator random(seed);
     const auto jitter = [&random](double reach) {

@@ -10,3 +10,11 @@
 QByteArray roadGridGeoJson(int side, quint32 seed);
 
 inline constexpr int CitySide = 168;
+
+// A seeded street grid as OpenStreetMap XML, OsmGridSide streets each way about 85 m apart,
+// crossing at jittered junctions, a bend node halfway along each block: 102,305 nodes. Every
+// fourth south-north street is a footway, every tenth west-east street a one-way primary road,
+// the others residential; each way is named "街道N", N its way id, the west-east streets first.
+QByteArray roadGridOsm();
+
+inline constexpr int OsmGridSide = 185;

@@ -9,7 +9,7 @@ class Database;
 class DataSet;
 
 // Whether the end point can be reached from the start point over the connected edges of the
-// project `dprid`.
+// project `dprid`, a one-way edge only from its first end to its second.
 //
 // Empties the scratch table `islink`, fills it with one row (pa, pb) per connected edge of the
 // project, collapsed where `beginCode` reaches it as FloodFrom collapses it, in one pass, and

@@ -71,12 +71,39 @@ MemorySearch::Outcome MemorySearch::refuseNegative(int edge) {
     return refuse(negativeLengthText(e.ecode, QString::number(e.length)));
 }
 
-MemorySearch::Outcome MemorySearch::singleSource(int source, int target) {
-    if (m_algorithm != SearchAlgorithm::BellmanFord) {
-        const int negative = firstNegativeEdge(m_graph, source);
-        if (negative >= 0)
-            return refuseNegative(negative);
+MemorySearch::Outcome MemorySearch::refuseCycle(const Route& cycle) {
+    QStringList points;
+    for (const int point : cycle.points)
+        points << m_graph.codes[point];
+    QStringList edges;
+    qint64 total = 0;
+    for (const int edge : cycle.edges) {
+        edges << m_graph.edges[size_t(edge)].ecode;
+        total += m_graph.edges[size_t(edge)].length;
     }
+    return refuse(negativeCycleText(points, edges, total));
+}
+
+MemorySearch::Outcome MemorySearch::refuseNegativeFrom(int source) {
+    if (!m_graph.directed)
+        return refuseNegative(firstNegativeEdge(m_graph, source));
+    // A two-way edge is a cycle by itself; else a cycle of one-way edges, when one is there.
+    const int twoWay = firstNegativeEdge(m_graph, source, true);
+    if (twoWay >= 0)
+        return refuseNegative(twoWay);
+    if (const std::optional<Route> cycle = negativeCycle(m_graph, source))
+        return refuseCycle(*cycle);
+    const int oneWay = firstNegativeEdge(m_graph, source);
+    if (oneWay < 0)
+        return refuse(QStringLiteral("图中有总长为负的回路，不存在最短路。"));
+    const ProjectGraph::Edge& e = m_graph.edges[size_t(oneWay)];
+    return refuse(
+        negativeOneWayText(e.ecode, QString::number(e.length), algorithmCaption(m_algorithm)));
+}
+
+MemorySearch::Outcome MemorySearch::singleSource(int source, int target) {
+    if (m_algorithm != SearchAlgorithm::BellmanFord && firstNegativeEdge(m_graph, source) >= 0)
+        return refuseNegativeFrom(source);
     QElapsedTimer clock;
     clock.start();
     SourceDistances result;
@@ -97,6 +124,8 @@ MemorySearch::Outcome MemorySearch::singleSource(int source, int target) {
         return notReached();
     if (result.negativeEdge >= 0)
         return refuseNegative(result.negativeEdge);
+    if (result.negativeCycle)
+        return refuseCycle(*result.negativeCycle);
     std::optional<Route> route = result.routeTo(m_graph, source, target);
     if (!route)
         return Outcome::NotConnected;
@@ -120,7 +149,7 @@ MemorySearch::Outcome MemorySearch::allPairs(int source, int target) {
     m_milliseconds = clock.elapsed();
     m_settled = m_graph.pointCount();
     if (!m_matrix)
-        return refuseNegative(firstNegativeEdge(m_graph));
+        return refuseNegativeFrom(-1);
     std::optional<Route> route = routeFromMatrix(m_graph, *m_matrix, source, target);
     if (!route)
         return notReached();

@@ -35,7 +35,7 @@ public:
         Found,        // the end point is reached; distance() and route() hold
         NotConnected, // the algorithm did not reach the end point, nor do the connected edges
         NoLength,     // only connected edges without a length lead to the end point
-        Refused,      // refusal() says why: a negative length, or a project too large
+        Refused,      // refusal() says why: a negative length or cycle, or a project too large
     };
 
     MemorySearch(Database& db, ProjectId dprid, SearchAlgorithm algorithm);
@@ -64,6 +64,11 @@ public:
 private:
     Outcome refuse(const QString& text);
     Outcome refuseNegative(int edge);
+    Outcome refuseCycle(const Route& cycle);
+    // The refusal for the negative lengths `source` reaches (-1: anywhere): on a directed graph
+    // a negative two-way edge, else a negative cycle, else the one-way edge `source` reaches
+    // that this algorithm cannot walk.
+    Outcome refuseNegativeFrom(int source);
     Outcome singleSource(int source, int target);
     Outcome allPairs(int source, int target);
     // NotConnected, or NoLength when edges without a length would lead to the end point.

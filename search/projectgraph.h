@@ -18,14 +18,16 @@ class Database;
 //
 // Its points are the project's points in store order (a code that comes again is the first
 // one's); its edges are the project's connected edges whose length in the chosen column is not
-// NULL, undirected, between two of those points. Of several edges joining the same two points
-// only the shortest is kept (the first of equal ones), in the place of the first of them.
+// NULL, between two of those points: two-way, or one-way from `a` to `b`. Of several two-way
+// edges joining the same two points only the shortest is kept (the first of equal ones), in the
+// place of the first of them; likewise of several one-way edges from one point to another.
 struct ProjectGraph {
     struct Edge {
         int a = 0; // point index of `pcode1`
         int b = 0; // point index of `pcode2`
         qint64 length = 0;
         QString ecode;
+        bool oneway = false; // walked only from `a` to `b`
 
         int other(int point) const { return point == a ? b : a; }
     };
@@ -33,6 +35,9 @@ struct ProjectGraph {
     QStringList codes;          // point index -> point code
     std::vector<QPoint> places; // point index -> (Px, Py); NULL reads 0
     std::vector<Edge> edges;
+    // Some edge is one-way: the algorithms walk the graph as a directed one (a two-way edge as
+    // two arcs). Without one the graph is undirected, as it always was.
+    bool directed = false;
 
     int pointCount() const { return int(codes.size()); }
     // The index of the point `code`, or -1 when the project has none.
@@ -42,8 +47,9 @@ struct ProjectGraph {
     void reserve(int points, int edgeCount);
     // Adds a point; a code already present keeps its first index, which is returned.
     int addPoint(const QString& code, QPoint place);
-    // Adds an edge between two point indices, or shortens the one already joining them.
-    void addEdge(int a, int b, qint64 length, const QString& ecode);
+    // Adds an edge between two point indices, or shortens the one already joining them the same
+    // way (two-way, or one-way from `a` to `b`).
+    void addEdge(int a, int b, qint64 length, const QString& ecode, bool oneway = false);
 
 private:
     // The standard hash of the code's characters: several times cheaper than Qt's seeded one,
@@ -55,7 +61,8 @@ private:
         }
     };
     std::unordered_map<QString, int, CodeHash> m_index;
-    QHash<quint64, int> m_pairs; // (smaller, larger) point index -> edge index
+    QHash<quint64, int> m_pairs; // (smaller, larger) point index -> two-way edge index
+    QHash<quint64, int> m_arcs;  // (from, to) point index -> one-way edge index
 };
 
 // Reads the project `dprid` with the lengths of `mode` (the computed lengths must have been
@@ -64,6 +71,6 @@ private:
 ProjectGraph readProjectGraph(Database& db, ProjectId dprid, LengthMode mode);
 
 // Whether `to` can be reached from `from` over the project's connected edges, whatever their
-// lengths, NULL among them. Throws StoreError.
+// lengths, NULL among them, a one-way edge only from its first end. Throws StoreError.
 bool reachableOverConnectedEdges(Database& db, ProjectId dprid, const QString& from,
                                  const QString& to);

@@ -31,9 +31,25 @@ QString negativeLengthText(const QString& ecode, const QString& length) {
         .arg(ecode, length);
 }
 
+QString negativeCycleText(const QStringList& points, const QStringList& edges, qint64 total) {
+    return QStringLiteral("单向边 %1 组成回路 %2，总长为负（%3）：沿这个回路一圈圈走下去，路程可以"
+                          "无限缩短，不存在最短路。")
+        .arg(edges.join(QStringLiteral("、")), points.join(QStringLiteral("→")))
+        .arg(total);
+}
+
+QString negativeOneWayText(const QString& ecode, const QString& length, const QString& caption) {
+    return QStringLiteral("单向边 %1 的长度为负（%2）：%3不能处理负的边长，求出的路线不一定最短。"
+                          "请改用Bellmanford算法、Floyd算法或Johnson算法。")
+        .arg(ecode, length, caption);
+}
+
 QString waveNegativeLengthNote(Database& db, ProjectId dprid, LengthMode mode) {
     const std::optional<EdgeLength> negative = firstNegativeLength(db, dprid, mode);
     if (!negative)
         return QString();
-    return QStringLiteral("\n\r") + negativeLengthText(negative->ecode, negative->length);
+    return QStringLiteral("\n\r") + (negative->oneway
+                                         ? negativeOneWayText(negative->ecode, negative->length,
+                                                              QStringLiteral("数据库波推法"))
+                                         : negativeLengthText(negative->ecode, negative->length));
 }

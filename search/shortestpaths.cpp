@@ -30,7 +30,7 @@ using Graph = boost::compressed_sparse_row_graph<boost::directedS, boost::no_pro
 using Vertex = boost::graph_traits<Graph>::vertex_descriptor;
 using ArcDescriptor = boost::graph_traits<Graph>::edge_descriptor;
 
-// Every edge as two arcs, a loop as one.
+// Every two-way edge as two arcs, a one-way edge and a loop as one.
 Graph arcsOf(const ProjectGraph& graph) {
     std::vector<std::pair<Vertex, Vertex>> ends;
     std::vector<Arc> arcs;
@@ -40,7 +40,7 @@ Graph arcsOf(const ProjectGraph& graph) {
         const ProjectGraph::Edge& e = graph.edges[size_t(i)];
         ends.emplace_back(Vertex(e.a), Vertex(e.b));
         arcs.push_back({e.length, i});
-        if (e.a != e.b) {
+        if (e.a != e.b && !e.oneway) {
             ends.emplace_back(Vertex(e.b), Vertex(e.a));
             arcs.push_back({e.length, i});
         }
@@ -166,9 +166,11 @@ std::optional<Route> SourceDistances::routeTo(const ProjectGraph& graph, int sou
     return route;
 }
 
-int firstNegativeEdge(const ProjectGraph& graph, int source) {
-    const auto negative = std::find_if(graph.edges.begin(), graph.edges.end(),
-                                       [](const ProjectGraph::Edge& e) { return e.length < 0; });
+int firstNegativeEdge(const ProjectGraph& graph, int source, bool twoWayOnly) {
+    const auto counts = [twoWayOnly](const ProjectGraph::Edge& e) {
+        return e.length < 0 && !(twoWayOnly && e.oneway);
+    };
+    const auto negative = std::find_if(graph.edges.begin(), graph.edges.end(), counts);
     if (negative == graph.edges.end())
         return -1;
     if (source < 0)
@@ -181,10 +183,78 @@ int firstNegativeEdge(const ProjectGraph& graph, int source) {
                                     colour.begin(), boost::get(boost::vertex_index, g))));
     for (int i = 0; i < int(graph.edges.size()); ++i) {
         const ProjectGraph::Edge& e = graph.edges[size_t(i)];
-        if (e.length < 0 && colour[size_t(e.a)] != boost::white_color)
+        const bool entered = colour[size_t(e.a)] != boost::white_color ||
+                             (!e.oneway && colour[size_t(e.b)] != boost::white_color);
+        if (counts(e) && entered)
             return i;
     }
     return -1;
+}
+
+std::optional<Route> negativeCycle(const ProjectGraph& graph, int source) {
+    // Bellman-Ford of its own, keeping the edge that last lowered each point: after as many
+    // rounds as there are points, a point still lowered in the last round leads back along those
+    // edges into a cycle of negative length. From every point at once when `source` is -1.
+    const int n = graph.pointCount();
+    if (n == 0)
+        return std::nullopt;
+    // Far below any route, far above overflow: distances stop falling there.
+    constexpr qint64 Floor = std::numeric_limits<qint64>::min() / 4;
+    std::vector<qint64> distance(size_t(n), source < 0 ? 0 : NoDistance);
+    if (source >= 0)
+        distance[size_t(source)] = 0;
+    std::vector<int> via(size_t(n), -1);
+    int lowered = -1;
+    const auto relax = [&](int from, int to, qint64 length, int edge) {
+        if (distance[size_t(from)] == NoDistance)
+            return;
+        const qint64 d = std::max(distance[size_t(from)] + length, Floor);
+        if (d < distance[size_t(to)]) {
+            distance[size_t(to)] = d;
+            via[size_t(to)] = edge;
+            lowered = to;
+        }
+    };
+    for (int round = 0; round < n; ++round) {
+        lowered = -1;
+        for (int i = 0; i < int(graph.edges.size()); ++i) {
+            const ProjectGraph::Edge& e = graph.edges[size_t(i)];
+            relax(e.a, e.b, e.length, i);
+            if (!e.oneway)
+                relax(e.b, e.a, e.length, i);
+        }
+        if (lowered < 0)
+            return std::nullopt;
+    }
+    // Back along the lowering edges as many steps as there are points: then on the cycle.
+    const auto tail = [&graph, &via](int point) {
+        const ProjectGraph::Edge& e = graph.edges[size_t(via[size_t(point)])];
+        return e.oneway ? e.a : e.other(point);
+    };
+    int point = lowered;
+    for (int step = 0; step < n && via[size_t(point)] >= 0; ++step)
+        point = tail(point);
+    Route cycle;
+    int at = point;
+    do {
+        if (via[size_t(at)] < 0 || int(cycle.edges.size()) > n)
+            return std::nullopt; // no cycle back: distances stopped at their floor
+        cycle.points.push_back(at);
+        cycle.edges.push_back(via[size_t(at)]);
+        at = tail(at);
+    } while (at != point);
+    // Each point was collected with the edge that enters it; reversed, edge i leads from point
+    // i to the next.
+    std::reverse(cycle.points.begin(), cycle.points.end());
+    std::reverse(cycle.edges.begin(), cycle.edges.end());
+    std::rotate(cycle.edges.begin(), cycle.edges.begin() + 1, cycle.edges.end());
+    // Told from its first point in the graph's order, whichever point the walk met first.
+    const auto first = std::min_element(cycle.points.begin(), cycle.points.end());
+    const auto shift = first - cycle.points.begin();
+    std::rotate(cycle.points.begin(), first, cycle.points.end());
+    std::rotate(cycle.edges.begin(), cycle.edges.begin() + shift, cycle.edges.end());
+    cycle.points.push_back(cycle.points.front());
+    return cycle;
 }
 
 SourceDistances dijkstraRoutes(const ProjectGraph& graph, int source, int target) {
@@ -249,12 +319,16 @@ SourceDistances bellmanFordRoutes(const ProjectGraph& graph, int source) {
                .distance_map(boost::make_iterator_property_map(result.distance.begin(), index))
                .predecessor_map(boost::make_iterator_property_map(predecessor.begin(), index))
                .visitor(BellmanFordVisitor(result)));
-    if (!bounded) {
+    if (!bounded && !graph.directed) {
         for (int i = 0; i < int(graph.edges.size()) && result.negativeEdge < 0; ++i) {
             const ProjectGraph::Edge& e = graph.edges[size_t(i)];
             if (e.length < 0 && result.distance[size_t(e.a)] != NoDistance)
                 result.negativeEdge = i;
         }
+    } else if (!bounded) {
+        result.negativeEdge = firstNegativeEdge(graph, source, true);
+        if (result.negativeEdge < 0)
+            result.negativeCycle = negativeCycle(graph, source);
     }
     result.settled = int(std::count_if(result.distance.begin(), result.distance.end(),
                                        [](qint64 d) { return d != NoDistance; }));
@@ -285,10 +359,13 @@ std::optional<Route> routeFromMatrix(const ProjectGraph& graph, const DistanceMa
                                      int from, int to) {
     if (matrix.at(from, to) == NoDistance)
         return std::nullopt;
+    // The edges by which each point is entered: a one-way edge at its second end only.
     std::vector<std::vector<int>> incident(size_t(graph.pointCount()));
     for (int i = 0; i < int(graph.edges.size()); ++i) {
-        incident[size_t(graph.edges[size_t(i)].a)].push_back(i);
-        incident[size_t(graph.edges[size_t(i)].b)].push_back(i);
+        const ProjectGraph::Edge& e = graph.edges[size_t(i)];
+        if (!e.oneway)
+            incident[size_t(e.a)].push_back(i);
+        incident[size_t(e.b)].push_back(i);
     }
     // Breadth first back from `to` over edges that lie on a shortest route from `from`; each
     // point is entered once, so routes over edges of length 0 cannot go round in a circle.

@@ -14,8 +14,8 @@ EdgeEnds readConnectedEdgeEnds(Database& db, ProjectId dprid, const QString& fro
                                const QString& to) {
     const std::unique_ptr<SteppedStatement> edges =
         db.engine().stepped(db,
-                            QStringLiteral("select Pcode1, Pcode2 from edges where +dprid=? and"
-                                           " Relation=TRUE"),
+                            QStringLiteral("select Pcode1, Pcode2, oneway from edges where +dprid=?"
+                                           " and Relation=TRUE"),
                             {dprid.value()});
     QHash<QByteArray, int> index;
     EdgeEnds ends;
@@ -28,6 +28,9 @@ EdgeEnds readConnectedEdgeEnds(Database& db, ProjectId dprid, const QString& fro
         const int a = numberOf(edges->bytes(0));
         const int b = numberOf(edges->bytes(1));
         ends.pairs.emplace_back(a, b);
+        const bool oneway = edges->integer(2) != 0;
+        ends.oneway.push_back(oneway);
+        ends.anyOneway = ends.anyOneway || oneway;
     }
     ends.pointCount = int(index.size());
     ends.from = index.value(from.toUtf8(), -1);

@@ -32,6 +32,7 @@ struct GraphEdge {
     int second = 0;
     qint64 length = 0;
     QString ecode;
+    bool oneway = false; // walked only from `first` to `second`
 };
 
 struct GraphRows {
@@ -49,6 +50,8 @@ GraphRows readGraphRows(Database& db, ProjectId dprid, LengthMode mode);
 struct EdgeEnds {
     int pointCount = 0; // the codes numbered
     std::vector<std::pair<int, int>> pairs;
+    std::vector<bool> oneway; // by pair: walked only from its first code to its second
+    bool anyOneway = false;
     int from = -1; // the number of the code `from` asked for; -1 when no edge names it
     int to = -1;   // likewise for `to`
 };

@@ -441,7 +441,7 @@ GraphRows PostgresEngine::readGraphRows(Database& db, ProjectId dprid, LengthMod
             "select (select string_agg(coalesce(Px,0) || ',' || coalesce(Py,0) || ','"
             " || length(coalesce(Pcode,'')) || ':' || coalesce(Pcode,''), '' order by id)"
             " from points where dprid=?),"
-            " (select string_agg(%1 || ',' || length(coalesce(Pcode1,'')) || ','"
+            " (select string_agg(oneway || ',' || %1 || ',' || length(coalesce(Pcode1,'')) || ','"
             " || length(coalesce(Pcode2,'')) || ',' || length(coalesce(Ecode,'')) || ':'"
             " || coalesce(Pcode1,'') || coalesce(Pcode2,'') || coalesce(Ecode,''), '' order by id)"
             " from edges where dprid=? and Relation=TRUE and %1 is not null)")
@@ -467,6 +467,7 @@ GraphRows PostgresEngine::readGraphRows(Database& db, ProjectId dprid, LengthMod
     for (size_t i = 0; i < codes.size(); ++i)
         byCode.add(codes[i], int(i));
     while (!edges.atEnd()) {
+        const bool oneway = edges.number() != 0;
         const qint64 length = edges.number();
         const qint64 size1 = edges.number();
         const qint64 size2 = edges.number();
@@ -475,7 +476,7 @@ GraphRows PostgresEngine::readGraphRows(Database& db, ProjectId dprid, LengthMod
         const int second = byCode.find(edges.text(size2));
         const QByteArrayView ecode = edges.text(sizeE);
         if (first >= 0 && second >= 0)
-            rows.edges.push_back({first, second, length, QString::fromUtf8(ecode)});
+            rows.edges.push_back({first, second, length, QString::fromUtf8(ecode), oneway});
     }
     return rows;
 }

@@ -6,14 +6,17 @@
 
 namespace {
 
-// The first row's edge and length of a query selecting (ecode, len).
-std::optional<EdgeLength> firstEdge(Database& db, const QString& sql, ProjectId dprid) {
+// The first row's edge and length of a query selecting (ecode, len), and `oneway` after them
+// when `withOneway`.
+std::optional<EdgeLength> firstEdge(Database& db, const QString& sql, ProjectId dprid,
+                                    bool withOneway = false) {
     DataSet query(db);
     query.open(sql, {dprid.value()});
     if (query.recordCount() == 0)
         return std::nullopt;
     query.first();
-    return EdgeLength{query.text(QStringLiteral("ecode")), query.text(QStringLiteral("len"))};
+    return EdgeLength{query.text(QStringLiteral("ecode")), query.text(QStringLiteral("len")),
+                      withOneway && query.integer64(QStringLiteral("oneway")) != 0};
 }
 
 } // namespace
@@ -24,10 +27,10 @@ std::optional<EdgeLength> firstLengthNotInt32(Database& db, ProjectId dprid, Len
 
 std::optional<EdgeLength> firstNegativeLength(Database& db, ProjectId dprid, LengthMode mode) {
     return firstEdge(db,
-                     QStringLiteral("select ecode, %1 as len from edges where dprid=?"
-                                    " and Relation=TRUE and %1<0 order by id limit 1")
+                     QStringLiteral("select ecode, %1 as len, oneway from edges where dprid=?"
+                                    " and Relation=TRUE and %1<0 order by oneway, id limit 1")
                          .arg(lengthColumn(mode)),
-                     dprid);
+                     dprid, true);
 }
 
 bool hasPoint(Database& db, ProjectId dprid, const QString& pcode) {

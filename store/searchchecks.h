@@ -16,13 +16,15 @@ class Database;
 struct EdgeLength {
     QString ecode;
     QString length;
+    bool oneway = false;
 };
 
 // The first connected edge of project `dprid` (by id) whose length is set but is not an integer
 // between -2^31 and 2^31 - 1: text, a fraction, or a larger number written by another program.
 std::optional<EdgeLength> firstLengthNotInt32(Database& db, ProjectId dprid, LengthMode mode);
 
-// The first connected edge of project `dprid` (by id) whose length is negative.
+// The first connected edge of project `dprid` whose length is negative: the first two-way one by
+// id, else the first one-way one.
 std::optional<EdgeLength> firstNegativeLength(Database& db, ProjectId dprid, LengthMode mode);
 
 // Whether project `dprid` has a point with the code `pcode`.

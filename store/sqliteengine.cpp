@@ -340,7 +340,7 @@ GraphRows SqliteEngine::readGraphRows(Database& db, ProjectId dprid, LengthMode 
             {QString::fromUtf8(code), int(points.integer(1)), int(points.integer(2))});
     }
     SqliteStepped edges(engine,
-                        QStringLiteral("select Ecode, Pcode1, Pcode2, %1 from edges"
+                        QStringLiteral("select Ecode, Pcode1, Pcode2, %1, oneway from edges"
                                        " where +dprid=? and Relation=TRUE and %1 is not null"
                                        " order by id")
                             .arg(lengthColumn(mode)),
@@ -350,7 +350,8 @@ GraphRows SqliteEngine::readGraphRows(Database& db, ProjectId dprid, LengthMode 
         const int second = byCode.find(edges.bytes(2));
         if (first < 0 || second < 0)
             continue;
-        rows.edges.push_back({first, second, edges.integer(3), edges.text(0)});
+        rows.edges.push_back(
+            {first, second, edges.integer(3), edges.text(0), edges.integer(4) != 0});
     }
     return rows;
 }

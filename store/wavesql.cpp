@@ -25,15 +25,16 @@ const WaveSql& WaveSql::sqlite() {
                            " union select pa from islink join reached on pb=p)"
                            " update islink set pa=?, pb=? from reached where islink.pa=reached.p or"
                            " islink.pb=reached.p"),
-        // The edges' ends, collapsed where the start point reaches them.
+        // The edges' ends, each collapsed where the start point reaches it: a one-way edge is
+        // walked from its first end only, so its ends may be reached apart.
         .fillCollapsed = QStringLiteral(
             "with recursive reached(p) as (select ?"
             " union select pcode2 from edges join reached on dprid=? and Relation=TRUE and"
             " pcode1=p"
             " union select pcode1 from edges join reached on dprid=? and Relation=TRUE and"
-            " pcode2=p)"
+            " pcode2=p and oneway=0)"
             " insert into islink (pa,pb) select case when pcode1 in reached then ? else pcode1"
-            " end, case when pcode1 in reached then ? else pcode2 end from edges"
+            " end, case when pcode2 in reached then ? else pcode2 end from edges"
             " where Relation=TRUE and dprid=? order by id"),
         .connectedEdgeAt = QStringLiteral(
             "select exists(select 1 from edges where dprid=? and Relation=TRUE and pcode1=?)"
@@ -65,7 +66,8 @@ const WaveSql& WaveSql::sqlite() {
         // Each connected edge at the point counts one more reached end: 0 joins the frontier,
         // its arrival the clock plus its length; 1 leaves it with what remained. The edges whose
         // first end is the point, then those whose second end only is the point, each by its own
-        // index; an edge from the point to itself counts once.
+        // index; an edge from the point to itself counts once. A one-way edge is entered from
+        // its first end only: at its second end it leaves the frontier, and is not entered there.
         .incidentFirst =
             QStringLiteral("update edges set status=status+1,"
                            " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
@@ -74,7 +76,7 @@ const WaveSql& WaveSql::sqlite() {
             QStringLiteral("update edges set status=status+1,"
                            " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
                            " where dprid=? and Relation=TRUE and pcode2=? and pcode1 is not ? and"
-                           " status in (0,1)"),
+                           " status in (0,1) and (oneway=0 or status=1)"),
         .leave = QStringLiteral(
             "update edges set status=2, lengthDy=lengthDy-? where id=? and status=1"),
 
@@ -133,9 +135,9 @@ const WaveSql& WaveSql::postgres() {
             " (select pcode2 as q from edges where dprid=? and Relation=TRUE and"
             " pcode1=reached.p"
             " union all select pcode1 from edges where dprid=? and Relation=TRUE and"
-            " pcode2=reached.p) as n)"
+            " pcode2=reached.p and oneway=0) as n)"
             " insert into islink (pa,pb) select case when pcode1 in (select p from reached)"
-            " then ? else pcode1 end, case when pcode1 in (select p from reached) then ?"
+            " then ? else pcode1 end, case when pcode2 in (select p from reached) then ?"
             " else pcode2 end from edges where Relation=TRUE and dprid=? order by id"),
         .connectedEdgeAt = QStringLiteral(
             "select exists(select 1 from edges where dprid=? and Relation=TRUE and pcode1=?)"
@@ -179,7 +181,7 @@ const WaveSql& WaveSql::postgres() {
             QStringLiteral("with moved as (update edges set status=status+1,"
                            " lengthDy=case status when 0 then lengthDy+? else lengthDy-? end"
                            " where dprid=? and Relation=TRUE and pcode2=? and pcode1 is distinct"
-                           " from ? and status in (0,1)") +
+                           " from ? and status in (0,1) and (oneway=0 or status=1)") +
             movedTail,
         .leave = QStringLiteral("with moved as (update edges set status=2, lengthDy=lengthDy-?"
                                 " where id=? and status=1") +

@@ -37,10 +37,11 @@ void floodIslink(Database& db, const QString& beginCode, const QString& code,
                  StatementProgress& watch);
 
 // Fills `islink` with the ends of every connected edge of project `dprid`, one row each in the
-// edges' id order, with the rows the start point `beginCode` reaches already collapsed so that
-// both of their ends read `beginCode`: the rows a fill followed by a flood from `beginCode`
-// leaves, written once. The engine walks the edges from `beginCode` by their indexes, each point
-// once, so a chain of any length is walked. Run through `watch`: a server that ends it at the
+// edges' id order, with every end the start point `beginCode` reaches already collapsed to read
+// `beginCode`: the rows a fill followed by a flood from `beginCode` leaves, written once. The
+// engine walks the edges from `beginCode` by their indexes, each point once, a one-way edge from
+// its first end only (so its two ends may be collapsed apart), so a chain of any length is
+// walked. Run through `watch`: a server that ends it at the
 // caller's request leaves `islink` as it was.
 void fillIslinkCollapsed(Database& db, ProjectId dprid, const QString& beginCode,
                          StatementProgress& watch);
@@ -129,7 +130,8 @@ public:
     // Counts one more reached end on every connected edge at `pcode` still of status 0 or 1: one
     // of status 0 joins the frontier, its arrival `clock` plus its length; one of status 1 leaves
     // it, given what remained of it (arrival minus `clock`). An edge from the point to itself
-    // counts once. Answers the number of edges changed.
+    // counts once. A one-way edge whose second end is `pcode` is not entered there: of status 0
+    // it stays so. Answers the number of edges changed.
     virtual int passIncidentEdges(const QString& pcode, qint64 clock) = 0;
     // The frontier edge `id` leaves it (status 2) with what remained of it at `clock`; answers
     // whether it did.

@@ -3,6 +3,10 @@
 #include "dataset.h"
 #include "routereport.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <cmath>
 #include <limits>
@@ -34,15 +38,20 @@ void addPoints(Database& db, int n, int begin, int end) {
 }
 
 void addEdges(Database& db, const QString& list) {
-    static const QRegularExpression form(QStringLiteral("^(2:)?(!)?(P\\d+)(P\\d+)(?::(-?\\d+))?$"));
+    static const QRegularExpression form(
+        QStringLiteral("^(2:)?(!)?(>)?(P\\d+)(P\\d+)(?::(-?\\d+))?$"));
     for (const QString& item : list.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QRegularExpressionMatch m = form.match(item);
         if (!m.hasMatch())
             qFatal("bad edge %s", qPrintable(item));
         const QVariant length =
-            m.captured(5).isEmpty() ? QVariant() : QVariant(m.captured(5).toLongLong());
-        addEdge(db, m.captured(3), m.captured(4), length, m.captured(2).isEmpty(),
-                m.captured(1).isEmpty() ? 1 : 2);
+            m.captured(6).isEmpty() ? QVariant() : QVariant(m.captured(6).toLongLong());
+        const int dprid = m.captured(1).isEmpty() ? 1 : 2;
+        addEdge(db, m.captured(4), m.captured(5), length, m.captured(2).isEmpty(), dprid);
+        if (!m.captured(3).isEmpty())
+            db.exec(QStringLiteral("update edges set oneway=1 where id=(select max(id) from edges"
+                                   " where dprid=?)"),
+                    {dprid});
     }
 }
 
@@ -213,6 +222,103 @@ bool isRealRoute(const RefGraph& g, const RouteReport& r, bool handEntered) {
         if (!shortest)
             return false;
         sum += *shortest;
+    }
+    return sum == r.total;
+}
+
+std::vector<bool> DirectedCase::reachable() const {
+    std::vector<bool> seen(xy.size(), false);
+    std::vector<int> todo{begin};
+    seen[size_t(begin)] = true;
+    while (!todo.empty()) {
+        const int p = todo.back();
+        todo.pop_back();
+        for (const Edge& e : edges)
+            for (const auto& [from, to] : {std::pair{e.a, e.b}, std::pair{e.b, e.a}}) {
+                if (from != p || seen[size_t(to)] || (e.oneway && from != e.a))
+                    continue;
+                seen[size_t(to)] = true;
+                todo.push_back(to);
+            }
+    }
+    return seen;
+}
+
+std::vector<int> DirectedCase::ends() const {
+    const std::vector<bool> reach = reachable();
+    std::vector<int> found;
+    std::optional<int> apart;
+    for (int p = 0; p < pointCount(); ++p) {
+        if (p == begin)
+            continue;
+        if (reach[size_t(p)] && found.size() < 3)
+            found.push_back(p);
+        else if (!reach[size_t(p)] && !apart)
+            apart = p;
+    }
+    if (apart)
+        found.push_back(*apart);
+    return found;
+}
+
+std::vector<DirectedCase> directedCases() {
+    QFile file(QStringLiteral(SEARCH_DATA "/onewaygraphs.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(file.fileName()));
+    const QJsonArray cases = QJsonDocument::fromJson(file.readAll()).object()[u"cases"].toArray();
+    std::vector<DirectedCase> read;
+    for (const QJsonValue& value : cases) {
+        const QJsonObject o = value.toObject();
+        DirectedCase c;
+        c.kind = o[u"kind"].toString();
+        for (const QJsonValue& p : o[u"xy"].toArray())
+            c.xy.emplace_back(p[0].toInt(), p[1].toInt());
+        for (const QJsonValue& e : o[u"edges"].toArray())
+            c.edges.push_back({e[0].toInt(), e[1].toInt(), qint64(e[2].toDouble()), e[3].toBool()});
+        c.begin = o[u"begin"].toInt();
+        for (const QJsonValue& d : o[u"distances"].toArray())
+            c.distances.push_back(d.isNull() ? std::nullopt
+                                             : std::optional<qint64>(qint64(d.toDouble())));
+        c.cycle = o[u"cycle"].toBool();
+        c.cycleAnywhere = o[u"cycleAnywhere"].toBool();
+        read.push_back(std::move(c));
+    }
+    if (read.empty())
+        qFatal("no cases in %s", qPrintable(file.fileName()));
+    return read;
+}
+
+void storeDirectedCase(Database& db, const DirectedCase& c, int end) {
+    Transaction transaction(db);
+    clearProject(db);
+    for (int i = 0; i < c.pointCount(); ++i)
+        addPoint(db, c.code(i), c.xy[size_t(i)].first, c.xy[size_t(i)].second, i == c.begin,
+                 i == end);
+    for (size_t i = 0; i < c.edges.size(); ++i) {
+        const DirectedCase::Edge& e = c.edges[i];
+        db.exec(QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,length,"
+                               "oneway) values (1,?,?,?,TRUE,?,?)"),
+                {QStringLiteral("E%1").arg(i + 1), c.code(e.a), c.code(e.b), e.length,
+                 e.oneway ? 1 : 0});
+    }
+    transaction.commit();
+}
+
+bool isDirectedRoute(const DirectedCase& c, int end, const RouteReport& r) {
+    if (r.points.size() != r.edges.size() + 1 || r.points.front() != c.code(c.begin) ||
+        r.points.back() != c.code(end))
+        return false;
+    qint64 sum = 0;
+    for (int i = 0; i < r.edges.size(); ++i) {
+        const int index = r.edges[i].mid(1).toInt() - 1;
+        if (index < 0 || index >= int(c.edges.size()))
+            return false;
+        const DirectedCase::Edge& e = c.edges[size_t(index)];
+        const bool forward = c.code(e.a) == r.points[i] && c.code(e.b) == r.points[i + 1];
+        const bool backward = c.code(e.b) == r.points[i] && c.code(e.a) == r.points[i + 1];
+        if (!forward && (!backward || e.oneway))
+            return false;
+        sum += e.length;
     }
     return sum == r.total;
 }

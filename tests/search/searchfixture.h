@@ -35,8 +35,9 @@ void addEdge(Database& db, const QString& p1, const QString& p2, const QVariant&
 void clearProject(Database& db, int dprid = 1);
 // Points P1..Pn of project 1 on a line, `begin` and `end` flagged.
 void addPoints(Database& db, int n, int begin, int end);
-// Edges of project 1 written as "P1P2:7 P2P3 !P3P4 2:P4P5": a length after the colon (none
-// means NULL), "!" for an edge that is not connected, "2:" for an edge of the other project.
+// Edges of project 1 written as "P1P2:7 P2P3 !P3P4 >P4P5 2:P4P5": a length after the colon
+// (none means NULL), "!" for an edge that is not connected, ">" for one that is one-way (from
+// its first point to its second), "2:" for an edge of the other project.
 void addEdges(Database& db, const QString& list);
 // The column `n` of the first row `sql` reads.
 qint64 count(Database& db, const QString& sql, const QVariantList& values = {});
@@ -98,5 +99,38 @@ void storeGraph(Database& db, const RefGraph& g);
 // Whether the report's route runs from start to end over connected edges of `g`, each between
 // the two points it stands between, and adds up to its total.
 bool isRealRoute(const RefGraph& g, const RouteReport& r, bool handEntered);
+
+// ---- graphs with one-way edges and networkx's distances (tools/onewaygraphs.py) ----------
+
+struct DirectedCase {
+    struct Edge {
+        int a, b; // a one-way edge runs from a to b
+        qint64 length;
+        bool oneway;
+    };
+    QString kind; // "plain", "negative" (no negative cycle) or "cycle"
+    std::vector<std::pair<int, int>> xy;
+    std::vector<Edge> edges;
+    int begin = 0;
+    std::vector<std::optional<qint64>> distances; // from begin; nothing where unreachable
+    bool cycle = false;                           // begin reaches a cycle of negative length
+    bool cycleAnywhere = false;
+
+    int pointCount() const { return int(xy.size()); }
+    QString code(int i) const { return QStringLiteral("P%1").arg(i + 1); }
+    // Reachability from begin along the edges' directions.
+    std::vector<bool> reachable() const;
+    // A few ends to search for: reachable ones and, where there is one, an unreachable one.
+    std::vector<int> ends() const;
+};
+
+// The cases of tests/search/data/onewaygraphs.json.
+std::vector<DirectedCase> directedCases();
+// Replaces project 1 with `c` (edges E1, E2, ... in order, one-way ones so marked), `end` the
+// end point, in one transaction.
+void storeDirectedCase(Database& db, const DirectedCase& c, int end);
+// Whether the report's route runs from begin to `end` along edges of `c` in their directions
+// and adds up to its total.
+bool isDirectedRoute(const DirectedCase& c, int end, const RouteReport& r);
 
 } // namespace fixture

@@ -30,6 +30,7 @@ namespace {
 struct Edge {
     int a, b;
     qint64 length;
+    bool oneway = false; // from a to b only
 };
 
 struct Graph {
@@ -78,6 +79,22 @@ Graph randomGraph(int points, int edges, quint32 seed) {
     return g;
 }
 
+// The grid with one-way streets: the west-east edges of every second row run west only, the
+// south-north edges of every second column north only; the rest two-way.
+Graph onewayGrid(int side) {
+    Graph g = grid(side);
+    for (Edge& e : g.edges) {
+        const bool westEast = e.b == e.a + 1;
+        const int line = westEast ? e.a / side : e.a % side;
+        if (line % 2 == 1) {
+            e.oneway = true;
+            if (westEast)
+                std::swap(e.a, e.b);
+        }
+    }
+    return g;
+}
+
 // `k` diamonds in a row, each doubling the routes: 2^k of them.
 Graph diamonds(int k) {
     Graph g;
@@ -100,10 +117,10 @@ void store(Database& db, const Graph& g) {
                                " values (1,?,?,0,0,?,?)"),
                 {Graph::code(i), Graph::code(i), i == g.begin, i == g.end});
     for (const Edge& e : g.edges)
-        db.exec(
-            QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,length)"
-                           " values (1,?,?,?,TRUE,?)"),
-            {Graph::code(e.a) + Graph::code(e.b), Graph::code(e.a), Graph::code(e.b), e.length});
+        db.exec(QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,length,"
+                               "oneway) values (1,?,?,?,TRUE,?,?)"),
+                {Graph::code(e.a) + Graph::code(e.b), Graph::code(e.a), Graph::code(e.b), e.length,
+                 e.oneway ? 1 : 0});
     transaction.commit();
 }
 
@@ -125,11 +142,14 @@ struct Reference {
 
 Reference reference(const Graph& g) {
     using BoostGraph =
-        boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
+        boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
                               boost::property<boost::edge_weight_t, qint64>>;
     BoostGraph graph(size_t(g.points));
-    for (const Edge& e : g.edges)
+    for (const Edge& e : g.edges) {
         boost::add_edge(size_t(e.a), size_t(e.b), e.length, graph);
+        if (!e.oneway)
+            boost::add_edge(size_t(e.b), size_t(e.a), e.length, graph);
+    }
     Reference ref;
     ref.distance.resize(size_t(g.points));
     boost::dijkstra_shortest_paths(graph, size_t(g.begin),
@@ -143,7 +163,8 @@ Reference reference(const Graph& g) {
     for (const int v : order)
         for (const Edge& e : g.edges)
             for (const auto& [from, to] : {std::pair{e.a, e.b}, std::pair{e.b, e.a}})
-                if (to == v && ref.distance[size_t(from)] + e.length == ref.distance[size_t(v)])
+                if (to == v && (!e.oneway || from == e.a) &&
+                    ref.distance[size_t(from)] + e.length == ref.distance[size_t(v)])
                     paths[size_t(v)] += paths[size_t(from)];
     ref.routes = paths[size_t(g.end)];
     return ref;
@@ -174,6 +195,10 @@ void TestAllRoutes::matchBoost_data() {
     QTest::newRow("grid 4 x 4: 20 routes") << "grid" << 4 << 0;
     QTest::newRow("grid 7 x 7: 924 routes, 100 listed") << "grid" << 7 << 0;
     QTest::newRow("one edge") << "grid" << 1 << 0;
+    QTest::newRow("grid 6 x 6, one-way streets") << "oneway grid" << 6 << 0;
+    for (int seed = 1; seed <= 3; ++seed)
+        QTest::addRow("random {1,2}, 40 points, one-way, seed %d", seed)
+            << "random one-way" << 40 << seed;
     for (int seed = 1; seed <= 6; ++seed)
         QTest::addRow("random {1,2}, 40 points, seed %d", seed) << "random" << 40 << seed;
     QTest::newRow("random {1,2}, 150 points") << "random" << 150 << 99;
@@ -185,9 +210,14 @@ void TestAllRoutes::matchBoost() {
     QFETCH(QString, shape);
     QFETCH(int, size);
     QFETCH(int, seed);
-    Graph g = shape == QLatin1String("grid")       ? grid(size)
-              : shape == QLatin1String("diamonds") ? diamonds(size)
-                                                   : randomGraph(size, size * 3, quint32(seed));
+    Graph g = shape == QLatin1String("grid")          ? grid(size)
+              : shape == QLatin1String("oneway grid") ? onewayGrid(size)
+              : shape == QLatin1String("diamonds")    ? diamonds(size)
+                                                      : randomGraph(size, size * 3, quint32(seed));
+    // Beyond the random tree that joins every point, edges one-way as they were drawn.
+    if (shape == QLatin1String("random one-way"))
+        for (size_t i = size_t(size) - 1; i < g.edges.size(); i += 2)
+            g.edges[i].oneway = true;
     if (size == 1) // one edge: two points
         g = Graph{2, {{0, 1, 5}}, 0, 1};
     TempWorkDir dir;
@@ -221,6 +251,8 @@ void TestAllRoutes::matchBoost() {
             QVERIFY(e != g.edges.end());
             QCOMPARE((QSet<QString>{route.points[i], route.points[i + 1]}),
                      (QSet<QString>{Graph::code(e->a), Graph::code(e->b)}));
+            if (e->oneway)
+                QCOMPARE(route.points[i], Graph::code(e->a));
             total += e->length;
         }
         QCOMPARE(total, ref.distance[size_t(g.end)]);

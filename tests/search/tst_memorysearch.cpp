@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -29,6 +30,7 @@ private slots:
     void negativeLengths_data();
     void negativeLengths();
     void allPairsMatchDijkstra();
+    void directedGraphsMatchNetworkx();
     void allPairsSizeLimit_data();
     void allPairsSizeLimit();
 };
@@ -206,6 +208,30 @@ void TestMemorySearch::negativeLengths_data() {
             << QStringLiteral("P1P2:4 P2P3:0 P3P4:2") << int(a)
             << QStringLiteral("总长度：6\n\rP1--P2--P3--P4");
     // Out of the start's reach: the single-source algorithms answer as without it.
+    // One-way: a negative length is no cycle by itself. Bellman-Ford, Floyd and Johnson route
+    // over it; Dijkstra and A*, which take the nearest point as final, cannot.
+    const QString oneWay = QStringLiteral("P1P2:4 >P2P3:-1 P3P4:2 P1P3:4");
+    for (const SearchAlgorithm a :
+         {SearchAlgorithm::BellmanFord, SearchAlgorithm::Floyd, SearchAlgorithm::Johnson})
+        QTest::newRow(qPrintable(algorithmCaption(a) + QStringLiteral(", negative one-way edge")))
+            << oneWay << int(a) << QStringLiteral("总长度：5\n\rP1--P2--P3--P4");
+    for (const SearchAlgorithm a : {SearchAlgorithm::Dijkstra, SearchAlgorithm::AStar})
+        QTest::newRow(qPrintable(algorithmCaption(a) + QStringLiteral(", negative one-way edge")))
+            << oneWay << int(a)
+            << QStringLiteral("单向边 P2P3 的长度为负（-1）：%1不能处理负的边长，求出的路线不一定"
+                              "最短。请改用Bellmanford算法、Floyd算法或Johnson算法。")
+                   .arg(algorithmCaption(a));
+    // A one-way cycle whose length is negative: every algorithm names it, from its first point.
+    const QString cycle = QStringLiteral("P1P2:1 >P3P5:-4 >P2P3:2 >P5P2:1 P3P4:1");
+    for (const SearchAlgorithm a : InMemory)
+        QTest::newRow(qPrintable(algorithmCaption(a) + QStringLiteral(", negative cycle")))
+            << cycle << int(a)
+            << QStringLiteral("单向边 P2P3、P3P5、P5P2 组成回路 P2→P3→P5→P2，总长为负（-1）：沿这个"
+                              "回路一圈圈走下去，路程可以无限缩短，不存在最短路。");
+    // A negative two-way edge in a graph with one-way edges stays a cycle by itself.
+    for (const SearchAlgorithm a : InMemory)
+        QTest::newRow(qPrintable(algorithmCaption(a) + QStringLiteral(", two-way among one-way")))
+            << QStringLiteral("P1P2:4 P2P3:-1 >P3P4:2") << int(a) << noShortest;
     const QString apart = QStringLiteral("P1P4:3 P5P6:-1");
     for (const SearchAlgorithm a :
          {SearchAlgorithm::Dijkstra, SearchAlgorithm::AStar, SearchAlgorithm::BellmanFord})
@@ -267,6 +293,102 @@ void TestMemorySearch::allPairsMatchDijkstra() {
                 QVERIFY2(sum == floyd->at(from, to), qPrintable(tag));
             }
     }
+}
+
+void TestMemorySearch::directedGraphsMatchNetworkx() {
+    // The random graphs of tools/onewaygraphs.py, one-way and two-way edges mixed, negative
+    // one-way lengths among them: every algorithm that can walk them gives networkx's totals over
+    // routes along the edges' directions, the all-pairs distances from the start included; the
+    // others refuse; a cycle of negative length is found, real, and named.
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const std::vector<DirectedCase> cases = directedCases();
+    int found = 0, refusedOneWay = 0, refusedCycle = 0;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const DirectedCase& c = cases[i];
+        const std::vector<bool> reach = c.reachable();
+        bool reachesNegative = false;
+        for (const DirectedCase::Edge& e : c.edges)
+            reachesNegative = reachesNegative || (e.length < 0 && reach[size_t(e.a)]);
+        const bool plain = c.kind == QStringLiteral("plain");
+        const QString caseTag = QStringLiteral("case %1 (%2)").arg(i).arg(c.kind);
+
+        storeDirectedCase(db, c, c.begin == 0 ? 1 : 0);
+        const ProjectGraph graph = readProjectGraph(db, ProjectId::User, LengthMode::HandEntered);
+        QVERIFY2(graph.directed == std::any_of(c.edges.begin(), c.edges.end(),
+                                               [](const auto& e) { return e.oneway; }),
+                 qPrintable(caseTag));
+        const std::optional<Route> cycle = negativeCycle(graph, c.begin);
+        QVERIFY2(cycle.has_value() == c.cycle, qPrintable(caseTag));
+        if (cycle) {
+            // A closed walk along the edges' directions, shorter than nothing.
+            QCOMPARE(cycle->points.size(), cycle->edges.size() + 1);
+            QCOMPARE(cycle->points.front(), cycle->points.back());
+            qint64 total = 0;
+            for (size_t k = 0; k < cycle->edges.size(); ++k) {
+                const ProjectGraph::Edge& e = graph.edges[size_t(cycle->edges[k])];
+                const int from = cycle->points[k], to = cycle->points[k + 1];
+                QVERIFY2((e.a == from && e.b == to) || (!e.oneway && e.b == from && e.a == to),
+                         qPrintable(caseTag));
+                total += e.length;
+            }
+            QVERIFY2(total < 0, qPrintable(caseTag));
+        } else if (!c.cycleAnywhere) {
+            for (const bool floyd : {true, false}) {
+                const std::optional<DistanceMatrix> m =
+                    floyd ? floydDistances(graph) : johnsonDistances(graph);
+                QVERIFY2(m.has_value(), qPrintable(caseTag));
+                for (int p = 0; p < c.pointCount(); ++p)
+                    QVERIFY2(m->at(c.begin, p) == c.distances[size_t(p)].value_or(NoDistance),
+                             qPrintable(caseTag + QStringLiteral(" to %1").arg(c.code(p))));
+            }
+        }
+
+        for (const int end : c.ends()) {
+            storeDirectedCase(db, c, end);
+            const std::optional<qint64> d = c.distances[size_t(end)];
+            for (const SearchAlgorithm algorithm : InMemory) {
+                const QString tag =
+                    caseTag +
+                    QStringLiteral(", to %1, %2").arg(c.code(end), algorithmCaption(algorithm));
+                const MemoryRun run = runMemory(db, algorithm, true);
+                const bool nearestFirst =
+                    algorithm == SearchAlgorithm::Dijkstra || algorithm == SearchAlgorithm::AStar;
+                const bool allPairs =
+                    algorithm == SearchAlgorithm::Floyd || algorithm == SearchAlgorithm::Johnson;
+                const bool cycleRefused =
+                    allPairs ? c.cycleAnywhere : c.cycle && (nearestFirst || reach[size_t(end)]);
+                if (cycleRefused) {
+                    QVERIFY2(run.outcome == MemorySearch::Outcome::Refused &&
+                                 run.refusal.contains(QStringLiteral("组成回路")),
+                             qPrintable(tag + run.refusal));
+                    ++refusedCycle;
+                } else if (nearestFirst && reachesNegative) {
+                    QVERIFY2(run.outcome == MemorySearch::Outcome::Refused &&
+                                 run.refusal.contains(QStringLiteral("不能处理负的边长")),
+                             qPrintable(tag + run.refusal));
+                    ++refusedOneWay;
+                } else if (!d) {
+                    QVERIFY2(run.outcome == MemorySearch::Outcome::NotConnected,
+                             qPrintable(tag + run.refusal));
+                } else {
+                    QVERIFY2(run.outcome == MemorySearch::Outcome::Found,
+                             qPrintable(tag + run.refusal));
+                    QVERIFY2(
+                        run.report.total == *d,
+                        qPrintable(tag +
+                                   QStringLiteral(": %1, not %2").arg(run.report.total).arg(*d)));
+                    QVERIFY2(isDirectedRoute(c, end, run.report), qPrintable(tag));
+                    found += plain ? 0 : 1;
+                }
+            }
+        }
+    }
+    // Routes over negative one-way edges are found, and both kinds of refusal are met.
+    QVERIFY(found > 50);
+    QVERIFY(refusedOneWay > 20);
+    QVERIFY(refusedCycle > 20);
 }
 
 void TestMemorySearch::allPairsSizeLimit_data() {

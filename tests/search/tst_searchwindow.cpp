@@ -432,6 +432,21 @@ void TestSearchWindow::searchMessages_data() {
         << ""
         << QStringLiteral("总长度：-1\n\rP1--P2--P3\n\r") +
                NoShortest.arg(QStringLiteral("P2P3"), QStringLiteral("-2147483648"));
+    // A negative one-way length is no cycle by itself: the note sends to the algorithms that
+    // walk it. A negative two-way edge, later in the store's order, is named first all the same.
+    QTest::newRow("negative one-way edge")
+        << "P1* P2 P3!"
+        << "P1P2:4 >P2P3:-1"
+        << ""
+        << QStringLiteral("总长度：3\n\rP1--P2--P3\n\r单向边 P2P3 的长度为负（-1）：数据库波推法"
+                          "不能处理负的边长，求出的路线不一定最短。请改用Bellmanford算法、Floyd算法"
+                          "或Johnson算法。");
+    QTest::newRow("negative two-way edge after a one-way one")
+        << "P1* P2 P3!"
+        << ">P1P2:-2 P2P3:-1"
+        << ""
+        << QStringLiteral("总长度：-3\n\rP1--P2--P3\n\r") +
+               NoShortest.arg(QStringLiteral("P2P3"), QStringLiteral("-1"));
 }
 
 void TestSearchWindow::searchMessages() {

@@ -243,7 +243,10 @@ private slots:
     void connectivity_data();
     void connectivity();
     void floodSurvivesLongChain();
+    void oneWaySearch_data();
+    void oneWaySearch();
     void waveMatchesReference();
+    void directedGraphsMatchNetworkx();
     void waveLeavesWhatSubtractionLeft_data();
     void waveLeavesWhatSubtractionLeft();
     void storeIterationsLeaveTheStatementsTables();
@@ -334,6 +337,108 @@ void TestWave::floodSurvivesLongChain() {
         QCOMPARE(check.failure, QString());
         QCOMPARE(check.connected, connected);
     }
+}
+
+void TestWave::oneWaySearch_data() {
+    QTest::addColumn<int>("points");
+    QTest::addColumn<QString>("edges"); // ">" marks a one-way edge, from its first point
+    QTest::addColumn<int>("begin");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("answer"); // the report's message; empty: not connected
+
+    QTest::newRow("along a one-way edge") << 2 << ">P1P2:1" << 1 << 2 << "总长度：1\n\rP1--P2";
+    QTest::newRow("against it") << 2 << ">P1P2:1" << 2 << 1 << "";
+    QTest::newRow("against it, from beyond") << 3 << "P2P3:1 >P1P2:1" << 3 << 1 << "";
+    // The start is the far end of the shorter edge: the wave must not enter it there.
+    QTest::newRow("shorter edge leaves the start the wrong way")
+        << 3 << "P1P2:2 P2P3:2 >P3P1:1" << 1 << 3 << "总长度：4\n\rP1--P2--P3";
+    QTest::newRow("detour around a one-way street")
+        << 4 << "P1P2:1 >P2P3:1 P1P4:5 P4P3:5" << 3 << 1 << "总长度：10\n\rP3--P4--P1";
+    QTest::newRow("with the one-way street")
+        << 4 << "P1P2:1 >P2P3:1 P1P4:5 P4P3:5" << 1 << 3 << "总长度：2\n\rP1--P2--P3";
+    // The end is also the far end of an edge whose first point the start does not reach.
+    QTest::newRow("end entered by an unreached one-way edge")
+        << 3 << "P1P2:1 >P3P2:1" << 1 << 2 << "总长度：1\n\rP1--P2";
+    QTest::newRow("one-way round a cycle")
+        << 3 << ">P1P2:1 >P2P3:1 >P3P1:1" << 2 << 1 << "总长度：2\n\rP2--P3--P1";
+    // A two-way edge beside a shorter one-way one between the same points.
+    QTest::newRow("parallel, with the one-way one")
+        << 2 << "P1P2:5 >P2P1:1" << 2 << 1 << "总长度：1\n\rP2--P1";
+    QTest::newRow("parallel, against the one-way one")
+        << 2 << "P1P2:5 >P2P1:1" << 1 << 2 << "总长度：5\n\rP1--P2";
+}
+
+void TestWave::oneWaySearch() {
+    // The connectivity check, the wave and every in-memory algorithm go along one-way edges and
+    // never against them.
+    QFETCH(int, points);
+    QFETCH(QString, edges);
+    QFETCH(int, begin);
+    QFETCH(int, end);
+    QFETCH(QString, answer);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    addPoints(db, points, begin, end);
+    addEdges(db, edges);
+    const EngineRun wave = runEngine(db, true);
+    QCOMPARE(wave.connected, !answer.isEmpty());
+    if (wave.connected) {
+        QCOMPARE(wave.step, WaveSearch::Step::Arrived);
+        QCOMPARE(wave.report.message(), answer);
+    }
+    for (const SearchAlgorithm algorithm : InMemory) {
+        const MemoryRun run = runMemory(db, algorithm, true);
+        const QString tag = algorithmCaption(algorithm);
+        if (answer.isEmpty()) {
+            QVERIFY2(run.outcome == MemorySearch::Outcome::NotConnected, qPrintable(tag));
+            continue;
+        }
+        QVERIFY2(run.outcome == MemorySearch::Outcome::Found, qPrintable(tag + run.refusal));
+        QCOMPARE(run.report.message(), answer);
+    }
+}
+
+void TestWave::directedGraphsMatchNetworkx() {
+    // The random graphs of tools/onewaygraphs.py, one-way and two-way edges mixed: the
+    // connectivity check agrees with reachability along the edges' directions, and where the
+    // lengths are not negative the wave's total is networkx's over a route along them.
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    int arrived = 0, apart = 0;
+    const std::vector<DirectedCase> cases = directedCases();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const DirectedCase& c = cases[i];
+        const std::vector<bool> reach = c.reachable();
+        for (const int end : c.ends()) {
+            const QString tag =
+                QStringLiteral("case %1 (%2), to %3").arg(i).arg(c.kind, c.code(end));
+            storeDirectedCase(db, c, end);
+            if (c.kind != QStringLiteral("plain")) {
+                DataSet fill(db), walk(db);
+                QVERIFY2(CheckConnected(db, fill, walk, ProjectId::User, c.code(c.begin),
+                                        c.code(end)) == reach[size_t(end)],
+                         qPrintable(tag));
+                apart += reach[size_t(end)] ? 0 : 1;
+                continue;
+            }
+            const EngineRun run = runEngine(db, true);
+            QVERIFY2(run.connected == reach[size_t(end)], qPrintable(tag));
+            QVERIFY2(run.connected == c.distances[size_t(end)].has_value(), qPrintable(tag));
+            if (!run.connected) {
+                ++apart;
+                continue;
+            }
+            ++arrived;
+            QVERIFY2(run.step == WaveSearch::Step::Arrived, qPrintable(tag));
+            QVERIFY2(run.report.total == *c.distances[size_t(end)],
+                     qPrintable(tag + QStringLiteral(": %1").arg(run.report.total)));
+            QVERIFY2(isDirectedRoute(c, end, run.report), qPrintable(tag));
+        }
+    }
+    QVERIFY(arrived > 100);
+    QVERIFY(apart > 10);
 }
 
 void TestWave::waveMatchesReference() {
@@ -583,6 +688,9 @@ void TestWave::storeIterationsLeaveTheStatementsTables() {
             QRandomGenerator odd{quint32(round)};
             addOddRows(db, g, odd);
         }
+        // One-way edges, entered from their first point only, in a third of the rounds.
+        if (round % 3 == 1)
+            db.exec(QStringLiteral("update edges set oneway=1 where dprid=1 and id % 3 <> 0"));
         const bool handEntered = round % 2 == 0;
         const QString tag = QStringLiteral("round %1").arg(round);
         const SearchOutcome inStore = searchOnce(db, handEntered, false);

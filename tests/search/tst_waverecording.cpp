@@ -14,7 +14,8 @@
 
 namespace {
 
-// Project `dprid` made anew from "A B length" triples ("-" for no length), points P1..Pn.
+// Project `dprid` made anew from "A B length" triples ("-" for no length; a fourth part ">" for
+// an edge one-way from A to B), points P1..Pn.
 void storeGraph(Database& db, ProjectId dprid, int points, const QStringList& edges, int begin,
                 int end) {
     Transaction transaction(db);
@@ -28,9 +29,10 @@ void storeGraph(Database& db, ProjectId dprid, int points, const QStringList& ed
     for (const QString& edge : edges) {
         const QStringList part = edge.split(QLatin1Char(' '));
         const QVariant length = part[2] == QLatin1String("-") ? QVariant() : QVariant(part[2]);
-        db.exec(QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,length)"
-                               " values (?,?,?,?,TRUE,?)"),
-                {dprid.value(), part[0] + part[1], part[0], part[1], length});
+        db.exec(QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,length,"
+                               "oneway) values (?,?,?,?,TRUE,?,?)"),
+                {dprid.value(), part[0] + part[1], part[0], part[1], length,
+                 part.size() > 3 && part[3] == QLatin1String(">") ? 1 : 0});
     }
     transaction.commit();
 }
@@ -158,6 +160,11 @@ void graphRows() {
     QTest::newRow("stuck") << 3 << QStringList{QStringLiteral("P1 P2 5"), QStringLiteral("P2 P3 -")}
                            << 1 << 3;
     QTest::newRow("grid") << 225 << gridEdges(15, 40, 7) << 8 << 218;
+    // Every third edge one-way: entered from its first point only.
+    QStringList oneWay = gridEdges(8, 9, 5);
+    for (qsizetype i = 0; i < oneWay.size(); i += 3)
+        oneWay[i] += QStringLiteral(" >");
+    QTest::newRow("one-way grid") << 64 << oneWay << 5 << 60;
 }
 
 // Every iteration of `record` as its states say it, by the points' codes rather than the edges'
