@@ -22,12 +22,15 @@ QString pointText(const QString& code, const RouteStreets& streets) {
 }
 
 // The route told street by street, from its points' places, its edges' street names and bends.
-QStringList directionsOf(Database& db, ProjectId project, const RouteReport& route) {
+// Hand-entered lengths are the file's times the project's factor; computed ones are distances on
+// the canvas, where a road network has a pixel a metre.
+QStringList directionsOf(Database& db, ProjectId project, LengthMode mode,
+                         const RouteReport& route) {
     const RouteStreets streets = readRouteStreets(db, project, route.points, route.edges);
     DirectionsRoute walked;
     walked.from = pointText(route.points.first(), streets);
     walked.to = pointText(route.points.last(), streets);
-    walked.factor = lengthFactorOf(db, project);
+    walked.factor = mode == LengthMode::HandEntered ? lengthFactorOf(db, project) : 1;
     for (const QString& code : route.points)
         walked.points.push_back(QPointF(streets.points.value(code).place));
     for (qsizetype i = 0; i < route.edges.size(); ++i) {
@@ -76,12 +79,12 @@ bool SearchCommand::findEnds(SearchEnds& ends, SearchOutcome& outcome) {
     return true;
 }
 
-void SearchCommand::report(ProjectId project, SearchOutcome& outcome, const SearchSteps& steps,
-                           const QString& note) {
+void SearchCommand::report(ProjectId project, LengthMode mode, SearchOutcome& outcome,
+                           const SearchSteps& steps, const QString& note) {
     outcome.result = SearchOutcome::Result::Found;
     // On a road network the route is also told street by street; a drawn graph keeps its points.
     if (!outcome.route->points.isEmpty() && liesOnEarth(m_db, project))
-        outcome.route->directions = directionsOf(m_db, project, *outcome.route);
+        outcome.route->directions = directionsOf(m_db, project, mode, *outcome.route);
     if (steps.found)
         steps.found(outcome);
     say(outcome, SearchMessages::found());
@@ -131,7 +134,8 @@ SearchOutcome SearchCommand::wave(ProjectId project, LengthMode mode, const Sear
     outcome.settled = search.reachedPoints();
     if (!outcome.route)
         return end(outcome, SearchOutcome::Result::NoLength, SearchMessages::noLength());
-    report(project, outcome, steps, waveNegativeLengthNote(m_db, project, search.lengthMode()));
+    report(project, search.lengthMode(), outcome, steps,
+           waveNegativeLengthNote(m_db, project, search.lengthMode()));
     return outcome;
 }
 
@@ -166,6 +170,7 @@ SearchOutcome SearchCommand::inMemory(ProjectId project, SearchAlgorithm algorit
     outcome.milliseconds = search->milliseconds();
     outcome.settled = search->settled();
     outcome.memory = search;
-    report(project, outcome, steps, QStringLiteral("\n\r") + search->summary());
+    report(project, search->lengthMode(), outcome, steps,
+           QStringLiteral("\n\r") + search->summary());
     return outcome;
 }

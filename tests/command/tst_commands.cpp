@@ -376,6 +376,7 @@ void TestCommands::searchCancelled() {
 void TestCommands::directions_data() {
     QTest::addColumn<int>("algorithm");
     QTest::addColumn<QString>("place"); // the project's place; empty for none
+    QTest::addColumn<bool>("handEntered");
     QTest::addColumn<QStringList>("lines");
 
     const QString whole =
@@ -386,11 +387,16 @@ void TestCommands::directions_data() {
     for (const auto& [algorithm, name] : {std::pair{SearchAlgorithm::Wave, "wave"},
                                           std::pair{SearchAlgorithm::Dijkstra, "Dijkstra"}}) {
         QTest::addRow("%s, on the earth", name)
-            << int(algorithm) << QStringLiteral("lonlat v1") << told;
-        QTest::addRow("%s, drawn", name) << int(algorithm) << QString() << QStringList();
+            << int(algorithm) << QStringLiteral("lonlat v1") << true << told;
+        QTest::addRow("%s, drawn", name) << int(algorithm) << QString() << true << QStringList();
         QTest::addRow("%s, another place", name)
-            << int(algorithm) << QStringLiteral("lonlatitude 3") << QStringList();
+            << int(algorithm) << QStringLiteral("lonlatitude 3") << true << QStringList();
     }
+    // Computed lengths are the canvas's pixels, a metre each: the file's factor is not theirs.
+    QTest::newRow("wave, on the earth, computed lengths")
+        << int(SearchAlgorithm::Wave) << QStringLiteral("lonlat v1") << false
+        << QStringList{told[0], QStringLiteral("右转进入 ") + whole + QStringLiteral(" 300 米"),
+                       told[2]};
 }
 
 // On a project that lies on the earth the route is told street by street: whole street names,
@@ -399,6 +405,7 @@ void TestCommands::directions_data() {
 void TestCommands::directions() {
     QFETCH(int, algorithm);
     QFETCH(QString, place);
+    QFETCH(bool, handEntered);
     QFETCH(QStringList, lines);
 
     TempWorkDir dir;
@@ -414,12 +421,12 @@ void TestCommands::directions() {
         db.exec(point, {QStringLiteral("P2"), QStringLiteral("P2"), 0, 0, false, false});
         db.exec(point, {QStringLiteral("P3"), QStringLiteral("P3"), 300, 0, false, true});
         const QString edge = QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,"
-                                            "length,memo) values (1,?,?,?,TRUE,?,?)");
+                                            "length,lengthCal,memo) values (1,?,?,?,TRUE,?,?,?)");
         db.exec(edge, {QStringLiteral("P1P2"), QStringLiteral("P1"), QStringLiteral("P2"), 20000,
-                       QStringLiteral("北大街")});
+                       200, QStringLiteral("北大街")});
         // Stored from P3 to P2: walked from P2 its bends come last first, eastwards at once.
         db.exec(edge, {QStringLiteral("P2P3"), QStringLiteral("P3"), QStringLiteral("P2"), 150000,
-                       whole.left(50)});
+                       300, whole.left(50)});
         DataSet query(db);
         query.open(QStringLiteral("select id from edges where dprid=1 and Ecode='P2P3'"));
         const qint64 id = query.integer64(QStringLiteral("id"));
@@ -440,9 +447,9 @@ void TestCommands::directions() {
     steps.found = [&found](const SearchOutcome& outcome) { found = outcome.route->directions; };
     SearchOutcome outcome;
     try {
-        outcome =
-            SearchCommand(db, dialogs, progress)
-                .run(ProjectId::User, SearchAlgorithm(algorithm), LengthMode::HandEntered, steps);
+        outcome = SearchCommand(db, dialogs, progress)
+                      .run(ProjectId::User, SearchAlgorithm(algorithm),
+                           handEntered ? LengthMode::HandEntered : LengthMode::Computed, steps);
     } catch (const std::exception& error) {
         QFAIL(error.what());
     }
