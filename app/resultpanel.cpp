@@ -65,14 +65,19 @@ ResultPanel::ResultPanel(ResultModel& model, QWidget* parent)
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showChosen(); });
     connect(m_copy, &QPushButton::clicked, this, &ResultPanel::copy);
-    // Ctrl+C in the dock; a selection in the route's text is copied by the text itself.
+    // Ctrl+C in the dock: what is selected in the route's text, or else the whole route.
     m_copyAction = new QAction(QStringLiteral("复制"), this);
     m_copyAction->setObjectName(QStringLiteral("ResultCopyAction"));
     m_copyAction->setShortcut(QKeySequence::Copy);
     m_copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     m_copyAction->setEnabled(false);
     addAction(m_copyAction);
-    connect(m_copyAction, &QAction::triggered, this, &ResultPanel::copy);
+    connect(m_copyAction, &QAction::triggered, this, [this] {
+        if (m_route->hasFocus() && m_route->textCursor().hasSelection())
+            m_route->copy();
+        else
+            copy();
+    });
     // A new search is chosen at once, so that its route shows.
     connect(
         &m_model, &QAbstractItemModel::rowsInserted, this,

@@ -11,8 +11,8 @@ class ResultModel;
 
 // The dock "求解结果": the table of every search since the start, and below it the chosen
 // search's route (on a road network its directions, numbered; elsewhere its points, and each edge
-// with its length), a note, and "复制". The route's text is selectable; Ctrl+C anywhere in the
-// dock outside a selection copies it whole, as "复制" does.
+// with its length), a note, and "复制". The route's text is selectable; Ctrl+C in the dock copies
+// what is selected there, or else the whole route, as "复制" does.
 class ResultPanel final : public QDockWidget {
     Q_OBJECT
 

@@ -29,6 +29,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <QUndoStack>
 #include <numeric>
 
@@ -141,7 +142,7 @@ void TestPanel::resultPanelKeepsEverySearch() {
 }
 
 // On a road network the chosen route is listed street by street, numbered, in place of its
-// points; Ctrl+C in the dock copies it whole, as "复制" does.
+// points; Ctrl+C in the dock copies it whole, as "复制" does, or what is selected of it.
 void TestPanel::roadRouteIsToldAsDirections() {
     TempWorkDir dir;
     ScriptedDialogs dialogs;
@@ -180,6 +181,19 @@ void TestPanel::roadRouteIsToldAsDirections() {
     form.resultPanel().table()->setFocus();
     QTest::keyClick(form.resultPanel().table(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), text);
+    // In the route's text: the whole route, or what is selected there.
+    auto* route = control<QPlainTextEdit>(form, "ResultRoute");
+    route->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(route, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), text);
+    const qsizetype step = text.indexOf(QStringLiteral("2. "));
+    QTextCursor cursor = route->textCursor();
+    cursor.setPosition(int(step));
+    cursor.setPosition(int(text.indexOf(u'\n', step)), QTextCursor::KeepAnchor);
+    route->setTextCursor(cursor);
+    QTest::keyClick(route, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("2. 右转进入 南大街 250 米"));
 }
 
 void TestPanel::pointsMatching_data() {
