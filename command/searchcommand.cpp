@@ -27,6 +27,14 @@ QString pointText(const QString& code, const RouteStreets& streets) {
 QStringList directionsOf(Database& db, ProjectId project, LengthMode mode,
                          const RouteReport& route) {
     const RouteStreets streets = readRouteStreets(db, project, route.points, route.edges);
+    // A point or edge gone since the route was read (another program's edit) leaves the route
+    // told by its points alone rather than by places it no longer has.
+    for (const QString& code : route.points)
+        if (!streets.points.contains(code))
+            return {};
+    for (const QString& code : route.edges)
+        if (!streets.edges.contains(code))
+            return {};
     DirectionsRoute walked;
     walked.from = pointText(route.points.first(), streets);
     walked.to = pointText(route.points.last(), streets);
