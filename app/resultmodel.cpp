@@ -8,12 +8,19 @@ QString NamedPoint::text() const {
 
 QString SearchRecord::text() const {
     QString text = QStringLiteral("项目：%1\n算法：%2\n起点：%3\n终点：%4\n总长度：%5\n"
-                                  "路径上的质点：%6 个\n用时：%7 毫秒\n处理质点：%8 个\n路径：\n")
+                                  "路径上的质点：%6 个\n用时：%7 毫秒\n处理质点：%8 个\n")
                        .arg(projectName, algorithm, begin().text(), end().text())
                        .arg(total)
                        .arg(points.size())
                        .arg(milliseconds)
                        .arg(settled);
+    if (!directions.isEmpty()) {
+        text += QStringLiteral("路线：\n");
+        for (qsizetype i = 0; i < directions.size(); ++i)
+            text += QStringLiteral("%1. %2\n").arg(i + 1).arg(directions[i]);
+        return text;
+    }
+    text += QStringLiteral("路径：\n");
     for (size_t i = 0; i < points.size(); ++i) {
         text += points[i].text() + QLatin1Char('\n');
         if (i < size_t(edges.size()))
@@ -31,6 +38,7 @@ SearchRecord recordOf(const RouteReport& report, const QList<QString>& names) {
     record.edges = report.edges;
     record.lengths = report.lengths;
     record.total = report.total;
+    record.directions = report.directions;
     return record;
 }
 

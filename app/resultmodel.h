@@ -29,11 +29,14 @@ struct SearchRecord {
     qint64 total = 0;
     qint64 milliseconds = 0;
     qint64 settled = 0; // the points the search settled (reached)
+    // On a road network, the route told street by street, one step a line; empty elsewhere.
+    QStringList directions;
 
     const NamedPoint& begin() const { return points.front(); }
     const NamedPoint& end() const { return points.back(); }
-    // The whole record as text: its figures, then each point of the route with the edge and its
-    // length that lead on to the next one.
+    // The whole record as text: its figures, then the route: on a road network its directions,
+    // numbered; elsewhere each point of the route with the edge and its length that lead on to
+    // the next one.
     QString text() const;
 };
 

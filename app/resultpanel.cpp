@@ -2,6 +2,7 @@
 
 #include "resultmodel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -44,6 +45,7 @@ ResultPanel::ResultPanel(ResultModel& model, QWidget* parent)
     m_route = new QPlainTextEdit(below);
     m_route->setObjectName(QStringLiteral("ResultRoute"));
     m_route->setReadOnly(true);
+    m_route->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_copy = new QPushButton(QStringLiteral("复制"), below);
     m_copy->setObjectName(QStringLiteral("ResultCopy"));
     m_copy->setEnabled(false);
@@ -63,6 +65,19 @@ ResultPanel::ResultPanel(ResultModel& model, QWidget* parent)
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showChosen(); });
     connect(m_copy, &QPushButton::clicked, this, &ResultPanel::copy);
+    // Ctrl+C in the dock: what is selected in the route's text, or else the whole route.
+    m_copyAction = new QAction(QStringLiteral("复制"), this);
+    m_copyAction->setObjectName(QStringLiteral("ResultCopyAction"));
+    m_copyAction->setShortcut(QKeySequence::Copy);
+    m_copyAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_copyAction->setEnabled(false);
+    addAction(m_copyAction);
+    connect(m_copyAction, &QAction::triggered, this, [this] {
+        if (m_route->hasFocus() && m_route->textCursor().hasSelection())
+            m_route->copy();
+        else
+            copy();
+    });
     // A new search is chosen at once, so that its route shows.
     connect(
         &m_model, &QAbstractItemModel::rowsInserted, this,
@@ -98,6 +113,7 @@ void ResultPanel::showChosen() {
     setNote({});
     m_route->setPlainText(chosenText());
     m_copy->setEnabled(row >= 0);
+    m_copyAction->setEnabled(row >= 0);
     if (row >= 0)
         emit recordChosen(row);
 }

@@ -2,6 +2,7 @@
 
 #include <QDockWidget>
 
+class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -9,7 +10,9 @@ class QTableView;
 class ResultModel;
 
 // The dock "求解结果": the table of every search since the start, and below it the chosen
-// search's route (its points, and each edge with its length), a note, and "复制".
+// search's route (on a road network its directions, numbered; elsewhere its points, and each edge
+// with its length), a note, and "复制". The route's text is selectable; Ctrl+C in the dock copies
+// what is selected there, or else the whole route, as "复制" does.
 class ResultPanel final : public QDockWidget {
     Q_OBJECT
 
@@ -40,4 +43,5 @@ private:
     QLabel* m_note = nullptr;
     QPlainTextEdit* m_route = nullptr;
     QPushButton* m_copy = nullptr;
+    QAction* m_copyAction = nullptr;
 };

@@ -3,12 +3,53 @@
 #include "commanddialogs.h"
 #include "commandprogress.h"
 #include "dataset.h"
+#include "projectunits.h"
+#include "routedirections.h"
+#include "routestreets.h"
 #include "searchmessages.h"
 #include "searchrules.h"
 #include "transaction.h"
 #include "wavesearch.h"
 
 #include <QElapsedTimer>
+
+namespace {
+
+// "P3（甲路/乙路）", or the code alone when the point has no name of its own.
+QString pointText(const QString& code, const RouteStreets& streets) {
+    const QString name = streets.points.value(code).name;
+    return name.isEmpty() || name == code ? code : code + QStringLiteral("（") + name + u'）';
+}
+
+// The route told street by street, from its points' places, its edges' street names and bends.
+// Hand-entered lengths are the file's times the project's factor; computed ones are distances on
+// the canvas, where a road network has a pixel a metre.
+QStringList directionsOf(Database& db, ProjectId project, LengthMode mode,
+                         const RouteReport& route) {
+    const RouteStreets streets = readRouteStreets(db, project, route.points, route.edges);
+    // A point or edge gone since the route was read (another program's edit) leaves the route
+    // told by its points alone rather than by places it no longer has.
+    for (const QString& code : route.points)
+        if (!streets.points.contains(code))
+            return {};
+    for (const QString& code : route.edges)
+        if (!streets.edges.contains(code))
+            return {};
+    DirectionsRoute walked;
+    walked.from = pointText(route.points.first(), streets);
+    walked.to = pointText(route.points.last(), streets);
+    walked.factor = mode == LengthMode::HandEntered ? lengthFactorOf(db, project) : 1;
+    for (const QString& code : route.points)
+        walked.points.push_back(QPointF(streets.points.value(code).place));
+    for (qsizetype i = 0; i < route.edges.size(); ++i) {
+        const StreetEdge edge = streets.edges.value(route.edges[i]);
+        walked.edges.push_back(
+            {route.lengths.value(i), edge.street, edge.bends, edge.pcode1 != route.points[i]});
+    }
+    return directionLines(walked);
+}
+
+} // namespace
 
 SearchCommand::SearchCommand(Database& db, CommandDialogs& dialogs, ProgressFactory& progress)
     : m_db(db), m_dialogs(dialogs), m_progress(progress) {}
@@ -46,8 +87,12 @@ bool SearchCommand::findEnds(SearchEnds& ends, SearchOutcome& outcome) {
     return true;
 }
 
-void SearchCommand::report(SearchOutcome& outcome, const SearchSteps& steps, const QString& note) {
+void SearchCommand::report(ProjectId project, LengthMode mode, SearchOutcome& outcome,
+                           const SearchSteps& steps, const QString& note) {
     outcome.result = SearchOutcome::Result::Found;
+    // On a road network the route is also told street by street; a drawn graph keeps its points.
+    if (!outcome.route->points.isEmpty() && liesOnEarth(m_db, project))
+        outcome.route->directions = directionsOf(m_db, project, mode, *outcome.route);
     if (steps.found)
         steps.found(outcome);
     say(outcome, SearchMessages::found());
@@ -97,7 +142,8 @@ SearchOutcome SearchCommand::wave(ProjectId project, LengthMode mode, const Sear
     outcome.settled = search.reachedPoints();
     if (!outcome.route)
         return end(outcome, SearchOutcome::Result::NoLength, SearchMessages::noLength());
-    report(outcome, steps, waveNegativeLengthNote(m_db, project, search.lengthMode()));
+    report(project, search.lengthMode(), outcome, steps,
+           waveNegativeLengthNote(m_db, project, search.lengthMode()));
     return outcome;
 }
 
@@ -132,6 +178,7 @@ SearchOutcome SearchCommand::inMemory(ProjectId project, SearchAlgorithm algorit
     outcome.milliseconds = search->milliseconds();
     outcome.settled = search->settled();
     outcome.memory = search;
-    report(outcome, steps, QStringLiteral("\n\r") + search->summary());
+    report(project, search->lengthMode(), outcome, steps,
+           QStringLiteral("\n\r") + search->summary());
     return outcome;
 }

@@ -68,8 +68,10 @@ private:
     bool findEnds(SearchEnds& ends, SearchOutcome& outcome);
     void say(SearchOutcome& outcome, const QString& text);
     SearchOutcome& end(SearchOutcome& outcome, SearchOutcome::Result result, const QString& text);
-    // "OK", the route marked, then the total and the route followed by `note`.
-    void report(SearchOutcome& outcome, const SearchSteps& steps, const QString& note);
+    // The route told street by street on a road network (its lengths of `mode`), "OK", the route
+    // marked, then the total and the route followed by `note`.
+    void report(ProjectId project, LengthMode mode, SearchOutcome& outcome,
+                const SearchSteps& steps, const QString& note);
 
     Database& m_db;
     CommandDialogs& m_dialogs;

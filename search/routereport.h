@@ -22,6 +22,9 @@ struct RouteReport {
     QStringList edges;     // the route's edge codes, in route order
     QList<qint64> lengths; // each route edge's length, in route order; a missing one reads 0
     qint64 total = 0;      // the sum of the edges' lengths; a missing length counts 0
+    // The route told street by street (routedirections.h), one line a step, on a project that
+    // lies on the earth; empty on any other.
+    QStringList directions;
 
     // The point codes joined by "--", as "P1--P3--P5".
     QString routeText() const;

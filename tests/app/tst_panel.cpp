@@ -22,11 +22,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTest>
+#include <QTextCursor>
 #include <QUndoStack>
 #include <numeric>
 
@@ -56,6 +59,7 @@ class TestPanel : public QObject {
 private slots:
     void initTestCase();
     void resultPanelKeepsEverySearch();
+    void roadRouteIsToldAsDirections();
     void pointsMatching_data();
     void pointsMatching();
     void findShowsAndFlagsAPoint();
@@ -135,6 +139,61 @@ void TestPanel::resultPanelKeepsEverySearch() {
     form.resultPanel().choose(1);
     QVERIFY(form.resultPanel().note().contains(QStringLiteral("演示项目")));
     QCOMPARE(dialogs.messages.size(), messages);
+}
+
+// On a road network the chosen route is listed street by street, numbered, in place of its
+// points; Ctrl+C in the dock copies it whole, as "复制" does, or what is selected of it.
+void TestPanel::roadRouteIsToldAsDirections() {
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    Database& db = form.ADOConnection1;
+    const QString point = QStringLiteral(
+        "insert into points (dprid,Pcode,Pname,Px,Py,isbegin,isend) values (1,?,?,?,?,?,?)");
+    db.exec(point, {QStringLiteral("P1"), QStringLiteral("东大街"), 0, 0, true, false});
+    db.exec(point, {QStringLiteral("P2"), QStringLiteral("东大街/南大街"), 100, 0, false, false});
+    db.exec(point, {QStringLiteral("P3"), QStringLiteral("南大街"), 100, 250, false, true});
+    const QString edge = QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,"
+                                        "length,memo) values (1,?,?,?,TRUE,?,?)");
+    db.exec(edge, {QStringLiteral("P1P2"), QStringLiteral("P1"), QStringLiteral("P2"), 100,
+                   QStringLiteral("东大街")});
+    db.exec(edge, {QStringLiteral("P2P3"), QStringLiteral("P2"), QStringLiteral("P3"), 250,
+                   QStringLiteral("南大街")});
+    db.exec(
+        QStringLiteral("insert into projectplaces (dprid, definition) values (1, 'lonlat v1')"));
+    control<QRadioButton>(form, "RadioButton2")->click();
+    form.Button11Click();
+    trigger(form, "Results1");
+    form.resultPanel().choose(0);
+
+    const QString text = form.resultPanel().chosenText();
+    QVERIFY2(text.endsWith(QStringLiteral("路线：\n"
+                                          "1. 从 P1（东大街） 出发，沿 东大街 向东 100 米\n"
+                                          "2. 右转进入 南大街 250 米\n"
+                                          "3. 到达 P3（南大街）\n")),
+             qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("边 P1P2")));
+    QCOMPARE(control<QPlainTextEdit>(form, "ResultRoute")->toPlainText(), text);
+
+    QApplication::clipboard()->clear();
+    form.resultPanel().table()->setFocus();
+    QTest::keyClick(form.resultPanel().table(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), text);
+    // In the route's text: the whole route, or what is selected there.
+    auto* route = control<QPlainTextEdit>(form, "ResultRoute");
+    route->setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(route, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), text);
+    const qsizetype step = text.indexOf(QStringLiteral("2. "));
+    QTextCursor cursor = route->textCursor();
+    cursor.setPosition(int(step));
+    cursor.setPosition(int(text.indexOf(u'\n', step)), QTextCursor::KeepAnchor);
+    route->setTextCursor(cursor);
+    QTest::keyClick(route, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("2. 右转进入 南大街 250 米"));
 }
 
 void TestPanel::pointsMatching_data() {

@@ -5,11 +5,13 @@
 #include "commandprogress.h"
 #include "database.h"
 #include "dataset.h"
+#include "edgebends.h"
 #include "exportcommand.h"
 #include "importcommand.h"
 #include "projectcatalog.h"
 #include "projectcommands.h"
 #include "projectrows.h"
+#include "projectunits.h"
 #include "searchcommand.h"
 #include "searchmessages.h"
 #include "storetestsupport.h"
@@ -210,6 +212,8 @@ private slots:
     void search();
     void searchCancelled_data();
     void searchCancelled();
+    void directions_data();
+    void directions();
     void importTarget_data();
     void importTarget();
     void import_data();
@@ -367,6 +371,92 @@ void TestCommands::searchCancelled() {
     QCOMPARE(outcome.shown, messages.last());
     QVERIFY(!outcome.route);
     QVERIFY(!found);
+}
+
+void TestCommands::directions_data() {
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<QString>("place"); // the project's place; empty for none
+    QTest::addColumn<bool>("handEntered");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString whole =
+        QStringLiteral("Kapuzinerstraße - via Cappuccini/Hans Weber Tyroler Landstraße");
+    const QStringList told{QStringLiteral("从 P1（北大街） 出发，沿 北大街 向北 200 米"),
+                           QStringLiteral("右转进入 ") + whole + QStringLiteral(" 1.5 千米"),
+                           QStringLiteral("到达 P3")};
+    for (const auto& [algorithm, name] : {std::pair{SearchAlgorithm::Wave, "wave"},
+                                          std::pair{SearchAlgorithm::Dijkstra, "Dijkstra"}}) {
+        QTest::addRow("%s, on the earth", name)
+            << int(algorithm) << QStringLiteral("lonlat v1") << true << told;
+        QTest::addRow("%s, drawn", name) << int(algorithm) << QString() << true << QStringList();
+        QTest::addRow("%s, another place", name)
+            << int(algorithm) << QStringLiteral("lonlatitude 3") << true << QStringList();
+    }
+    // Computed lengths are the canvas's pixels, a metre each: the file's factor is not theirs.
+    QTest::newRow("wave, on the earth, computed lengths")
+        << int(SearchAlgorithm::Wave) << QStringLiteral("lonlat v1") << false
+        << QStringList{told[0], QStringLiteral("右转进入 ") + whole + QStringLiteral(" 300 米"),
+                       told[2]};
+}
+
+// On a project that lies on the earth the route is told street by street: whole street names,
+// the file's lengths, the turn from the bends of an edge walked against its stored order. Any
+// other project keeps its list of points alone.
+void TestCommands::directions() {
+    QFETCH(int, algorithm);
+    QFETCH(QString, place);
+    QFETCH(bool, handEntered);
+    QFETCH(QStringList, lines);
+
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const QString whole =
+        QStringLiteral("Kapuzinerstraße - via Cappuccini/Hans Weber Tyroler Landstraße");
+    {
+        Transaction transaction(db);
+        const QString point = QStringLiteral(
+            "insert into points (dprid,Pcode,Pname,Px,Py,isbegin,isend) values (1,?,?,?,?,?,?)");
+        db.exec(point, {QStringLiteral("P1"), QStringLiteral("北大街"), 0, 200, true, false});
+        db.exec(point, {QStringLiteral("P2"), QStringLiteral("P2"), 0, 0, false, false});
+        db.exec(point, {QStringLiteral("P3"), QStringLiteral("P3"), 300, 0, false, true});
+        const QString edge = QStringLiteral("insert into edges (dprid,Ecode,Pcode1,Pcode2,Relation,"
+                                            "length,lengthCal,memo) values (1,?,?,?,TRUE,?,?,?)");
+        db.exec(edge, {QStringLiteral("P1P2"), QStringLiteral("P1"), QStringLiteral("P2"), 20000,
+                       200, QStringLiteral("北大街")});
+        // Stored from P3 to P2: walked from P2 its bends come last first, eastwards at once.
+        db.exec(edge, {QStringLiteral("P2P3"), QStringLiteral("P3"), QStringLiteral("P2"), 150000,
+                       300, whole.left(50)});
+        DataSet query(db);
+        query.open(QStringLiteral("select id from edges where dprid=1 and Ecode='P2P3'"));
+        const qint64 id = query.integer64(QStringLiteral("id"));
+        EdgeBendsWriter(db, ProjectId::User).write(id, {QPoint(100, -400), QPoint(100, -10)});
+        db.exec(QStringLiteral("insert into wholetexts (rowtable,rowkey,col,dprid,text)"
+                               " values ('edges',?,'memo',1,?)"),
+                {id, whole});
+        setLengthFactor(db, ProjectId::User, 100);
+        if (!place.isEmpty())
+            db.exec(QStringLiteral("insert into projectplaces (dprid, definition) values (1, ?)"),
+                    {place});
+        transaction.commit();
+    }
+    ScriptedAnswers dialogs;
+    ScriptedProgress progress;
+    QStringList found;
+    SearchSteps steps;
+    steps.found = [&found](const SearchOutcome& outcome) { found = outcome.route->directions; };
+    SearchOutcome outcome;
+    try {
+        outcome = SearchCommand(db, dialogs, progress)
+                      .run(ProjectId::User, SearchAlgorithm(algorithm),
+                           handEntered ? LengthMode::HandEntered : LengthMode::Computed, steps);
+    } catch (const std::exception& error) {
+        QFAIL(error.what());
+    }
+    QCOMPARE(resultName(outcome.result), resultName(SearchOutcome::Result::Found));
+    QCOMPARE(outcome.route->routeText(), QStringLiteral("P1--P2--P3"));
+    QCOMPARE(outcome.route->directions, lines);
+    QCOMPARE(found, lines); // already told when the window records the search
 }
 
 void TestCommands::importTarget_data() {
