@@ -10,6 +10,7 @@
 #include "projectgraph.h"
 #include "projectrows.h"
 #include "shortestpaths.h"
+#include "storeerror.h"
 #include "testsupport.h"
 #include "tform1.h"
 #include "topologydrawing.h"
@@ -602,7 +603,13 @@ void TestIo::pairsGivenBothWays() {
                  <node id="a"><data key="x">0</data><data key="y">0</data></node>
                  <node id="b"><data key="x">300</data><data key="y">0</data></node>)" +
                   edges + "</graph></graphml>");
-    const ImportedGraph graph = f.import(QStringLiteral("g.graphml"));
+    const ImportedGraph graph = *readGraphFile(f.dir.file(QStringLiteral("g.graphml")));
+    QTEST(arcs(graph.rows), "arcs");
+    try {
+        QVERIFY(storeImported(f.db, graph));
+    } catch (const StoreError& error) {
+        QFAIL(qPrintable(error.message()));
+    }
     QTEST(arcs(f.user()), "arcs");
     QTEST(graph.duplicatePairs, "duplicates");
     QTEST(graph.differingTwoWayPairs, "differing");
