@@ -32,6 +32,13 @@ ProjectCounts countProject(Database& db, ProjectId dprid) {
                     dprid)};
 }
 
+qint64 countOneWayEdges(Database& db, ProjectId dprid) {
+    return countOf(
+        db,
+        QStringLiteral("select count(*) from edges where dprid=? and Relation=TRUE and oneway<>0"),
+        dprid);
+}
+
 ProjectRows readProject(Database& db, ProjectId dprid) {
     ProjectRows rows;
     QHash<QString, int> indexOf;

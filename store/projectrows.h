@@ -56,6 +56,8 @@ struct ProjectCounts {
 
 // How many points and connected edges project `dprid` has. Throws StoreError.
 ProjectCounts countProject(Database& db, ProjectId dprid);
+// How many of its connected edges are one-way. Throws StoreError.
+qint64 countOneWayEdges(Database& db, ProjectId dprid);
 
 // The points of project `dprid` and its connected edges, both in id order, and its length factor.
 // An edge naming a code that no point of the project bears is left out. Throws StoreError.
