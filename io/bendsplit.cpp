@@ -90,16 +90,22 @@ void splitAtBends(ImportedGraph& graph) {
         const bool hasLength = !edge.length.isNull();
         const double stored = hasLength ? edge.length.toDouble() : 0;
         for (size_t k = 1; k < way.size(); ++k) {
-            const int a = std::min(way[k - 1], way[k]);
-            const int b = std::max(way[k - 1], way[k]);
+            // A one-way edge's pieces lead its way; a two-way piece has its smaller point first.
+            const int a = edge.oneway ? way[k - 1] : std::min(way[k - 1], way[k]);
+            const int b = edge.oneway ? way[k] : std::max(way[k - 1], way[k]);
             const PointRow& pa = points[static_cast<size_t>(a)];
             const PointRow& pb = points[static_cast<size_t>(b)];
             QVariant length;
             if (hasLength)
                 length = static_cast<int>(std::llround(stored * share(k)) -
                                           std::llround(stored * share(k - 1)));
-            edges.push_back(
-                {a, b, length, truncatedDistance(pa.x, pa.y, pb.x, pb.y), edge.memo, {}});
+            edges.push_back({a,
+                             b,
+                             length,
+                             truncatedDistance(pa.x, pa.y, pb.x, pb.y),
+                             edge.memo,
+                             {},
+                             edge.oneway});
             fileLengths.push_back(fileLength * (share(k) - share(k - 1)));
         }
     }

@@ -9,8 +9,8 @@
 // the graph's points in the order of the edges; each bent edge becomes the pieces between its
 // ends and bends, in its place and with its note. A piece's length is its share of the edge's by
 // the pieces' lengths on the canvas, rounded so that the pieces add up to the edge's stored
-// length; its computed length is that of a straight edge. Bends that land on the same pixel as
-// the place before them count once.
+// length; its computed length is that of a straight edge. The pieces of a one-way edge are one-way
+// along it. Bends that land on the same pixel as the place before them count once.
 
 // How many points and edges the graph has, and would have split at its bends.
 struct BendSplitCounts {

@@ -303,6 +303,29 @@ bool falseOf(const QString& text) {
            t == QStringLiteral("否");
 }
 
+// The way an edge row may be taken, by its direction column: 0 both ways (as an empty cell),
+// 1 from its first point to its second, -1 from its second to its first. Throws ImportError for
+// a value that says neither.
+int directionOf(const QString& text, const QString& fileName, const QString& where) {
+    const QString t = text.trimmed().toLower();
+    const auto among = [&t](std::initializer_list<const char16_t*> values) {
+        return std::ranges::any_of(values,
+                                   [&t](const char16_t* value) { return t == QStringView(value); });
+    };
+    if (t.isEmpty() || falseOf(t) ||
+        among({u"双向", u"two-way", u"twoway", u"both", u"undirected"}))
+        return 0;
+    if (truthOf(t) || among({u"单向", u"oneway", u"one-way", u"directed", u"forward", u"正向"}))
+        return 1;
+    if (among({u"-1", u"reverse", u"backward", u"反向"}))
+        return -1;
+    throw ImportError(fileName, where,
+                      QStringLiteral("方向“%1”无法识别：双向写“双向”、0、no、false 或空着，"
+                                     "从质点1到质点2的单向写“单向”、1、yes 或 true，"
+                                     "从质点2到质点1的单向写“反向”或 -1。")
+                          .arg(text.trimmed()));
+}
+
 } // namespace
 
 ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress) {
@@ -332,7 +355,10 @@ ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress)
                   {"pcode2", "second"},     {"pname2", "second"},     {"质点2", "second"},
                   {"relation", "relation"}, {"是否有边", "relation"}, {"length", "length"},
                   {"weight", "length"},     {"边长", "length"},       {"lengthcal", "lengthCal"},
-                  {"note", "note"},         {"memo", "note"},         {"备注", "note"}});
+                  {"note", "note"},         {"memo", "note"},         {"备注", "note"},
+                  {"oneway", "oneway"},     {"one_way", "oneway"},    {"one-way", "oneway"},
+                  {"directed", "oneway"},   {"direction", "oneway"},  {"单向", "oneway"},
+                  {"是否单向", "oneway"},   {"方向", "oneway"}});
 
     const CsvFile points = readCsvFile(pointsFile, progress);
     const CsvRecord& pointsHeading = points.records.front();
@@ -413,7 +439,7 @@ ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress)
                 throw ImportError(
                     edgesFile, lineText(edgesHeading.line),
                     QStringLiteral("标题行中没有“%1”列。%2，边文件须有“质点1”、“质点2”列（英文"
-                                   "标题：first、second），可有“边长”“备注”“是否有边”。")
+                                   "标题：first、second），可有“边长”“备注”“是否有边”“单向”。")
                         .arg(chineseEdges ? (needed[0] == 'f' ? QStringLiteral("质点1")
                                                               : QStringLiteral("质点2"))
                                           : QLatin1String(needed),
@@ -453,9 +479,13 @@ ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress)
                     plain.hasMatch() ? static_cast<int>(plain.capturedLength(1)) : -2;
                 lengthDecimals = lengthDecimals == -1 || lengthDecimals == decimals ? decimals : -2;
             }
+            const int direction =
+                directionOf(edgeHeads.value(record, QStringLiteral("oneway")), edgesFile, where);
+            if (direction < 0)
+                std::swap(ends[0], ends[1]);
             builder.addEdge(ends[0], ends[1], length("length"), length("lengthCal"),
                             fromSpreadsheetText(edgeHeads.value(record, QStringLiteral("note"))),
-                            where);
+                            where, direction != 0);
         }
     }
     ImportedGraph graph = builder.finish(progress);
@@ -521,13 +551,24 @@ void writeCsv(const ProjectRows& rows, const QString& pointsFile) {
     for (const PointRow& p : rows.points)
         points += csvLine(QStringList{p.code, asSpreadsheetText(p.name)} + coordinates(p) +
                           QStringList{asSpreadsheetText(p.memo), flag(p.isBegin), flag(p.isEnd)});
-    QString edges =
-        csvLine({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("length"),
-                 QStringLiteral("lengthCal"), QStringLiteral("note")});
-    for (const EdgeRow& e : rows.edges)
-        edges += csvLine({rows.points[static_cast<size_t>(e.first)].code,
-                          rows.points[static_cast<size_t>(e.second)].code, length(e.length),
-                          number(e.lengthCal), asSpreadsheetText(e.memo)});
+    // The direction column only when some edge is one-way: a two-way project's files stay as
+    // they were.
+    const bool directed =
+        std::ranges::any_of(rows.edges, [](const EdgeRow& edge) { return edge.oneway; });
+    QStringList edgeHeadings{QStringLiteral("first"), QStringLiteral("second"),
+                             QStringLiteral("length"), QStringLiteral("lengthCal"),
+                             QStringLiteral("note")};
+    if (directed)
+        edgeHeadings << QStringLiteral("oneway");
+    QString edges = csvLine(edgeHeadings);
+    for (const EdgeRow& e : rows.edges) {
+        QStringList fields{rows.points[static_cast<size_t>(e.first)].code,
+                           rows.points[static_cast<size_t>(e.second)].code, length(e.length),
+                           number(e.lengthCal), asSpreadsheetText(e.memo)};
+        if (directed)
+            fields << flag(e.oneway);
+        edges += csvLine(fields);
+    }
     // Both files written to the last byte before either is put in place, the edges file first:
     // a failure leaves neither (or the ones there before).
     WholeFile pointsOut(pointsFile);

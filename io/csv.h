@@ -29,7 +29,9 @@ QString csvLine(const QStringList& fields);
 //
 // Points file headings (first row, any order, any case): "code" and/or "name", "x", "y", and
 // optionally "note", "isbegin", "isend". Edges file headings: "first", "second", and optionally
-// "length", "lengthCal", "note". An edge names its points by code when the points file has codes,
+// "length", "lengthCal", "note", "oneway" (or "directed", "direction"; in Chinese "单向" or
+// "方向": 单向/1/yes/true one-way from first to second, 反向/-1 from second to first, 双向/0/no/
+// false or empty both ways). An edge names its points by code when the points file has codes,
 // else by name. Chinese headings as the editors show them are understood too.
 
 // The edges file that belongs to a points file: "roads.csv" -> "roads_edges.csv".
@@ -38,5 +40,6 @@ QString csvEdgesFileFor(const QString& pointsFile);
 // Reads the points file and, when it exists, its edges file. Throws ImportError, ImportCancelled.
 ImportedGraph readCsv(const QString& pointsFile, const ImportProgress& progress = {});
 
-// Writes both files (UTF-8 with a byte-order mark). Throws ExportError.
+// Writes both files (UTF-8 with a byte-order mark); the edges file has a "oneway" column (true or
+// false) when some edge is one-way. Throws ExportError.
 void writeCsv(const ProjectRows& rows, const QString& pointsFile);

@@ -71,36 +71,23 @@ void GraphBuilder::addEdge(int a, int b, const QVariant& length, const QVariant&
                            std::vector<QPointF> bends) {
     if (a < 0 || b < 0 || a >= pointCount() || b >= pointCount())
         throw ImportError(m_fileName, where, QStringLiteral("边的质点不存在。"));
-    if (directed)
-        ++m_graph.directedEdges;
     if (a == b) {
         ++m_graph.selfLoops;
         return;
     }
     const bool forward = a < b;
-    if (!forward) {
+    if (!directed && !forward) {
         std::swap(a, b);
         std::ranges::reverse(bends);
     }
     const double fileLength = length.isNull() ? std::nan("") : length.toDouble() / m_fileFactor;
-    const quint64 key = pairKey(a, b);
-    if (directed) {
-        const auto oneWay = m_oneWay.find(key);
-        if (oneWay == m_oneWay.end())
-            m_oneWay.insert(key, {forward, fileLength, false});
-        else if (oneWay->forward != forward && !oneWay->counted &&
-                 !(oneWay->length == fileLength ||
-                   (std::isnan(oneWay->length) && std::isnan(fileLength)))) {
-            oneWay->counted = true;
-            ++m_graph.differingTwoWayPairs;
-        }
-    }
     auto& edges = m_graph.rows.edges;
     auto& lengths = m_graph.fileLengths;
-    const auto found = m_edgeOf.constFind(key);
-    if (found != m_edgeOf.constEnd()) {
+    PairEdges& pair = m_edgeOf[pairKey(std::min(a, b), std::max(a, b))];
+    int& slot = !directed ? pair.twoWay : forward ? pair.forward : pair.backward;
+    if (slot >= 0) {
         ++m_graph.duplicatePairs;
-        const auto at = static_cast<size_t>(*found);
+        const auto at = static_cast<size_t>(slot);
         if (shorter(fileLength, lengths[at])) {
             lengths[at] = fileLength;
             edges[at].lengthCal = rounded(lengthCal);
@@ -109,10 +96,91 @@ void GraphBuilder::addEdge(int a, int b, const QVariant& length, const QVariant&
         }
         return;
     }
-    m_edgeOf.insert(key, static_cast<int>(edges.size()));
-    edges.push_back({a, b, QVariant(), rounded(lengthCal), memo, {}});
+    slot = static_cast<int>(edges.size());
+    edges.push_back({a, b, QVariant(), rounded(lengthCal), memo, {}, directed});
     lengths.push_back(fileLength);
     m_bends.push_back(std::move(bends));
+    m_anyDirected = m_anyDirected || directed;
+}
+
+void GraphBuilder::reverseEdge(size_t at) {
+    EdgeRow& edge = m_graph.rows.edges[at];
+    std::swap(edge.first, edge.second);
+    std::ranges::reverse(m_bends[at]);
+}
+
+void GraphBuilder::settlePairs() {
+    auto& edges = m_graph.rows.edges;
+    auto& lengths = m_graph.fileLengths;
+    std::vector<bool> dropped(edges.size(), false);
+    bool anyDropped = false;
+    const auto drop = [&](int at, bool duplicate) {
+        dropped[static_cast<size_t>(at)] = true;
+        anyDropped = true;
+        if (duplicate)
+            ++m_graph.duplicatePairs;
+    };
+    // Of a two-way and a one-way edge serving a direction, the shorter; the two-way one on a tie.
+    const auto best = [&lengths](int twoWay, int oneWay) {
+        if (twoWay < 0 || oneWay < 0)
+            return std::max(twoWay, oneWay);
+        return shorter(lengths[static_cast<size_t>(oneWay)], lengths[static_cast<size_t>(twoWay)])
+                   ? oneWay
+                   : twoWay;
+    };
+    for (const PairEdges& pair : std::as_const(m_edgeOf)) {
+        const int along = best(pair.twoWay, pair.forward);
+        const int against = best(pair.twoWay, pair.backward);
+        if (along < 0 || against < 0 || along == against) {
+            // One one-way edge, or a two-way edge that serves both directions best.
+            for (const int at : {pair.forward, pair.backward})
+                if (at >= 0 && at != along && at != against)
+                    drop(at, true);
+            continue;
+        }
+        const double lengthAlong = lengths[static_cast<size_t>(along)];
+        const double lengthAgainst = lengths[static_cast<size_t>(against)];
+        if (lengthAlong == lengthAgainst ||
+            (std::isnan(lengthAlong) && std::isnan(lengthAgainst))) {
+            // Both one-way (a two-way edge as short would serve both): one two-way edge, the one
+            // given first, stored with its smaller point first.
+            const int kept = std::min(along, against);
+            drop(std::max(along, against), false);
+            if (pair.twoWay >= 0)
+                drop(pair.twoWay, true);
+            edges[static_cast<size_t>(kept)].oneway = false;
+            if (kept == against)
+                reverseEdge(static_cast<size_t>(kept));
+            continue;
+        }
+        // Each direction its own one-way edge; a two-way edge kept for one becomes one-way.
+        ++m_graph.differingTwoWayPairs;
+        if (pair.twoWay == along) {
+            edges[static_cast<size_t>(along)].oneway = true;
+        } else if (pair.twoWay == against) {
+            edges[static_cast<size_t>(against)].oneway = true;
+            reverseEdge(static_cast<size_t>(against));
+        }
+        for (const int at : {pair.twoWay, pair.forward, pair.backward})
+            if (at >= 0 && at != along && at != against)
+                drop(at, true);
+    }
+    if (!anyDropped)
+        return;
+    size_t kept = 0;
+    for (size_t at = 0; at < edges.size(); ++at) {
+        if (dropped[at])
+            continue;
+        if (kept != at) {
+            edges[kept] = std::move(edges[at]);
+            lengths[kept] = lengths[at];
+            m_bends[kept] = std::move(m_bends[at]);
+        }
+        ++kept;
+    }
+    edges.resize(kept);
+    lengths.resize(kept);
+    m_bends.resize(kept);
 }
 
 void GraphBuilder::fitSmallExtent() {
@@ -189,8 +257,11 @@ ImportedGraph GraphBuilder::finish(const ImportProgress& progress) {
     auto& points = m_graph.rows.points;
     if (points.empty())
         throw ImportError(m_fileName, QString(), QStringLiteral("文件中没有质点。"));
+    if (m_anyDirected)
+        settlePairs();
     m_edgeOf = {}; // no longer needed; its memory serves the store
-    m_oneWay = {};
+    m_graph.oneWayEdges = static_cast<int>(
+        std::ranges::count_if(m_graph.rows.edges, [](const EdgeRow& edge) { return edge.oneway; }));
     applyLengthFactor(m_graph, m_storedFactor > 0 ? m_storedFactor : m_fileFactor, m_fileName);
     if (m_placed == 0) {
         std::vector<std::pair<int, int>> pairs;

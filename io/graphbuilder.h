@@ -14,10 +14,13 @@
 // A graph read from a file, ready to replace a project, with what was left out on the way.
 struct ImportedGraph {
     ProjectRows rows;
-    int duplicatePairs = 0; // further edges between the same two points; the shortest was kept
-    int selfLoops = 0;      // edges from a point to itself, left out
-    int directedEdges = 0;  // edges the file gave one way only; they are stored usable both ways
-    int differingTwoWayPairs = 0; // pairs given both ways with different lengths (the shorter kept)
+    // Further edges between the same two points the same way (or the both ways a two-way edge
+    // already serves); the shortest was kept.
+    int duplicatePairs = 0;
+    int selfLoops = 0;   // edges from a point to itself, left out
+    int oneWayEdges = 0; // one-way edges stored: the file gave them one way only
+    // Pairs the file joins both ways with different lengths: stored as two one-way edges.
+    int differingTwoWayPairs = 0;
 
     // The lengths as the file means them, one per edge of `rows` (NaN where the edge has none).
     // The stored length of an edge is its file length times `rows.lengthFactor`, rounded.
@@ -69,15 +72,17 @@ inline constexpr double DegreesExtent = 50'000;
 
 // Collects the points and edges that a reader finds and checks them against the store's rules.
 //
-// Points keep the order in which they are added; each edge is stored with its smaller index
-// first. Of several edges between the same pair the shortest stays (an edge without a length
-// counts as the longest). Coordinates are rounded to whole pixels. When no point has coordinates,
-// the graph is laid out by force direction on a canvas of about 800 x 550 pixels (larger for a
-// large graph); when only some
-// have, the first without is an error. Coordinates that are longitude and latitude (setDegrees)
-// are projected as GeoProjection does, north up, a pixel a metre (a pixel ten, a hundred ... metres
-// when the network spans more than DegreesExtent metres). When the reader asks for it
-// (fitSmallExtent), other
+// Points keep the order in which they are added; each two-way edge is stored with its smaller
+// index first, each one-way edge from its tail. Of several edges between the same pair the same
+// way the shortest stays (an edge without a length counts as the longest). Directed edges between
+// a pair settle as the shortest way each direction has, two-way edges counting for both: one
+// two-way edge when both directions come to the same length (A→B and B→A alike, say), else a
+// one-way edge for each direction that has any. Coordinates are rounded to whole pixels. When no
+// point has coordinates, the graph is laid out by force direction on a canvas of about 800 x 550
+// pixels (larger for a large graph); when only some have, the first without is an error.
+// Coordinates that are longitude and latitude (setDegrees) are projected as GeoProjection does,
+// north up, a pixel a metre (a pixel ten, a hundred ... metres when the network spans more than
+// DegreesExtent metres). When the reader asks for it (fitSmallExtent), other
 // coordinates spanning less than SmallCoordinateExtent either way (degrees, or metres of a small
 // plan) are scaled into the same canvas, keeping their proportions. Edges without a computed length
 // get the truncated distance between their points. The graph's placement (ProjectRows::placement)
@@ -91,7 +96,7 @@ public:
     int addPoint(PointRow point, std::optional<double> x, std::optional<double> y,
                  const QString& where);
     // Points are given by index. A negative length is an error. `length` is the file's value,
-    // which may be fractional; a `directed` edge leads from `a` to `b` only in the file. `bends`
+    // which may be fractional; a `directed` edge leads from `a` to `b` only. `bends`
     // are the places the edge passes between `a` and `b`, in the file's coordinates, in that
     // order; they are rounded (or scaled) as the points are.
     void addEdge(int a, int b, const QVariant& length, const QVariant& lengthCal,
@@ -124,20 +129,27 @@ private:
     qsizetype m_placed = 0;       // points with coordinates
     QString m_firstUnplacedWhere; // of the first point without, when there is one
     bool m_anyUnplaced = false;
-    QHash<quint64, int> m_edgeOf;  // (a << 32 | b) -> index in rows.edges
+    // The edges read so far between each pair (a << 32 | b, a < b), by index in rows.edges: the
+    // two-way one, the one-way one from a to b, the one-way one from b to a; -1 for none.
+    struct PairEdges {
+        int twoWay = -1;
+        int forward = -1;
+        int backward = -1;
+    };
+    QHash<quint64, PairEdges> m_edgeOf;
     std::vector<QPointF> m_places; // the file's coordinates of each point, before rounding
     std::vector<std::vector<QPointF>> m_bends; // each edge's bends in the file's coordinates
     int m_fileFactor = 1;
     int m_storedFactor = 0; // 0: the file's factor
     bool m_fitSmallExtent = false;
     bool m_degrees = false;
-    // The first directed edge of each pair: whether it leads from the smaller index, its length.
-    struct OneWay {
-        bool forward = true;
-        double length = 0;
-        bool counted = false;
-    };
-    QHash<quint64, OneWay> m_oneWay;
+    bool m_anyDirected = false;
+
+    // Settles the pairs given in more than one way (see the class) and drops the edges that
+    // settling leaves out.
+    void settlePairs();
+    // Turns edge `at` round: its ends swapped and its bends reversed.
+    void reverseEdge(size_t at);
 };
 
 // Parses a length: a number of at least 0 that fits a 32-bit integer once rounded, as a double;

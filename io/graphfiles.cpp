@@ -116,11 +116,11 @@ QString importRemarks(const ImportedGraph& graph) {
                        .arg(graph.duplicatePairs);
     if (graph.selfLoops > 0)
         remarks << QStringLiteral("%1 条自环边（两端是同一质点）被略去").arg(graph.selfLoops);
-    if (graph.directedEdges > 0)
-        remarks << QStringLiteral("%1 条边在文件中是单向的，导入后两个方向都可走")
-                       .arg(graph.directedEdges);
+    if (graph.oneWayEdges > 0)
+        remarks << QStringLiteral("%1 条单向边按文件中的方向导入，只能沿这个方向走")
+                       .arg(graph.oneWayEdges);
     if (graph.differingTwoWayPairs > 0)
-        remarks << QStringLiteral("%1 对质点之间两个方向的边长不同，只保留了较短的一个")
+        remarks << QStringLiteral("%1 对质点之间两个方向的边长不同，存为各走一个方向的两条单向边")
                        .arg(graph.differingTwoWayPairs);
     if (graph.degrees)
         remarks << (graph.metresPerPixel == 1

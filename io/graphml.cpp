@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 
 namespace {
 
@@ -417,7 +418,13 @@ void writeGraphMl(const ProjectRows& rows, QIODevice& device) {
         writeKey(xml, "crs", "graph", "crs", "string");
     xml.writeStartElement(QStringLiteral("graph"));
     xml.writeAttribute(QStringLiteral("id"), QStringLiteral("G"));
-    xml.writeAttribute(QStringLiteral("edgedefault"), QStringLiteral("undirected"));
+    // A graph with any one-way edge is written directed, each two-way edge as an arc either way:
+    // networkx refuses an undirected graph with directed="true" edges, and reads this as a
+    // DiGraph; an import here makes the two arcs one two-way edge again.
+    const bool directed =
+        std::ranges::any_of(rows.edges, [](const EdgeRow& edge) { return edge.oneway; });
+    xml.writeAttribute(QStringLiteral("edgedefault"),
+                       directed ? QStringLiteral("directed") : QStringLiteral("undirected"));
     if (lengthFactor != 1)
         writeData(xml, "lengthFactor", QString::number(lengthFactor));
     if (placement.onEarth()) // x is longitude, y latitude, as networkx and osmnx write them
@@ -444,9 +451,7 @@ void writeGraphMl(const ProjectRows& rows, QIODevice& device) {
         writeData(xml, "isend", flag(point.isEnd));
         xml.writeEndElement();
     }
-    for (const EdgeRow& edge : rows.edges) {
-        const QString& a = rows.points[static_cast<size_t>(edge.first)].code;
-        const QString& b = rows.points[static_cast<size_t>(edge.second)].code;
+    const auto writeEdge = [&](const EdgeRow& edge, const QString& a, const QString& b) {
         xml.writeStartElement(QStringLiteral("edge"));
         xml.writeAttribute(QStringLiteral("id"), edgeCode(a, b));
         xml.writeAttribute(QStringLiteral("source"), a);
@@ -458,6 +463,13 @@ void writeGraphMl(const ProjectRows& rows, QIODevice& device) {
         if (!edge.memo.isEmpty())
             writeData(xml, "enote", edge.memo);
         xml.writeEndElement();
+    };
+    for (const EdgeRow& edge : rows.edges) {
+        const QString& a = rows.points[static_cast<size_t>(edge.first)].code;
+        const QString& b = rows.points[static_cast<size_t>(edge.second)].code;
+        writeEdge(edge, a, b);
+        if (directed && !edge.oneway)
+            writeEdge(edge, b, a);
     }
     xml.writeEndElement();
     xml.writeEndElement();

@@ -10,8 +10,9 @@ class QIODevice;
 // its name from a key "name" or "label" or a yEd node label; its note from "note", "memo" or
 // "description"; the flags from "isbegin" and "isend". An edge's length comes from "length",
 // "weight", "len" or "distance", its computed length from "lengthCal". Nodes keep the file's
-// order and become P1..Pn; a node without a name is named by its id. An edge is directed by its
-// "directed" attribute or else by the graph's "edgedefault". A graph key "lengthFactor" (our own
+// order and become P1..Pn; a node without a name is named by its id. An edge is one-way by its
+// "directed" attribute or else by the graph's "edgedefault" (see GraphBuilder for a pair given
+// both ways). A graph key "lengthFactor" (our own
 // export's) tells what the lengths were multiplied by. Coordinates spanning less than
 // SmallCoordinateExtent (degrees, say) are scaled to the canvas.
 
@@ -23,6 +24,8 @@ ImportedGraph readGraphMl(QIODevice& device, const QString& fileName,
 
 // Writes a project: every point with code (the node id), name (also as its label), note,
 // coordinates and flags, every connected edge with both lengths and its note; the factor the
-// lengths were stored with, when it is not 1. Throws ExportError.
+// lengths were stored with, when it is not 1. A project with one-way edges is written as a
+// directed graph (edgedefault="directed"), each one-way edge from its first point to its second
+// and each two-way edge as two edges, one either way. Throws ExportError.
 void writeGraphMl(const ProjectRows& rows, const QString& fileName);
 void writeGraphMl(const ProjectRows& rows, QIODevice& device);

@@ -35,10 +35,12 @@ std::uint8_t useBit(RoadUse use) {
     return static_cast<std::uint8_t>(1U << static_cast<unsigned>(use));
 }
 
-quint64 pairKey(int a, int b) {
-    if (a > b)
-        std::swap(a, b);
+quint64 orderedKey(int a, int b) {
     return (quint64(quint32(a)) << 32) | quint32(b);
+}
+
+quint64 pairKey(int a, int b) {
+    return a < b ? orderedKey(a, b) : orderedKey(b, a);
 }
 
 } // namespace
@@ -271,15 +273,27 @@ OsmRoads::Layout OsmRoads::layout(RoadUse use) const {
 
 OsmRoads::Counts OsmRoads::count(RoadUse use) const {
     const Layout laid = layout(use);
+    // Two-way pairs, and one-way stretches by their direction; a one-way stretch beside a two-way
+    // one between the same points is taken to be the longer (as it mostly is).
     QSet<quint64> pairs;
+    QSet<quint64> oneWays;
     for (const Stretch& s : laid.stretches) {
-        const auto& vs = m_ways[static_cast<size_t>(s.way)].vertices;
+        const Way& way = m_ways[static_cast<size_t>(s.way)];
+        const auto& vs = way.vertices;
         const int a = laid.pointOf[static_cast<size_t>(vs[static_cast<size_t>(s.from)])];
         const int b = laid.pointOf[static_cast<size_t>(vs[static_cast<size_t>(s.to)])];
-        if (a != b)
+        if (a == b)
+            continue;
+        if (use == RoadUse::Driving && way.oneway != 0)
+            oneWays.insert(way.oneway > 0 ? orderedKey(a, b) : orderedKey(b, a));
+        else
             pairs.insert(pairKey(a, b));
     }
-    return {static_cast<qsizetype>(laid.vertexOf.size()), pairs.size()};
+    qsizetype edges = pairs.size();
+    for (const quint64 key : std::as_const(oneWays))
+        if (!pairs.contains(pairKey(int(key >> 32), int(key & 0xFFFFFFFF))))
+            ++edges;
+    return {static_cast<qsizetype>(laid.vertexOf.size()), edges};
 }
 
 ImportedGraph OsmRoads::graph(RoadUse use) const {

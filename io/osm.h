@@ -21,10 +21,11 @@
 // junctions its bends. A stretch that would lead from a junction back to itself, or join two
 // junctions that an earlier stretch already joins, is cut at nodes on its way (which become
 // junctions too) where it has any. Longitude and latitude go onto the canvas at one pixel a
-// metre (GeoProjection) over the extent of the kept ways. For driving, one-way streets give
-// directed edges. A node that the file lacks (a way cut by the extract's border), or whose
-// coordinates lie outside longitude [-180, 180] and latitude [-90, 90], cuts its way; the graph
-// tells how many ways that dropped or cut (ImportedGraph::roadFaults).
+// metre (GeoProjection) over the extent of the kept ways. For driving, one-way streets
+// (onewayOf) give one-way edges along their traffic, their bends in that order; walking and 全部
+// take every way both ways. A node that the file lacks (a way cut by the extract's border), or
+// whose coordinates lie outside longitude [-180, 180] and latitude [-90, 90], cuts its way; the
+// graph tells how many ways that dropped or cut (ImportedGraph::roadFaults).
 class OsmRoads {
 public:
     struct Counts {

@@ -145,9 +145,10 @@ ProjectId copyProject(Database& db, ProjectId from, const QString& name) {
                            " from points where dprid=? order by id"),
             {id.value(), from.value()});
     db.exec(QStringLiteral("insert into edges (Ecode, Pcode1, Pcode2, Pname1, Pname2, Relation,"
-                           " length, memo, dprid, lengthCal, status, lengthDy)"
+                           " length, memo, dprid, lengthCal, status, lengthDy, oneway)"
                            " select Ecode, Pcode1, Pcode2, Pname1, Pname2, Relation, length, memo,"
-                           " ?, lengthCal, status, lengthDy from edges where dprid=? order by id"),
+                           " ?, lengthCal, status, lengthDy, oneway from edges where dprid=?"
+                           " order by id"),
             {id.value(), from.value()});
     copyEdgeBends(db, from, id);
     setLengthFactor(db, id, lengthFactorOf(db, from));

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +33,13 @@ ProjectCounts countProject(Database& db, ProjectId dprid) {
                     dprid)};
 }
 
+qint64 countOneWayEdges(Database& db, ProjectId dprid) {
+    return countOf(
+        db,
+        QStringLiteral("select count(*) from edges where dprid=? and Relation=TRUE and oneway<>0"),
+        dprid);
+}
+
 ProjectRows readProject(Database& db, ProjectId dprid) {
     ProjectRows rows;
     QHash<QString, int> indexOf;
@@ -51,7 +59,7 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
     }
     // Bends come with their edges.
     QSqlQuery query = db.prepared(
-        QStringLiteral("select e.Pcode1, e.Pcode2, e.length, e.lengthCal, e.memo, b.bends"
+        QStringLiteral("select e.Pcode1, e.Pcode2, e.length, e.lengthCal, e.memo, b.bends, e.oneway"
                        " from edges as e left join edgebends as b on b.edgeid=e.id"
                        " where e.dprid=? and e.Relation=TRUE order by e.id"));
     db.run(query, {dprid.value()});
@@ -65,7 +73,8 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
             return value.isNull() ? QVariant() : QVariant(value.toInt());
         };
         rows.edges.push_back({a, b, number(2), number(3), query.value(4).toString(),
-                              bendsFromText(query.value(5).toString())});
+                              bendsFromText(query.value(5).toString()),
+                              query.value(6).toInt() != 0});
     }
     rows.lengthFactor = lengthFactorOf(db, dprid);
     rows.placement = placeOf(db, dprid);
@@ -110,11 +119,13 @@ bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
 
     QSqlQuery insertEdge = db.prepared(QStringLiteral(
         "insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1, Pname2,"
-        " Relation, length, lengthCal, memo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        " Relation, length, lengthCal, memo, oneway) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     EdgeBendsWriter bends(db, dprid);
     const int count = static_cast<int>(codes.size());
     for (const EdgeRow& edge : rows.edges) {
-        if (edge.first < 0 || edge.second >= count || edge.first >= edge.second)
+        // A two-way edge is stored with its smaller point first; a one-way edge from its tail.
+        if (std::min(edge.first, edge.second) < 0 || std::max(edge.first, edge.second) >= count ||
+            edge.first == edge.second || (!edge.oneway && edge.first > edge.second))
             throw StoreError(QStringLiteral("边的两个质点序号无效：%1、%2。")
                                  .arg(edge.first + 1)
                                  .arg(edge.second + 1));
@@ -122,7 +133,7 @@ bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
         const auto b = static_cast<size_t>(edge.second);
         db.run(insertEdge,
                {dprid.value(), edgeCode(codes[a], codes[b]), codes[a], codes[b], names[a], names[b],
-                true, edge.length, edge.lengthCal, fitTextColumn(edge.memo)});
+                true, edge.length, edge.lengthCal, fitTextColumn(edge.memo), edge.oneway ? 1 : 0});
         if (!edge.bends.empty())
             bends.write(insertEdge.lastInsertId().toLongLong(), edge.bends);
         if (!step())

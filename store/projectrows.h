@@ -26,7 +26,8 @@ struct PointRow {
     bool isEnd = false;
 };
 
-// A connected edge; `first` and `second` index the project's points in id order, first < second.
+// A connected edge; `first` and `second` index the project's points in id order. A two-way edge
+// has first < second; a one-way edge leads from `first` to `second` only, whichever is smaller.
 // A length that is not set is a null QVariant.
 struct EdgeRow {
     int first = 0;
@@ -37,6 +38,7 @@ struct EdgeRow {
     // The way the edge takes between its points, in canvas pixels, from `first` to `second`,
     // without the points themselves; empty for a straight edge.
     std::vector<QPoint> bends;
+    bool oneway = false;
 };
 
 struct ProjectRows {
@@ -57,6 +59,8 @@ struct ProjectCounts {
 
 // How many points and connected edges project `dprid` has. Throws StoreError.
 ProjectCounts countProject(Database& db, ProjectId dprid);
+// How many of its connected edges are one-way. Throws StoreError.
+qint64 countOneWayEdges(Database& db, ProjectId dprid);
 
 // The points of project `dprid` and its connected edges, both in id order, its length factor and
 // its place.
@@ -65,9 +69,9 @@ ProjectRows readProject(Database& db, ProjectId dprid);
 
 // Replaces project `dprid` with `rows` in one transaction: its old points and edges go, the
 // points are stored in order with codes P1..Pn, then the edges with their codes and the names of
-// both points copied; its length factor and place are those of `rows`. Only the given (connected)
-// edges are stored. Names and notes are cut to the column width. Returns false, having changed
-// nothing, when `progress` cancels; throws StoreError, having changed nothing, when the store
-// fails.
+// both points copied, a one-way edge's in its direction (its code and Pcode1 those of its tail);
+// its length factor and place are those of `rows`. Only the given (connected) edges are stored.
+// Names and notes are cut to the column width. Returns false, having changed nothing, when
+// `progress` cancels; throws StoreError, having changed nothing, when the store fails.
 bool replaceProject(Database& db, ProjectId dprid, const ProjectRows& rows,
                     const CountedProgress& progress = {});

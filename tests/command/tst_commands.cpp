@@ -672,6 +672,15 @@ void TestCommands::exportFile_data() {
                                             QStringLiteral("out_points.geojson")}
                              << QStringLiteral("已将 3 个质点、2 条边导出到“out.geojson”（线）和"
                                                "“out_points.geojson”。");
+    QTest::newRow("GraphML, one-way")
+        << QStringLiteral("one.graphml") << QStringList{QStringLiteral("one.graphml")}
+        << QStringLiteral("已将 3 个质点、2 条边（其中 1 条单向）导出到“one.graphml”；"
+                          "文件是有向图，每条双向边写成来回两条边。");
+    QTest::newRow("CSV, one-way")
+        << QStringLiteral("one.csv")
+        << QStringList{QStringLiteral("one.csv"), QStringLiteral("one_edges.csv")}
+        << QStringLiteral("已将 3 个质点、2 条边（其中 1 条单向）导出到“one.csv”和“one_edges.csv”；"
+                          "边文件的 oneway 列标出单向边。");
 }
 
 // The export writes its files and tells what went into which; read back, they hold the project.
@@ -685,6 +694,8 @@ void TestCommands::exportFile() {
     db.open();
     addPoints(db, 3, 1, 3);
     addEdges(db, QStringLiteral("P1P2:4 P2P3:5"));
+    if (file.startsWith(QLatin1String("one")))
+        db.exec(QStringLiteral("update edges set oneway=1 where dprid=1 and Ecode='P2P3'"));
     ScriptedAnswers dialogs;
     QCOMPARE(exportProjectFile(db, dialogs, ProjectId::User, dir.file(file)), told);
     QCOMPARE(dialogs.messages, QStringList{told});
@@ -696,6 +707,7 @@ void TestCommands::exportFile() {
     QVERIFY(back.project);
     QCOMPARE(countProject(db, *back.project).points, qint64(3));
     QCOMPARE(countProject(db, *back.project).connectedEdges, qint64(2));
+    QCOMPARE(countOneWayEdges(db, *back.project), qint64(file.startsWith(QLatin1String("one"))));
     if (!testsOnServer()) {
         dialogs.messages.clear();
         QString refusal;

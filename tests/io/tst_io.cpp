@@ -1,5 +1,6 @@
 // Import and export of whole projects: round trips, the formats' keys, bad files, road networks,
 // cancelling.
+#include "bendsplit.h"
 #include "csv.h"
 #include "database.h"
 #include "dataset.h"
@@ -9,6 +10,7 @@
 #include "projectgraph.h"
 #include "projectrows.h"
 #include "shortestpaths.h"
+#include "storeerror.h"
 #include "testsupport.h"
 #include "tform1.h"
 #include "topologydrawing.h"
@@ -49,6 +51,12 @@ private slots:
     void smallCoordinateExtent();
     void roundTrip_data();
     void roundTrip();
+    void pairsGivenBothWays_data();
+    void pairsGivenBothWays();
+    void directedGraphMlFromNetworkx_data();
+    void directedGraphMlFromNetworkx();
+    void csvDirectionColumn_data();
+    void csvDirectionColumn();
     void graphMlKeys_data();
     void graphMlKeys();
     void layoutWithoutCoordinates();
@@ -150,6 +158,7 @@ void compareProjects(const ProjectRows& actual, const ProjectRows& expected) {
         QCOMPARE(a.lengthCal, e.lengthCal);
         QCOMPARE(a.memo, e.memo);
         QCOMPARE(a.bends, e.bends);
+        QCOMPARE(a.oneway, e.oneway);
     }
 }
 
@@ -275,6 +284,20 @@ QStringList names(const ProjectRows& rows) {
     return result;
 }
 
+// The edges by their points' names: "a>b 5" one-way from a to b, "a-b 5" two-way, "-" for no
+// length.
+QStringList arcs(const ProjectRows& rows) {
+    QStringList result;
+    for (const EdgeRow& edge : rows.edges)
+        result << QStringLiteral("%1%2%3 %4")
+                      .arg(rows.points[size_t(edge.first)].name,
+                           edge.oneway ? QStringLiteral(">") : QStringLiteral("-"),
+                           rows.points[size_t(edge.second)].name,
+                           edge.length.isNull() ? QStringLiteral("-")
+                                                : QString::number(edge.length.toInt()));
+    return result;
+}
+
 } // namespace
 
 // Files as other tools write them, stored at the factor offered: lengths keep their meaning,
@@ -284,7 +307,7 @@ void TestIo::filesFromOtherTools_data() {
     QTest::addColumn<int>("factor");
     QTest::addColumn<QList<int>>("lengths");
     QTest::addColumn<QStringList>("names");
-    QTest::addColumn<int>("directed");
+    QTest::addColumn<int>("oneWay");
     QTest::addColumn<int>("differing");
     QTest::addColumn<QStringList>("remarks");
 
@@ -299,9 +322,11 @@ void TestIo::filesFromOtherTools_data() {
     zero.replace(">0.6<", ">1.5<").replace(">0.4<", ">0<");
     QTest::newRow("1.5 and 0") << zero << 10 << QList<int>{0, 0, 0, 15} << texts("0|1|2|3") << 0
                                << 0 << texts("×10");
+    // New York and 北京 站 both ways, 9 and 7: two one-way edges; 北京 站 and Lyon both ways,
+    // 3 and 3: one two-way edge.
     QTest::newRow("networkx directed, string ids")
-        << directedFile << 1 << QList<int>{7, 3, 5} << texts("New York|北京 站|Lyon") << 4 << 1
-        << texts("4 条边在文件中是单向的|1 对质点之间两个方向的边长不同|2 条重复的边");
+        << directedFile << 1 << QList<int>{9, 7, 3, 5} << texts("New York|北京 站|Lyon") << 2 << 1
+        << texts("2 条单向边|1 对质点之间两个方向的边长不同，存为各走一个方向的两条单向边");
     QTest::newRow("igraph") << igraphFile << 1 << QList<int>{13, 7} << texts("Alpha|n1|n2") << 0
                             << 0 << QStringList();
 }
@@ -321,7 +346,7 @@ void TestIo::filesFromOtherTools() {
     QCOMPARE(storedLengths(rows), lengths);
     QTEST(names(rows), "names");
     QCOMPARE(rows.points.back().code, pointCode(static_cast<int>(rows.points.size())));
-    QTEST(graph.directedEdges, "directed");
+    QTEST(graph.oneWayEdges, "oneWay");
     QTEST(graph.differingTwoWayPairs, "differing");
     QFETCH(QStringList, remarks);
     const QString told = importRemarks(graph);
@@ -469,17 +494,30 @@ void TestIo::smallCoordinateExtent() {
 void TestIo::roundTrip_data() {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("oneWays"); // some edges one-way, some of them from the larger index
     for (const char* name : {"graph.graphml", "graph.csv", "graph.geojson"}) {
-        QTest::addRow("%s small", name) << QString::fromLatin1(name) << 0;
-        QTest::addRow("%s 1000 points", name) << QString::fromLatin1(name) << 1000;
+        QTest::addRow("%s small", name) << QString::fromLatin1(name) << 0 << false;
+        QTest::addRow("%s 1000 points", name) << QString::fromLatin1(name) << 1000 << false;
+    }
+    for (const char* name : {"graph.graphml", "graph.csv"}) {
+        QTest::addRow("%s small, one-way", name) << QString::fromLatin1(name) << 0 << true;
+        QTest::addRow("%s 1000 points, one-way", name) << QString::fromLatin1(name) << 1000 << true;
     }
 }
 
 void TestIo::roundTrip() {
     QFETCH(QString, fileName);
     QFETCH(int, points);
+    QFETCH(bool, oneWays);
     Fixture f;
     ProjectRows original = points == 0 ? smallProject() : generatedProject(points);
+    if (oneWays)
+        for (size_t i = 0; i < original.edges.size(); i += 2) {
+            EdgeRow& edge = original.edges[i];
+            edge.oneway = true;
+            if (i % 4 == 0)
+                std::swap(edge.first, edge.second);
+        }
     if (fileName.endsWith(QLatin1String(".geojson"))) {
         // Roads keep their bends, wherever they lie; lengths their factor.
         for (size_t i = 0; i < original.edges.size(); i += 2)
@@ -488,6 +526,16 @@ void TestIo::roundTrip() {
     }
     QVERIFY(replaceProject(f.db, ProjectId::User, original));
     exportProject(f.db, ProjectId::User, f.dir.file(fileName));
+    // The file says whether the graph is directed; a two-way project's files stay as they were.
+    if (fileName.endsWith(QLatin1String(".graphml"))) {
+        QFile file(f.dir.file(fileName));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll().contains(R"(edgedefault="directed")"), oneWays);
+    } else if (fileName.endsWith(QLatin1String(".csv"))) {
+        QFile file(csvEdgesFileFor(f.dir.file(fileName)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readLine().trimmed().endsWith(",oneway"), oneWays);
+    }
     QVERIFY(replaceProject(f.db, ProjectId::User, smallProject())); // something else meanwhile
     f.db.exec(QStringLiteral("delete from points where dprid=1 and Pcode='P4'"));
 
@@ -513,13 +561,146 @@ void TestIo::roundTrip() {
     QCOMPARE(countProject(f.db, ProjectId::Demonstration).points, 12);
 }
 
+void TestIo::pairsGivenBothWays_data() {
+    QTest::addColumn<QByteArray>("edges"); // in a graph whose edges are directed by default
+    QTest::addColumn<QStringList>("arcs");
+    QTest::addColumn<int>("duplicates");
+    QTest::addColumn<int>("differing");
+    const auto edge = [](const char* from, const char* to, int length, const char* more = "") {
+        return QStringLiteral(R"(<edge source="%1" target="%2" %4><data key="w">%3</data></edge>)")
+            .arg(QLatin1String(from), QLatin1String(to))
+            .arg(length)
+            .arg(QLatin1String(more))
+            .toUtf8();
+    };
+    QTest::newRow("one way only") << edge("a", "b", 5) << texts("a>b 5") << 0 << 0;
+    QTest::newRow("against the points' order") << edge("b", "a", 5) << texts("b>a 5") << 0 << 0;
+    QTest::newRow("both ways alike")
+        << edge("b", "a", 5) + edge("a", "b", 5) << texts("a-b 5") << 0 << 0;
+    QTest::newRow("both ways, different")
+        << edge("a", "b", 5) + edge("b", "a", 7) << texts("a>b 5|b>a 7") << 0 << 1;
+    QTest::newRow("the same way twice")
+        << edge("a", "b", 5) + edge("a", "b", 3) + edge("b", "a", 3) << texts("a-b 3") << 1 << 0;
+    QTest::newRow("two-way and a longer one-way")
+        << edge("a", "b", 3, R"(directed="false")") + edge("a", "b", 8) << texts("a-b 3") << 1 << 0;
+    // The two-way edge serves the way back alone.
+    QTest::newRow("two-way and a shorter one-way")
+        << edge("a", "b", 10, R"(directed="false")") + edge("a", "b", 4) << texts("b>a 10|a>b 4")
+        << 0 << 1;
+    QTest::newRow("a self-loop") << edge("a", "a", 1) + edge("a", "b", 2) << texts("a>b 2") << 0
+                                 << 0;
+}
+
+// Directed edges between a pair settle as the shortest way in each direction: one two-way edge
+// when both come to the same length, else a one-way edge each way.
+void TestIo::pairsGivenBothWays() {
+    QFETCH(QByteArray, edges);
+    Fixture f;
+    writeFile(f.dir.file(QStringLiteral("g.graphml")),
+              R"(<graphml><key id="w" for="edge" attr.name="weight"/>
+                 <key id="x" for="node" attr.name="x"/><key id="y" for="node" attr.name="y"/>
+                 <graph edgedefault="directed">
+                 <node id="a"><data key="x">0</data><data key="y">0</data></node>
+                 <node id="b"><data key="x">300</data><data key="y">0</data></node>)" +
+                  edges + "</graph></graphml>");
+    const ImportedGraph graph = *readGraphFile(f.dir.file(QStringLiteral("g.graphml")));
+    QTEST(arcs(graph.rows), "arcs");
+    try {
+        QVERIFY(storeImported(f.db, graph));
+    } catch (const StoreError& error) {
+        QFAIL(qPrintable(error.message()));
+    }
+    QTEST(arcs(f.user()), "arcs");
+    QTEST(graph.duplicatePairs, "duplicates");
+    QTEST(graph.differingTwoWayPairs, "differing");
+}
+
+void TestIo::directedGraphMlFromNetworkx_data() {
+    QTest::addColumn<QString>("exportedAs");
+    QTest::newRow("GraphML") << QStringLiteral("back.graphml");
+    QTest::newRow("CSV") << QStringLiteral("back.csv");
+}
+
+// A DiGraph as networkx writes it (io/data/digraph.graphml): from A the shortest way to D is
+// A→E→D, 3.9 km, not the 3.1 km of A-B-C-D against D→C. Each arc keeps its direction, a pair
+// given both ways alike is one two-way edge; exported and read back, the project is the same.
+void TestIo::directedGraphMlFromNetworkx() {
+    QFETCH(QString, exportedAs);
+    Fixture f;
+    const QString fixture = QStringLiteral(LUMBREL_IO_TEST_DATA "/digraph.graphml");
+    ImportedGraph graph = *readGraphFile(fixture);
+    applyLengthFactor(graph, suggestedLengthFactor(graph), fixture);
+    QVERIFY(storeImported(f.db, graph));
+    const ProjectRows imported = f.user();
+    QCOMPARE(imported.lengthFactor, 10);
+    QCOMPARE(arcs(imported), texts("A-B 12|A>E 15|B>C 11|C>B 9|D>C 10|E>D 24"));
+    QCOMPARE(graph.oneWayEdges, 5);
+    QVERIFY2(importRemarks(graph).contains(QStringLiteral("5 条单向边")),
+             qPrintable(importRemarks(graph)));
+
+    exportProject(f.db, ProjectId::User, f.dir.file(exportedAs));
+    QVERIFY(replaceProject(f.db, ProjectId::User, smallProject()));
+    ImportedGraph back = *readGraphFile(f.dir.file(exportedAs));
+    applyLengthFactor(back, suggestedLengthFactor(back), exportedAs);
+    QVERIFY(storeImported(f.db, back));
+    QCOMPARE(back.duplicatePairs, 0);
+    compareProjects(f.user(), imported);
+}
+
+void TestIo::csvDirectionColumn_data() {
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("values"); // of the edges a-b, b-c, c-a
+    QTest::addColumn<QStringList>("arcs");
+    QTest::newRow("单向") << "单向"
+                          << "单向,双向,反向" << texts("a>b 1|b-c 2|a>c 3");
+    QTest::newRow("方向, one blank") << "方向"
+                                     << "双向,,单向" << texts("a-b 1|b-c 2|c>a 3");
+    QTest::newRow("oneway yes/no") << "oneway"
+                                   << "yes,no,-1" << texts("a>b 1|b-c 2|a>c 3");
+    QTest::newRow("oneway 1/0") << "OneWay"
+                                << "1,0,reverse" << texts("a>b 1|b-c 2|a>c 3");
+    QTest::newRow("directed") << "directed"
+                              << "true,false,TRUE" << texts("a>b 1|b-c 2|c>a 3");
+    QTest::newRow("not a direction") << "oneway"
+                                     << "yes,sometimes,no" << QStringList();
+}
+
+// A direction column in the edges file: one-way rows become one-way edges (-1 and 反向 from the
+// second point to the first), anything else is refused naming its line.
+void TestIo::csvDirectionColumn() {
+    QFETCH(QString, heading);
+    QFETCH(QString, values);
+    QFETCH(QStringList, arcs);
+    Fixture f;
+    writeFile(f.dir.file(QStringLiteral("d.csv")), "name,x,y\na,0,0\nb,10,0\nc,20,0\n");
+    const QStringList value = values.split(QLatin1Char(','));
+    writeFile(f.dir.file(QStringLiteral("d_edges.csv")),
+              QStringLiteral("first,second,length,%1\na,b,1,%2\nb,c,2,%3\nc,a,3,%4\n")
+                  .arg(heading, value[0], value[1], value[2])
+                  .toUtf8());
+    try {
+        f.import(QStringLiteral("d.csv"));
+        QVERIFY2(!arcs.isEmpty(), "imported");
+        QCOMPARE(::arcs(f.user()), arcs);
+    } catch (const ImportError& error) {
+        QVERIFY2(arcs.isEmpty(), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("第 3 行")) &&
+                     error.message().contains(QStringLiteral("sometimes")),
+                 qPrintable(error.message()));
+    }
+}
+
 void TestIo::graphMlKeys_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QVariant>("length"); // of the edge P1P2
-    QTest::newRow("networkx") << networkxFile << QVariant(13);
-    QTest::newRow("igraph") << igraphFile << QVariant(13);
-    QTest::newRow("yEd") << yedFile << QVariant();
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF") + networkxFile << QVariant(13);
+    QTest::addColumn<QPoint>("second");   // the second edge's ends
+    QTest::addColumn<bool>("oneway");     // both edges
+    QTest::newRow("networkx") << networkxFile << QVariant(13) << QPoint(0, 2) << false;
+    QTest::newRow("igraph") << igraphFile << QVariant(13) << QPoint(0, 2) << false;
+    // A directed graph: its second edge leads from n2 to n0.
+    QTest::newRow("yEd") << yedFile << QVariant() << QPoint(2, 0) << true;
+    QTest::newRow("byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") + networkxFile << QVariant(13) << QPoint(0, 2) << false;
 }
 
 void TestIo::graphMlKeys() {
@@ -539,8 +720,10 @@ void TestIo::graphMlKeys() {
     QCOMPARE(QPoint(rows.edges[0].first, rows.edges[0].second), QPoint(0, 1));
     QCOMPARE(rows.edges[0].length, length);
     QCOMPARE(rows.edges[0].lengthCal, QVariant(100));
-    QCOMPARE(QPoint(rows.edges[1].first, rows.edges[1].second), QPoint(0, 2));
+    QTEST(QPoint(rows.edges[1].first, rows.edges[1].second), "second");
     QCOMPARE(rows.edges[1].lengthCal, QVariant(51));
+    QTEST(rows.edges[0].oneway, "oneway");
+    QTEST(rows.edges[1].oneway, "oneway");
 }
 
 void TestIo::layoutWithoutCoordinates() {
@@ -1563,7 +1746,8 @@ void TestIo::openStreetMap_data() {
     QTest::addColumn<QList<qint64>>("route"); // the shortest from the south end of 解放路 to 1
     const int driving = int(RoadUse::Driving);
     const QStringList drivingNames = texts("中山路|中山路/解放路|中山路/人民路/G2|解放路|北门|G2");
-    const auto drivingEdges = nodePaths("1 2|2 3|2 4|2 5|3 9 8 5|3 12");
+    // 人民路 one way from 5 to 3, the motorway from 3 to 12.
+    const auto drivingEdges = nodePaths("1 2|2 3|2 4|2 5|5 8 9 3|3 12");
     QTest::newRow("驾车") << "m.osm" << driving << drivingNames << drivingEdges << 2
                           << QList<qint64>{4, 2, 1};
     QTest::newRow("驾车, PBF") << "m.osm.pbf" << driving << drivingNames << drivingEdges << 2
@@ -1637,7 +1821,9 @@ void TestIo::openStreetMap() {
             bends.push_back(pixel(path[k]));
         QCOMPARE(graph->rows.edges[i].bends, bends);
     }
-    QCOMPARE(graph->directedEdges, directed);
+    QCOMPARE(graph->oneWayEdges, directed);
+    QCOMPARE(std::ranges::count_if(rows.edges, [](const EdgeRow& edge) { return edge.oneway; }),
+             directed);
     QCOMPARE(graph->rows.lengthFactor, 1);
 
     const ProjectGraph searched = readProjectGraph(f.db, ProjectId::User, LengthMode::HandEntered);
@@ -1677,7 +1863,7 @@ void TestIo::openStreetMapThroughTheWindow() {
     trigger(form, "Import1");
     QCOMPARE(readProject(form.ADOConnection1, ProjectId::User).edges.size(), size_t(6));
     QVERIFY2(dialogs.messages.last().contains(QStringLiteral("导入 6 个质点、6 条边")) &&
-                 dialogs.messages.last().contains(QStringLiteral("2 条边在文件中是单向的")),
+                 dialogs.messages.last().contains(QStringLiteral("2 条单向边")),
              qPrintable(dialogs.messages.last()));
     QVERIFY(form.drawing().findItem(QStringLiteral("P6")));
 
@@ -1694,9 +1880,8 @@ void TestIo::openStreetMapThroughTheWindow() {
 namespace {
 
 // A dual carriageway between junctions 1 and 2: 东行 bent north through 5, one way east, and the
-// straight 西行 one way west (its nodes given eastward, the tag turning it round); 东街 from 2
-// east through 7 and 8 to 3, one way the same as 西行; and 步行街 north from 3 to 9. %1 is the
-// tag of 西行 and 东街.
+// straight 西行 (its nodes given eastward); 东街 from 2 east through 7 and 8 to 3; and 步行街
+// north from 3 to 9. %1 are the tags of 西行 and 东街.
 const char* const oneWayOsm = R"(<osm version="0.6">
   <node id="1" lat="39.9000" lon="116.4000"/>
   <node id="5" lat="39.9005" lon="116.4010"/>
@@ -1707,37 +1892,76 @@ const char* const oneWayOsm = R"(<osm version="0.6">
   <node id="9" lat="39.9010" lon="116.4040"/>
   <way id="20"><nd ref="1"/><nd ref="5"/><nd ref="2"/>
     <tag k="highway" v="primary"/><tag k="name" v="东行"/><tag k="oneway" v="yes"/></way>
-  <way id="21"><nd ref="1"/><nd ref="2"/>
-    <tag k="highway" v="primary"/><tag k="name" v="西行"/><tag k="oneway" v="%1"/></way>
-  <way id="22"><nd ref="2"/><nd ref="7"/><nd ref="8"/><nd ref="3"/>
-    <tag k="highway" v="residential"/><tag k="name" v="东街"/><tag k="oneway" v="%1"/></way>
+  <way id="21"><nd ref="1"/><nd ref="2"/><tag k="name" v="西行"/>%1</way>
+  <way id="22"><nd ref="2"/><nd ref="7"/><nd ref="8"/><nd ref="3"/><tag k="name" v="东街"/>%1</way>
   <way id="23"><nd ref="3"/><nd ref="9"/><tag k="highway" v="pedestrian"/><tag k="name" v="步行街"/>
   </way>
 </osm>)";
 
+// "k=v k=v" as tags.
+QString osmTags(const QString& pairs) {
+    QString tags;
+    for (const QString& pair : pairs.split(QLatin1Char(' ')))
+        tags += QStringLiteral(R"(<tag k="%1" v="%2"/>)")
+                    .arg(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1));
+    return tags;
+}
+
+// How each edge may be taken: "东" one way eastward (or north), "西" one way westward, "双" both.
+QStringList ways(const ImportedGraph& graph) {
+    QStringList result;
+    for (const EdgeRow& edge : graph.rows.edges) {
+        const bool east =
+            graph.rows.points[size_t(edge.first)].x < graph.rows.points[size_t(edge.second)].x;
+        result << (!edge.oneway ? QStringLiteral("双")
+                   : east       ? QStringLiteral("东")
+                                : QStringLiteral("西"));
+    }
+    return result;
+}
+
 } // namespace
 
 void TestIo::openStreetMapOneWays_data() {
-    QTest::addColumn<QString>("oneway");
+    QTest::addColumn<QString>("tags");
     QTest::addColumn<int>("use");
     QTest::addColumn<QStringList>("notes"); // of the edges, in order
-    QTest::addColumn<int>("directed");
+    QTest::addColumn<QStringList>("ways");
     QTest::addColumn<int>("differing"); // pairs given both ways with different lengths
     const int driving = int(RoadUse::Driving);
-    // 西行 runs against 东行: the pair is given both ways, 西行 shorter.
-    QTest::newRow("-1") << "-1" << driving << texts("西行|东街") << 3 << 1;
-    QTest::newRow("reverse") << "reverse" << driving << texts("西行|东街") << 3 << 1;
-    QTest::newRow("yes") << "yes" << driving << texts("西行|东街") << 3 << 0;
-    QTest::newRow("步行") << "-1" << int(RoadUse::Walking) << texts("西行|东街|步行街") << 0 << 0;
+    // 西行 against 东行: each way its own edge.
+    for (const char* against : {"oneway=-1", "oneway=reverse"})
+        QTest::addRow("%s", against)
+            << QStringLiteral("highway=primary ") + QLatin1String(against) << driving
+            << texts("东行|西行|东街") << texts("东|西|西") << 1;
+    // 西行 the same way as 东行 and shorter: 东行 goes.
+    for (const char* along :
+         {"oneway=yes", "oneway=true", "oneway=1", "junction=roundabout", "junction=circular"})
+        QTest::addRow("%s", along) << QStringLiteral("highway=primary ") + QLatin1String(along)
+                                   << driving << texts("西行|东街") << texts("东|东") << 0;
+    QTest::newRow("motorway") << "highway=motorway" << driving << texts("西行|东街")
+                              << texts("东|东") << 0;
+    // 西行 two-way serves east as well as 东行 could, and shorter.
+    QTest::newRow("oneway=no") << "highway=primary oneway=no" << driving << texts("西行|东街")
+                               << texts("双|双") << 0;
+    QTest::newRow("motorway, oneway=no")
+        << "highway=motorway oneway=no" << driving << texts("西行|东街") << texts("双|双") << 0;
+    QTest::newRow("步行") << "highway=primary oneway=-1" << int(RoadUse::Walking)
+                          << texts("西行|东街|步行街") << texts("双|双|双") << 0;
+    QTest::newRow("全部") << "highway=primary oneway=-1" << int(RoadUse::All)
+                          << texts("西行|东街|步行街") << texts("双|双|双") << 0;
 }
 
-// A way one way against its nodes leads from its last node to its first, and its bends still
-// lie in order along its edge; a pedestrian street is no road for driving.
+// For driving, a way one way along its nodes, against them (its bends reversed), a roundabout or
+// a motorway gives one-way edges; walking and 全部 take every way both ways. Split at its bends,
+// a one-way edge's pieces are one-way the same way.
 void TestIo::openStreetMapOneWays() {
-    QFETCH(QString, oneway);
+    QFETCH(QString, tags);
     QFETCH(int, use);
+    QFETCH(QStringList, ways);
     TempWorkDir dir;
-    writeFile(dir.file(QStringLiteral("m.osm")), QString::fromUtf8(oneWayOsm).arg(oneway).toUtf8());
+    writeFile(dir.file(QStringLiteral("m.osm")),
+              QString::fromUtf8(oneWayOsm).arg(osmTags(tags)).toUtf8());
     const std::optional<ImportedGraph> graph =
         readGraphFile(dir.file(QStringLiteral("m.osm")), {}, static_cast<RoadUse>(use));
     QVERIFY(graph);
@@ -1756,11 +1980,26 @@ void TestIo::openStreetMapOneWays() {
         QVERIFY2(std::ranges::is_sorted(
                      xs, [eastward](int a, int b) { return eastward ? a < b : a > b; }),
                  qPrintable(edge.memo));
+        if (edge.memo == QStringLiteral("东街"))
+            QCOMPARE(edge.bends.size(), size_t(2));
     }
     QTEST(notes, "notes");
-    QCOMPARE(graph->rows.edges[1].bends.size(), size_t(2)); // 东街 keeps both bends
-    QTEST(graph->directedEdges, "directed");
+    QCOMPARE(::ways(*graph), ways);
+    QCOMPARE(graph->oneWayEdges,
+             int(ways.count(QStringLiteral("东")) + ways.count(QStringLiteral("西"))));
     QTEST(graph->differingTwoWayPairs, "differing");
+    // The confirmation's count agrees.
+    QCOMPARE(
+        readRoadFile(dir.file(QStringLiteral("m.osm")))->count(static_cast<RoadUse>(use)).edges,
+        qsizetype(graph->rows.edges.size()));
+
+    ImportedGraph split = *graph;
+    splitAtBends(split);
+    QStringList pieces;
+    for (size_t i = 0; i < graph->rows.edges.size(); ++i)
+        for (size_t k = 0; k <= graph->rows.edges[i].bends.size(); ++k)
+            pieces << ways.at(qsizetype(i));
+    QCOMPARE(::ways(split), pieces);
 }
 
 void TestIo::roadFilesWithFaults_data() {

@@ -1,5 +1,6 @@
 // The store's projects beside the user and demonstration projects: made, listed, renamed, copied
 // and removed, each command whole or not at all.
+#include "coderules.h"
 #include "commanderror.h"
 #include "database.h"
 #include "dataset.h"
@@ -55,6 +56,7 @@ void compareRows(const ProjectRows& a, const ProjectRows& b) {
         QCOMPARE(a.edges[i].lengthCal, b.edges[i].lengthCal);
         QCOMPARE(a.edges[i].memo, b.edges[i].memo);
         QCOMPARE(a.edges[i].bends, b.edges[i].bends);
+        QCOMPARE(a.edges[i].oneway, b.edges[i].oneway);
     }
     QCOMPARE(a.lengthFactor, b.lengthFactor);
 }
@@ -143,8 +145,12 @@ void TestProjects::copyTakesEveryRow() {
     Database db;
     db.open();
     ProjectRows road = triangle(QStringLiteral("k"), 1000);
-    road.edges[1].bends = {{45, 20}, {38, 33}};
+    // One way from the third point to the second, its bends in that order.
+    road.edges[1] = {2, 1, 36, {}, QStringLiteral("m"), {{38, 33}, {45, 20}}, true};
     const ProjectId original = *createProjectFrom(db, QStringLiteral("公里"), road);
+    for (size_t i = 0; i < road.points.size(); ++i)
+        road.points[i].code = pointCode(int(i) + 1);
+    compareRows(readProject(db, original), road);
     db.exec(QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Relation, status,"
                            " lengthDy) values (?, 'P1P3', 'P1', 'P3', FALSE, 2, 5)"),
             {original.value()});
@@ -160,6 +166,17 @@ void TestProjects::copyTakesEveryRow() {
         {copy.value()});
     QCOMPARE(marks.integer(QStringLiteral("status")), 2);
     QCOMPARE(marks.integer(QStringLiteral("lengthDy")), 5);
+    // The one-way edge is stored from its tail, as its code says.
+    DataSet oneWay(db);
+    oneWay.open(QStringLiteral("select Ecode, Pcode1, Pname1, oneway from edges"
+                               " where dprid=? and Relation=TRUE order by id"),
+                {copy.value()});
+    QCOMPARE(oneWay.integer(QStringLiteral("oneway")), 0);
+    oneWay.next();
+    QCOMPARE(oneWay.text(QStringLiteral("Ecode")), QStringLiteral("P3P2"));
+    QCOMPARE(oneWay.text(QStringLiteral("Pcode1")), QStringLiteral("P3"));
+    QCOMPARE(oneWay.text(QStringLiteral("Pname1")), QStringLiteral("kc"));
+    QCOMPARE(oneWay.integer(QStringLiteral("oneway")), 1);
 
     // The demonstration project copies too, and stays.
     const ProjectId demo = copyProject(db, ProjectId::Demonstration, QStringLiteral("演示 副本"));
