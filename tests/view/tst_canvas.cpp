@@ -790,7 +790,14 @@ void TestCanvas::directionSetReversedClearedAndUndone() {
     c.menu(way, QString()); // shown, nothing chosen
     QCOMPARE(c.dialogs.menus.last().at(2), QStringLiteral("设为单向（P2→P1）"));
     states << state();
-    c.drag(c.at(100, 100), c.at(100, 150)); // P1, now P1P2's second end
+    // P1, now P1P2's second end, dragged: while it moves the way still runs from P2 through
+    // the bends in their order.
+    QTest::mousePress(c.viewport(), Qt::LeftButton, {}, c.at(100, 100));
+    QTest::mouseMove(c.viewport(), c.at(100, 125));
+    QTest::mouseMove(c.viewport(), c.at(100, 150));
+    QCOMPARE(c.drawing().findLine(QStringLiteral("P1P2"))->scenePolyline(),
+             (std::vector<QPointF>{{300, 100}, {250, 250}, {150, 250}, {100, 150}}));
+    QTest::mouseRelease(c.viewport(), Qt::LeftButton, {}, c.at(100, 150));
     states << state();
     c.menu(straight, QStringLiteral("设为单向（P1→P3）"));
     c.menu(straight, QStringLiteral("反向"));
