@@ -130,6 +130,10 @@ public:
     static QPen pen(int width, const QColor& colour);
 
 private:
+    // First, where they fit into what the element's own fields leave free: a large drawing holds
+    // millions of lines.
+    Direction m_direction;
+    bool m_backward = false; // the first end is the stroke's p2
     QString m_hint;
     QSize m_size{1, 1};
     int m_lineWidth = 1;
@@ -139,7 +143,4 @@ private:
     std::vector<QPointF> m_way; // in the item's own coordinates; empty for a straight line
     // How far beyond the line's stroke its arrowhead may reach, in the scene.
     qreal arrowReach() const;
-
-    Direction m_direction;
-    bool m_backward = false; // the first end is the stroke's p2
 };
