@@ -6,6 +6,7 @@
 #include "strtoint.h"
 
 #include <QColor>
+#include <QHash>
 #include <QStringList>
 #include <limits>
 #include <utility>
@@ -25,6 +26,8 @@ bool sameValue(GridColumn::Kind kind, const QVariant& stored, const QVariant& ne
                (stored.isNull() || stored.toInt() == next.toInt());
     case GridColumn::Kind::Text:
         return stored.toString() == next.toString();
+    case GridColumn::Kind::Direction:
+        return stored.toInt() == next.toInt();
     }
     return false;
 }
@@ -132,6 +135,8 @@ QVariant EditorModel::data(const QModelIndex& index, int role) const {
     case Qt::EditRole:
         if (column.kind == GridColumn::Kind::Boolean)
             return {};
+        if (column.kind == GridColumn::Kind::Direction)
+            return directionText(v);
         return v.isNull() ? QString() : v.toString();
     case Qt::CheckStateRole:
         if (column.kind != GridColumn::Kind::Boolean)
@@ -192,6 +197,8 @@ bool EditorModel::setData(const QModelIndex& index, const QVariant& value, int r
     case GridColumn::Kind::Text:
         next = fitTextColumn(value.toString(), TextLimit);
         break;
+    case GridColumn::Kind::Direction:
+        return false; // changed by the window's commands, which swap the ends too
     }
 
     const int row = index.row();
@@ -276,6 +283,43 @@ void EditorModel::accept() {
     m_pendingRow = -1;
     m_pending.clear();
     rowChanged(row);
+}
+
+void EditorModel::takeStored(const GraphChange& change) {
+    const GraphTable table = m_table.compare(QLatin1String("points"), Qt::CaseInsensitive) == 0
+                                 ? GraphTable::Points
+                                 : GraphTable::Edges;
+    const QStringList& stored = graphColumns(table);
+    const int storedId = static_cast<int>(stored.indexOf(QStringLiteral("id")));
+    // Where each of the grid's columns stands in a stored row.
+    std::vector<int> from;
+    for (const GridColumn& column : m_columns) {
+        int at = -1;
+        for (int c = 0; c < stored.size() && at < 0; ++c)
+            if (stored.at(c).compare(column.field, Qt::CaseInsensitive) == 0)
+                at = c;
+        from.push_back(at);
+    }
+    QHash<qint64, const QVariantList*> after;
+    for (const RowChange& row : change.rows())
+        if (row.table == table && !row.after.isEmpty())
+            after.insert(row.after.at(storedId).toLongLong(), &row.after);
+    for (size_t r = 0; r < m_rows.size() && !after.isEmpty(); ++r) {
+        const QVariantList* image = after.take(m_rows.at(r, m_idColumn).toLongLong());
+        if (!image)
+            continue;
+        QVariantList values = m_rows.row(r);
+        for (int c = 0; c < values.size(); ++c)
+            if (from[static_cast<size_t>(c)] >= 0)
+                values[c] = image->at(from[static_cast<size_t>(c)]);
+        m_rows.setRow(r, values);
+        rowChanged(static_cast<int>(r));
+    }
+    m_changes.merge(change);
+}
+
+QString EditorModel::directionText(const QVariant& oneway) {
+    return oneway.toInt() != 0 ? QStringLiteral("→ 单向") : QStringLiteral("双向");
 }
 
 GraphChange EditorModel::takeChanges() {

@@ -55,6 +55,11 @@ public:
 
     // The rows stored since open(), as they were before and are now; emptied by this call.
     GraphChange takeChanges();
+    // Rows that a command stored beside the grid's own edits (none pending): the grid shows them
+    // as they are now, and they are kept with its changes, in the order they were made.
+    void takeStored(const GraphChange& change);
+    // How a direction cell reads: one-way from the first point to the second, or two-way.
+    static QString directionText(const QVariant& oneway);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -4,7 +4,8 @@
 
 // One field of an editor's grid: how it is headed, how wide it is, whether the user may change it.
 struct GridColumn {
-    enum class Kind { Text, Integer, Boolean };
+    // Direction: an edge's `oneway`, shown as text and changed by the window's commands alone.
+    enum class Kind { Text, Integer, Boolean, Direction };
 
     QString field; // the column's name as stored
     QString title; // heading; empty for a hidden column

@@ -15,7 +15,7 @@ QString textOf(const QVariant& value) {
 
 QString edgesSql(LengthMode mode) {
     // An edge's bends joined by its id; an edge without them is drawn straight.
-    return QStringLiteral("select e.ecode, e.%1, e.pcode1, e.pcode2, b.bends"
+    return QStringLiteral("select e.ecode, e.%1, e.pcode1, e.pcode2, b.bends, e.oneway"
                           " from edges as e left join edgebends as b on b.edgeid=e.id"
                           " where e.Relation=TRUE and e.dprid=?")
         .arg(lengthColumn(mode));
@@ -82,6 +82,7 @@ bool DrawnEdgeRows::next(DrawnEdge& row) {
     row.pcode1 = textOf(query->value(2));
     row.pcode2 = textOf(query->value(3));
     row.bends = textOf(query->value(4));
+    row.oneway = query->value(5).toInt() != 0;
     return true;
 }
 

@@ -21,14 +21,15 @@ struct DrawnPoint {
 };
 
 // A connected edge as the drawing shows it: its length of the mode asked for as text (empty for
-// NULL), the codes of its ends, and its bends as bendsText() writes them (empty for a straight
-// edge).
+// NULL), the codes of its ends, its bends as bendsText() writes them (empty for a straight
+// edge), and whether it is one-way (from pcode1 to pcode2).
 struct DrawnEdge {
     QString ecode;
     QString length;
     QString pcode1;
     QString pcode2;
     QString bends;
+    bool oneway = false;
 };
 
 // A read of the drawing's rows, stepped through one row at a time, so that no copy of a large

@@ -10,7 +10,20 @@
 namespace {
 
 QString tableName(GraphTable table) {
-    return table == GraphTable::Points ? QStringLiteral("points") : QStringLiteral("edges");
+    switch (table) {
+    case GraphTable::Points:
+        return QStringLiteral("points");
+    case GraphTable::Edges:
+        return QStringLiteral("edges");
+    case GraphTable::Bends:
+        return QStringLiteral("edgebends");
+    }
+    return {};
+}
+
+// The column that names a row of the table.
+QString keyName(GraphTable table) {
+    return table == GraphTable::Bends ? QStringLiteral("edgeid") : QStringLiteral("id");
 }
 
 int columnIndex(GraphTable table, const QString& column) {
@@ -32,8 +45,8 @@ QVariantList readRow(Database& db, QSqlQuery& query, GraphTable table, qint64 id
 }
 
 QString selectById(GraphTable table) {
-    return QStringLiteral("select %1 from %2 where id=?")
-        .arg(graphColumns(table).join(QLatin1Char(',')), tableName(table));
+    return QStringLiteral("select %1 from %2 where %3=?")
+        .arg(graphColumns(table).join(QLatin1Char(',')), tableName(table), keyName(table));
 }
 
 // The row that a change or a delete should have found is gone when it touched no row.
@@ -49,8 +62,11 @@ void writeRow(Database& db, GraphTable table, qint64 id, const QVariantList& sou
               const QVariantList& target) {
     const QStringList& columns = graphColumns(table);
     if (target.isEmpty()) {
-        checkFound(db.exec(QStringLiteral("delete from %1 where id=?").arg(tableName(table)), {id}),
-                   table, id);
+        checkFound(
+            db.exec(
+                QStringLiteral("delete from %1 where %2=?").arg(tableName(table), keyName(table)),
+                {id}),
+            table, id);
         return;
     }
     if (source.isEmpty()) {
@@ -71,10 +87,11 @@ void writeRow(Database& db, GraphTable table, qint64 id, const QVariantList& sou
     if (assignments.isEmpty())
         return;
     values << id;
-    checkFound(db.exec(QStringLiteral("update %1 set %2 where id=?")
-                           .arg(tableName(table), assignments.join(QLatin1Char(','))),
-                       values),
-               table, id);
+    checkFound(
+        db.exec(QStringLiteral("update %1 set %2 where %3=?")
+                    .arg(tableName(table), assignments.join(QLatin1Char(',')), keyName(table)),
+                values),
+        table, id);
 }
 
 QStringList codesOf(const std::vector<RowChange>& rows, GraphTable table, const QString& column,
@@ -110,8 +127,18 @@ const QStringList& graphColumns(GraphTable table) {
         QStringLiteral("Pcode2"),   QStringLiteral("Pname1"),    QStringLiteral("Pname2"),
         QStringLiteral("Relation"), QStringLiteral("length"),    QStringLiteral("memo"),
         QStringLiteral("dprid"),    QStringLiteral("lengthCal"), QStringLiteral("status"),
-        QStringLiteral("lengthDy")};
-    return table == GraphTable::Points ? points : edges;
+        QStringLiteral("lengthDy"), QStringLiteral("oneway")};
+    static const QStringList bends{QStringLiteral("edgeid"), QStringLiteral("dprid"),
+                                   QStringLiteral("bends")};
+    switch (table) {
+    case GraphTable::Points:
+        return points;
+    case GraphTable::Edges:
+        return edges;
+    case GraphTable::Bends:
+        break;
+    }
+    return bends;
 }
 
 void GraphChange::add(RowChange row) {
@@ -169,8 +196,8 @@ void ChangeRecorder::watch(GraphTable table, qint64 id) {
 
 void ChangeRecorder::watchWhere(GraphTable table, const QString& condition,
                                 const QVariantList& values) {
-    QSqlQuery query = m_db.prepared(
-        QStringLiteral("select id from %1 where %2").arg(tableName(table), condition));
+    QSqlQuery query = m_db.prepared(QStringLiteral("select %1 from %2 where %3")
+                                        .arg(keyName(table), tableName(table), condition));
     m_db.run(query, values);
     std::vector<qint64> ids;
     while (query.next())
@@ -188,8 +215,11 @@ GraphChange ChangeRecorder::finish() {
     GraphChange change;
     QSqlQuery points = m_db.prepared(selectById(GraphTable::Points));
     QSqlQuery edges = m_db.prepared(selectById(GraphTable::Edges));
+    QSqlQuery bends = m_db.prepared(selectById(GraphTable::Bends));
     for (Watched& row : m_rows) {
-        QSqlQuery& query = row.table == GraphTable::Points ? points : edges;
+        QSqlQuery& query = row.table == GraphTable::Points  ? points
+                           : row.table == GraphTable::Edges ? edges
+                                                            : bends;
         change.add(
             {row.table, row.id, std::move(row.before), readRow(m_db, query, row.table, row.id)});
     }

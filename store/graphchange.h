@@ -9,8 +9,9 @@
 
 class Database;
 
-// The two tables whose rows an edit of the graph changes.
-enum class GraphTable { Points, Edges };
+// The tables whose rows an edit of the graph changes: the points, the edges, and the bends of
+// edges (`edgebends`, whose rows are keyed by their edge's id).
+enum class GraphTable { Points, Edges, Bends };
 
 // The columns of a table, in the order in which a row's values are kept.
 const QStringList& graphColumns(GraphTable table);

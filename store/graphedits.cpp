@@ -3,10 +3,13 @@
 #include "coderules.h"
 #include "database.h"
 #include "dataset.h"
+#include "edgebends.h"
 #include "enginestatements.h"
 #include "lengthcalc.h"
 #include "storeerror.h"
 #include "textcolumn.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -18,10 +21,11 @@ StoredPoint pointOf(const DataSet& query) {
 }
 
 StoredEdge edgeOf(const DataSet& query) {
-    return {query.integer64(QStringLiteral("id")),     query.text(QStringLiteral("Ecode")),
-            query.text(QStringLiteral("Pcode1")),      query.text(QStringLiteral("Pcode2")),
-            query.boolean(QStringLiteral("Relation")), query.value(QStringLiteral("length")),
-            query.value(QStringLiteral("lengthCal"))};
+    return {
+        query.integer64(QStringLiteral("id")),     query.text(QStringLiteral("Ecode")),
+        query.text(QStringLiteral("Pcode1")),      query.text(QStringLiteral("Pcode2")),
+        query.boolean(QStringLiteral("Relation")), query.value(QStringLiteral("length")),
+        query.value(QStringLiteral("lengthCal")),  query.integer(QStringLiteral("oneway")) != 0};
 }
 
 StoredPoint existingPoint(Database& db, ProjectId project, const QString& code) {
@@ -203,6 +207,30 @@ GraphChange setEdgeLength(Database& db, ProjectId project, const QString& ecode,
         const StoredEdge edge = existingEdge(db, project, ecode);
         recorder.watch(GraphTable::Edges, edge.id);
         db.exec(QStringLiteral("update edges set length=? where id=?"), {length, edge.id});
+    });
+}
+
+GraphChange setEdgeDirection(Database& db, ProjectId project, const QStringList& ecodes,
+                             EdgeDirection direction) {
+    return recordedEdit(db, [&](ChangeRecorder& recorder) {
+        for (const QString& ecode : ecodes) {
+            const StoredEdge edge = existingEdge(db, project, ecode);
+            recorder.watch(GraphTable::Edges, edge.id);
+            if (direction != EdgeDirection::Reverse) {
+                db.exec(QStringLiteral("update edges set oneway=? where id=?"),
+                        {direction == EdgeDirection::OneWay ? 1 : 0, edge.id});
+                continue;
+            }
+            db.exec(QStringLiteral("update edges set Pcode1=Pcode2, Pcode2=Pcode1, Pname1=Pname2,"
+                                   " Pname2=Pname1 where id=?"),
+                    {edge.id});
+            std::vector<QPoint> bends = edgeBendsOf(db, edge.id);
+            if (bends.size() > 1) {
+                recorder.watch(GraphTable::Bends, edge.id);
+                std::reverse(bends.begin(), bends.end());
+                EdgeBendsWriter(db, project).write(edge.id, bends);
+            }
+        }
     });
 }
 

@@ -36,6 +36,7 @@ struct StoredEdge {
     bool connected = false;
     QVariant length; // may be NULL
     QVariant lengthCal;
+    bool oneway = false; // usable only from code1 to code2
 };
 
 enum class EndFlag { Begin, End };
@@ -72,6 +73,18 @@ GraphChange connectPoints(Database& db, ProjectId project, const QString& a, con
                           const std::optional<int>& length, LengthMode mode);
 GraphChange disconnectEdge(Database& db, ProjectId project, const QString& ecode);
 GraphChange setEdgeLength(Database& db, ProjectId project, const QString& ecode, int length);
+
+// What a change of direction makes of an edge.
+enum class EdgeDirection {
+    OneWay,  // one-way from its first point to its second, as stored
+    Reverse, // its ends swapped: Pcode1/Pcode2, Pname1/Pname2 and the order of its bends; its
+             // code, lengths and whether it is one-way stay
+    TwoWay,  // usable both ways again, its ends as they are
+};
+// Gives every edge of `ecodes` that direction, in one transaction; the bends' rows it reverses
+// are recorded beside the edges'. An edge already so is left as it is.
+GraphChange setEdgeDirection(Database& db, ProjectId project, const QStringList& ecodes,
+                             EdgeDirection direction);
 
 // Moves the start or end flag to the point, as the pickers do: every other point of the
 // project loses it.

@@ -108,8 +108,11 @@ void CanvasEditor::sync(const QStringList& pointCodes, const QStringList& edgeCo
         }
         const QPoint a = positionOf(findPoint(m_db, p, edge->code1));
         const QPoint b = positionOf(findPoint(m_db, p, edge->code2));
-        m_drawing.setEdge(edge->code, a.x(), a.y(), b.x(), b.y(), lengthText(*edge), labels,
-                          edgeBendsOf(m_db, edge->id));
+        m_drawing.setEdge(
+            edge->code, a.x(), a.y(), b.x(), b.y(), lengthText(*edge), labels,
+            edgeBendsOf(m_db, edge->id),
+            LineItem::Direction{edge->oneway,
+                                LineItem::endsSwappedIn(edge->code, edge->code1, edge->code2)});
     }
 }
 
@@ -131,7 +134,12 @@ void CanvasEditor::dragPoint(const QString& code, const QPointF& scenePos) {
     const bool computed = lengthMode() == LengthMode::Computed;
     const bool labels = m_context.labelsVisible();
     for (LineItem* line : m_drawing.linesAt(code)) {
-        const QStringList ends = pointCodesOf(line->name());
+        // The line runs from its edge's first point, which its code may name second.
+        QStringList ends = pointCodesOf(line->name());
+        if (ends.size() != 2)
+            continue;
+        if (line->direction().endsSwapped)
+            ends.swapItemsAt(0, 1);
         const auto end = [&](const QString& other) {
             if (other.compare(code, Qt::CaseInsensitive) == 0)
                 return at;
@@ -240,6 +248,31 @@ bool CanvasEditor::changeLength(const QString& ecode) {
 bool CanvasEditor::disconnect(const QString& ecode) {
     return run(QStringLiteral("断开 %1").arg(ecode), {}, {ecode},
                [&] { return disconnectEdge(m_db, project(), ecode); });
+}
+
+bool CanvasEditor::setDirection(const QString& ecode, EdgeDirection direction) {
+    QString text;
+    switch (direction) {
+    case EdgeDirection::OneWay:
+        text = QStringLiteral("设 %1 为单向").arg(ecode);
+        break;
+    case EdgeDirection::Reverse:
+        text = QStringLiteral("反向 %1").arg(ecode);
+        break;
+    case EdgeDirection::TwoWay:
+        text = QStringLiteral("设 %1 为双向").arg(ecode);
+        break;
+    }
+    return run(text, {}, {ecode},
+               [&] { return setEdgeDirection(m_db, project(), {ecode}, direction); });
+}
+
+std::optional<StoredEdge> CanvasEditor::storedEdge(const QString& ecode) const {
+    try {
+        return findEdge(m_db, project(), ecode);
+    } catch (const CommandError&) {
+        return std::nullopt;
+    }
 }
 
 void CanvasEditor::recordDone(const GraphChange& change, const QString& text) {

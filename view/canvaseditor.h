@@ -51,6 +51,12 @@ public:
     bool deletePoint(const QString& code);
     bool changeLength(const QString& ecode);
     bool disconnect(const QString& ecode);
+    // Makes the edge one-way from its first point to its second, reverses it, or makes it
+    // two-way again.
+    bool setDirection(const QString& ecode, EdgeDirection direction);
+
+    // The edge as stored; nothing when it is not there or the store cannot be read.
+    std::optional<StoredEdge> storedEdge(const QString& ecode) const;
 
     // While a point is dragged: its circle, label and lines follow on the drawing only; in the
     // computed mode the lines' lengths follow too.

@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -201,9 +202,12 @@ void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
     // network stays readable (and the route, thicker, stands out).
     const int thinner = points ? 0 : 1;
 
-    // Lines in a row with the same width and colour, waiting to be stroked together.
+    // Lines in a row with the same width and colour, waiting to be stroked together, and the
+    // arrowheads of the one-way ones among them, filled in the same colour over them.
     std::vector<QLineF>& run = m_run;
     run.clear();
+    std::vector<QPointF>& heads = m_heads;
+    heads.clear();
     int runWidth = 0;
     QRgb runColour = 0;
     // Not smoothed, a line is set on whole pixels anyway; given in whole pixels of the device,
@@ -229,6 +233,14 @@ void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
             painter->drawLines(run.data(), static_cast<int>(run.size()));
         }
         run.clear();
+        if (heads.empty())
+            return;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor::fromRgba(runColour));
+        for (size_t i = 0; i + 2 < heads.size(); i += 3)
+            painter->drawPolygon(heads.data() + i, 3);
+        painter->setBrush(Qt::NoBrush);
+        heads.clear();
     };
 
     // Zoomed out in a view, labels are weighed for room over the whole view and a margin, not only
@@ -282,6 +294,16 @@ void DrawingLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem* opti
                 line->appendScenePieces(run);
             else
                 run.push_back(line->sceneStroke());
+            // Only a line long enough on screen bears its arrowhead: zoomed out, a large network's
+            // one-way streets cost nothing more than their lines.
+            if (fromItem && line->bearsArrowAt(scale)) {
+                QPointF middle, heading;
+                if (line->sceneArrow(middle, heading)) {
+                    const std::array<QPointF, 3> head =
+                        LineItem::arrowHead(middle, heading, std::max(width - thinner, 1), scale);
+                    heads.insert(heads.end(), head.begin(), head.end());
+                }
+            }
             // Stroked a part at a time, as they would be at once: the lines of a whole drawing of
             // millions of elements need not be held twice over.
             if (run.size() >= LinesPerStroke)

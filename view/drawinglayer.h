@@ -61,7 +61,7 @@ private:
         HeldBack = 2, // a label without room at the last paint
         SlopeUp = 4,  // a line from its bounds' bottom-left to their top-right corner
         // A line whose stroke or width the entry cannot tell (it follows a way, has an
-        // ArrowLength or is very wide): read from the element.
+        // ArrowLength, bears an arrowhead or is very wide): read from the element.
         FromItem = 8,
     };
     static bool has(const Entry& entry, Flag flag) { return entry.flags & flag; }
@@ -80,6 +80,7 @@ private:
     // few megabytes that are better not asked of the system anew each time.
     std::vector<QLineF> m_run;
     std::vector<QLine> m_deviceRun;
+    std::vector<QPointF> m_heads; // three corners an arrowhead
     bool m_copyValid = false;
     QRectF m_extent;
     bool m_fullDetail = false;

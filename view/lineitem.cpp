@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QPen>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 LineItem::LineItem()
@@ -67,6 +68,76 @@ void LineItem::setLineSlope(LineSlopeKind slope) {
 void LineItem::setArrowLength(int length) {
     m_arrowLength = std::max(length, 0);
     setBounds(bounds());
+}
+
+void LineItem::setDirection(const Direction& direction) {
+    if (direction == m_direction)
+        return;
+    m_direction = direction;
+    changed();
+}
+
+void LineItem::setFirstEnd(int x1, int y1, int x2, int y2) {
+    // A straight stroke runs from its left end (its upper one when both stand level); a way runs
+    // from the first end.
+    const bool backward = m_way.empty() && (x1 > x2 || (x1 == x2 && y1 > y2));
+    if (backward == m_backward)
+        return;
+    m_backward = backward;
+    changed();
+}
+
+bool LineItem::endsSwappedIn(const QString& ecode, const QString& first, const QString& second) {
+    const auto joins = [&](const QString& a, const QString& b) {
+        return ecode.size() == a.size() + b.size() && ecode.startsWith(a, Qt::CaseInsensitive) &&
+               ecode.endsWith(b, Qt::CaseInsensitive);
+    };
+    return !joins(first, second) && joins(second, first);
+}
+
+bool LineItem::strokeArrow(const QLineF& stroke, bool backward, QPointF& middle, QPointF& heading) {
+    const qreal length = stroke.length();
+    if (length <= 0)
+        return false;
+    middle = stroke.center();
+    heading = (stroke.p2() - stroke.p1()) / length;
+    if (backward)
+        heading = -heading;
+    return true;
+}
+
+bool LineItem::sceneArrow(QPointF& middle, QPointF& heading) const {
+    if (!m_direction.oneway)
+        return false;
+    if (m_way.empty())
+        return strokeArrow(sceneStroke(), m_backward, middle, heading);
+    qreal total = 0;
+    for (size_t i = 1; i < m_way.size(); ++i)
+        total += QLineF(m_way[i - 1], m_way[i]).length();
+    if (total <= 0)
+        return false;
+    qreal left = total / 2;
+    for (size_t i = 1; i < m_way.size(); ++i) {
+        const QLineF piece(m_way[i - 1], m_way[i]);
+        const qreal length = piece.length();
+        if (length > 0 && (length >= left || i + 1 == m_way.size())) {
+            middle = piece.pointAt(std::min(left / length, 1.0)) + pos();
+            heading = (piece.p2() - piece.p1()) / length;
+            return true;
+        }
+        left -= length;
+    }
+    return false;
+}
+
+std::array<QPointF, 3> LineItem::arrowHead(const QPointF& middle, const QPointF& heading, int width,
+                                           qreal scale) {
+    const qreal length = arrowHeadLength(width) / scale;
+    const qreal half = (2 + std::max(width, 1)) / scale;
+    const QPointF normal(-heading.y(), heading.x());
+    const QPointF tip = middle + heading * (length / 2);
+    const QPointF base = middle - heading * (length / 2);
+    return {tip, base + normal * half, base - normal * half};
 }
 
 void LineItem::setWay(const std::vector<QPoint>& way) {
@@ -156,8 +227,21 @@ int LineItem::boundsMargin(int width) {
     return std::max(std::max(width / 2, 4), width / 2 + 1);
 }
 
+qreal LineItem::arrowReach() const {
+    // An arrowhead is drawn only on a line at least ArrowsPerLine heads long on screen, and is
+    // narrower than long: it never reaches further from the line than that share of its bounds.
+    return m_direction.oneway
+               ? std::max(m_size.width(), m_size.height()) / (2.0 * ArrowsPerLine) + 1
+               : 0;
+}
+
+bool LineItem::bearsArrowAt(qreal scale) const {
+    return m_direction.oneway && std::max(m_size.width(), m_size.height()) * scale >=
+                                     ArrowsPerLine * arrowHeadLength(m_lineWidth);
+}
+
 QRectF LineItem::boundingRect() const {
-    const qreal margin = boundsMargin(m_lineWidth);
+    const qreal margin = boundsMargin(m_lineWidth) + arrowReach();
     return QRectF(QPointF(0, 0), QSizeF(m_size)).adjusted(-margin, -margin, margin, margin);
 }
 
@@ -214,8 +298,16 @@ void LineItem::paint(QPainter& painter) const {
     painter.setPen(pen(m_lineWidth, m_lineColor));
     if (m_way.empty()) {
         painter.drawLine(sceneStroke());
-        return;
+    } else {
+        const std::vector<QPointF> polyline = scenePolyline();
+        painter.drawPolyline(polyline.data(), static_cast<int>(polyline.size()));
     }
-    const std::vector<QPointF> polyline = scenePolyline();
-    painter.drawPolyline(polyline.data(), static_cast<int>(polyline.size()));
+    const qreal scale = std::sqrt(std::abs(painter.worldTransform().determinant()));
+    QPointF middle, heading;
+    if (scale > 0 && bearsArrowAt(scale) && sceneArrow(middle, heading)) {
+        const std::array<QPointF, 3> head = arrowHead(middle, heading, m_lineWidth, scale);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_lineColor);
+        painter.drawPolygon(head.data(), static_cast<int>(head.size()));
+    }
 }

@@ -275,6 +275,9 @@ bool TopologyDrawing::drawEdges(Database& db, ProjectId project, LengthMode mode
             bounds = line->bounds();
             labelAt = line->sceneMiddle().toPoint();
         }
+        line->setFirstEnd(x1, y1, x2, y2);
+        line->setDirection(
+            {row.oneway, LineItem::endsSwappedIn(row.ecode, row.pcode1, row.pcode2)});
         const QString name = line->name();
         const QString hint = line->hint();
         addItem(std::move(line), name);
@@ -486,7 +489,8 @@ void TopologyDrawing::removePoint(const QString& code) {
 
 void TopologyDrawing::setEdge(const QString& ecode, int x1, int y1, int x2, int y2,
                               const QString& hint, bool labelVisible,
-                              std::optional<std::vector<QPoint>> bends) {
+                              std::optional<std::vector<QPoint>> bends,
+                              std::optional<LineItem::Direction> direction) {
     QRect bounds = LineItem::boundsBetween(x1, y1, x2, y2);
     auto* line = findLine(ecode);
     if (!bends && line && line->hasWay()) {
@@ -519,6 +523,9 @@ void TopologyDrawing::setEdge(const QString& ecode, int x1, int y1, int x2, int 
     } else {
         line->setBounds(bounds);
     }
+    if (direction)
+        line->setDirection(*direction);
+    line->setFirstEnd(x1, y1, x2, y2);
     growTo(QRectF(bounds));
     placeLabel(labelName(ecode), hint, labelAt.x(), labelAt.y(), labelVisible);
     fitSceneRect();

@@ -4,6 +4,7 @@
 #include "drawingitems.h"
 #include "drawingprogress.h"
 #include "lengthmode.h"
+#include "lineitem.h"
 #include "nameregistry.h"
 #include "projectid.h"
 
@@ -23,7 +24,6 @@
 
 class Database;
 class DrawingLayer;
-class LineItem;
 class QGraphicsScene;
 class QPainter;
 
@@ -103,8 +103,10 @@ public:
     // to its second (x2, y2), showing `hint`. The line follows `bends` (scene pixels from the
     // first end) when given; without them, a line that already follows a way keeps its bends and
     // only its ends move, and a new one is straight. A bent edge's label stands half-way along it.
+    // The line takes `direction` when given, else keeps its own (a new one is two-way).
     void setEdge(const QString& ecode, int x1, int y1, int x2, int y2, const QString& hint,
-                 bool labelVisible, std::optional<std::vector<QPoint>> bends = std::nullopt);
+                 bool labelVisible, std::optional<std::vector<QPoint>> bends = std::nullopt,
+                 std::optional<LineItem::Direction> direction = std::nullopt);
     void removeEdge(const QString& ecode);
     // The centre of the point's circle; nothing when it is not drawn.
     std::optional<QPoint> pointPosition(const QString& code) const;

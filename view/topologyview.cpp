@@ -352,13 +352,28 @@ void TopologyView::contextMenuEvent(QContextMenuEvent* event) {
         select(line);
         // In the computed mode the length follows from the coordinates.
         const bool handEntered = m_editor.lengthMode() == LengthMode::HandEntered;
-        const int chosen = prompts.chooseMenu(
-            this, {{QStringLiteral("修改边长…"), handEntered}, {QStringLiteral("断开")}},
-            event->globalPos());
+        const std::optional<StoredEdge> edge = m_editor.storedEdge(line);
+        const bool oneway = edge && edge->oneway;
+        const QString ends =
+            edge ? QStringLiteral("%1→%2").arg(edge->code1, edge->code2) : QStringLiteral("P1→P2");
+        const int chosen =
+            prompts.chooseMenu(this,
+                               {{QStringLiteral("修改边长…"), handEntered},
+                                {QStringLiteral("断开")},
+                                {QStringLiteral("设为单向（%1）").arg(ends), edge && !oneway},
+                                {QStringLiteral("反向"), oneway},
+                                {QStringLiteral("设为双向"), oneway}},
+                               event->globalPos());
         if (chosen == 0 && handEntered)
             m_editor.changeLength(line);
         else if (chosen == 1)
             m_editor.disconnect(line);
+        else if (chosen == 2 && edge && !oneway)
+            m_editor.setDirection(line, EdgeDirection::OneWay);
+        else if (chosen == 3 && oneway)
+            m_editor.setDirection(line, EdgeDirection::Reverse);
+        else if (chosen == 4 && oneway)
+            m_editor.setDirection(line, EdgeDirection::TwoWay);
     }
 }
 

@@ -7,12 +7,14 @@
 #include "editorgrid.h"
 #include "editormodel.h"
 #include "generation.h"
+#include "graphchange.h"
 #include "rowstore.h"
 #include "storeerror.h"
 #include "strtoint.h"
 #include "testsupport.h"
 #include "tform1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -179,6 +181,8 @@ private slots:
     void candidateEdgesNeedTwoPoints();
     void edgeCommand();
     void edgesEditorStoresRelationAndLength();
+    void edgesEditorSetsDirection_data();
+    void edgesEditorSetsDirection();
     void gridStoresOnLeavingAndSave();
     void closeBoxDropsTheChange();
     void nonNumberIsRefused();
@@ -448,6 +452,117 @@ void TestEditors::edgesEditorStoresRelationAndLength() {
                       QStringLiteral("length")),
              QStringList{QStringLiteral("42")});
     QVERIFY(project.messages.isEmpty());
+}
+
+// The direction of the chosen rows, by key or the grid's context menu: stored at once (a row
+// being typed in first), ends and names swapped by a reversal with the bends' order, shown in the
+// column at the end, read back by a new window, and taken back whole by the window's changes.
+void TestEditors::edgesEditorSetsDirection_data() {
+    QTest::addColumn<QString>("commands"); // D one-way, R reverse, T two-way; lower case: menu
+    QTest::addColumn<QList<int>>("chosen");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("one-way, two rows by key")
+        << QStringLiteral("D") << QList<int>{0, 2}
+        << QStringList{QStringLiteral("P1P2 P1>P2 甲>乙 1 35 10,10 20,20"),
+                       QStringLiteral("P1P3 P1>P3 甲>丙 0 - -"),
+                       QStringLiteral("P2P3 P2>P3 乙>丙 1 - -")}
+        << QStringList{QStringLiteral("→ 单向"), QStringLiteral("双向"), QStringLiteral("→ 单向")};
+    QTest::newRow("reversed by the menu")
+        << QStringLiteral("r") << QList<int>{0}
+        << QStringList{QStringLiteral("P1P2 P2>P1 乙>甲 0 35 20,20 10,10"),
+                       QStringLiteral("P1P3 P1>P3 甲>丙 0 - -"),
+                       QStringLiteral("P2P3 P2>P3 乙>丙 0 - -")}
+        << QStringList{QStringLiteral("双向"), QStringLiteral("双向"), QStringLiteral("双向")};
+    QTest::newRow("one-way, reversed, by key")
+        << QStringLiteral("DR") << QList<int>{0, 1}
+        << QStringList{QStringLiteral("P1P2 P2>P1 乙>甲 1 35 20,20 10,10"),
+                       QStringLiteral("P1P3 P3>P1 丙>甲 1 - -"),
+                       QStringLiteral("P2P3 P2>P3 乙>丙 0 - -")}
+        << QStringList{QStringLiteral("→ 单向"), QStringLiteral("→ 单向"), QStringLiteral("双向")};
+    QTest::newRow("one-way, then two-way by the menu")
+        << QStringLiteral("dt") << QList<int>{1}
+        << QStringList{QStringLiteral("P1P2 P1>P2 甲>乙 0 35 10,10 20,20"),
+                       QStringLiteral("P1P3 P1>P3 甲>丙 0 - -"),
+                       QStringLiteral("P2P3 P2>P3 乙>丙 0 - -")}
+        << QStringList{QStringLiteral("双向"), QStringLiteral("双向"), QStringLiteral("双向")};
+}
+
+void TestEditors::edgesEditorSetsDirection() {
+    QFETCH(QString, commands);
+    QFETCH(QList<int>, chosen);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, shown);
+    Project project(3);
+    int k = 0;
+    for (const QString& name : {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")})
+        project.db.exec(QStringLiteral("update points set Pname=? where dprid=1 and Pcode=?"),
+                        {name, QStringLiteral("P%1").arg(++k)});
+    generateCandidateEdges(project.db);
+    project.db.exec(QStringLiteral("insert into edgebends (edgeid, dprid, bends) select id, 1,"
+                                   " '10,10 20,20' from edges where Ecode='P1P2'"));
+    const auto rows = [&project] {
+        return columnOf(project.db,
+                        QStringLiteral("select e.Ecode || ' ' || e.Pcode1 || '>' || e.Pcode2 || ' '"
+                                       " || e.Pname1 || '>' || e.Pname2 || ' ' || e.oneway || ' '"
+                                       " || coalesce(cast(e.length as varchar(20)), '-') || ' ' ||"
+                                       " coalesce(b.bends, '-') as v from edges as e left join"
+                                       " edgebends as b on b.edgeid=e.id where e.dprid=1"
+                                       " order by e.id"),
+                        QStringLiteral("v"));
+    };
+    project.db.exec(QStringLiteral("update edges set length=30 where Ecode='P1P2'"));
+    const QStringList before = rows();
+
+    TF_E editor(project.db, project.id);
+    editor.setMessenger(project.messenger);
+    editor.show();
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    editor.LoadData();
+    QCOMPARE(editor.model()->columns().last().title, QStringLiteral("方向"));
+    // A length typed but not yet stored goes in with the first command.
+    typeInto(editor, 0, "length", QStringLiteral("35"));
+    for (int i = 0; i < chosen.size(); ++i)
+        QTest::mouseClick(editor.grid()->viewport(), Qt::LeftButton,
+                          i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                          editor.grid()->visualRect(cell(editor, chosen.at(i), "Ecode")).center());
+    editor.grid()->setFocus();
+    for (const QChar command : commands) {
+        const EdgeDirection direction =
+            command.toUpper() == QLatin1Char('D')   ? EdgeDirection::OneWay
+            : command.toUpper() == QLatin1Char('R') ? EdgeDirection::Reverse
+                                                    : EdgeDirection::TwoWay;
+        QAction* action = editor.directionAction(direction);
+        QVERIFY(editor.grid()->actions().contains(action)); // in the grid's context menu
+        if (command.isLower())
+            action->trigger();
+        else
+            QTest::keySequence(editor.grid(), action->shortcut());
+    }
+    QCOMPARE(rows(), stored);
+    // The grid shows each row as stored.
+    QStringList firstNames;
+    for (const QString& row : stored)
+        firstNames << row.section(QLatin1Char(' '), 2, 2).section(QLatin1Char('>'), 0, 0);
+    QCOMPARE(modelColumn(*editor.model(), QStringLiteral("Pname1")), firstNames);
+    const auto directions = [](EditorWindow& window) {
+        QStringList texts;
+        const int column = window.model()->columnOf(QStringLiteral("oneway"));
+        for (int row = 0; row < window.model()->rowCount(); ++row)
+            texts << window.model()->index(row, column).data().toString();
+        return texts;
+    };
+    QCOMPARE(directions(editor), shown);
+    QVERIFY(project.messages.isEmpty());
+
+    TF_E again(project.db, project.id);
+    again.LoadData();
+    QCOMPARE(directions(again), shown);
+
+    editor.close();
+    applyGraphChange(project.db, editor.takeChanges(), false);
+    QCOMPARE(rows(), before);
 }
 
 void TestEditors::gridStoresOnLeavingAndSave() {

@@ -170,6 +170,7 @@ private slots:
     void computedLengthsFollowADrag();
     void graphMadeOnTheCanvasIsSearched();
     void roadIsDrawnAlongItsBends();
+    void directionSetReversedClearedAndUndone();
     void emptyCanvasSaysHowToBegin();
 };
 
@@ -281,7 +282,9 @@ void TestCanvas::menusOnPointsAndLines() {
     c.dialogs.integers.push_back(45);
     c.menu(middle, QStringLiteral("修改边长…"));
     QCOMPARE(c.dialogs.menus.last(),
-             (QStringList{QStringLiteral("修改边长…"), QStringLiteral("断开")}));
+             (QStringList{QStringLiteral("修改边长…"), QStringLiteral("断开"),
+                          QStringLiteral("设为单向（P1→P3）"), QStringLiteral("反向"),
+                          QStringLiteral("设为双向")}));
     QCOMPARE(c.dialogs.offeredValues.last(), 30);
     QCOMPARE(c.drawing().findLine(QStringLiteral("P1P3"))->hint(), QStringLiteral("45"));
     QCOMPARE(static_cast<LabelItem*>(c.drawing().findItem(QStringLiteral("MP1P3")))->text(),
@@ -736,6 +739,100 @@ void TestCanvas::roadIsDrawnAlongItsBends() {
     QCOMPARE(readProject(c.form.ADOConnection1, ProjectId::User).edges.at(0).bends,
              (std::vector<QPoint>{{200, 250}}));
     QCOMPARE(c.dialogs.messages.last(), QStringLiteral("总长度：400\n\rP1--P2")); // no error since
+}
+
+// An edge made one-way, reversed (its ends, names and bends swapped, its code kept), dragged by
+// its second end and made two-way again: each step is undone back to its rows and drawing and
+// redone, and a full redraw draws what the edits drew.
+void TestCanvas::directionSetReversedClearedAndUndone() {
+    Canvas c;
+    ProjectRows rows;
+    rows.points = {{{}, QStringLiteral("西"), {}, 100, 100, false, false},
+                   {{}, QStringLiteral("东"), {}, 300, 100, false, false},
+                   {{}, QStringLiteral("南"), {}, 100, 300, false, false}};
+    rows.edges = {{0, 1, 400, 400, {}, {{150, 250}, {250, 250}}}, {0, 2, 200, 200, {}, {}}};
+    QVERIFY(replaceProject(c.form.ADOConnection1, ProjectId::User, rows));
+    c.form.Button3Click();
+    // Each edge as stored, and its line: the way from its first end, its arrow's heading.
+    const auto state = [&c] {
+        QStringList shown;
+        for (const char* code : {"P1P2", "P1P3"}) {
+            QString text =
+                c.cell(QStringLiteral("select e.Ecode || ' ' || e.Pcode1 || '>' || e.Pcode2 || ' '"
+                                      " || e.Pname1 || '>' || e.Pname2 || ' ' || e.oneway || ' ' ||"
+                                      " coalesce(b.bends, '-') as v from edges as e left join"
+                                      " edgebends as b on b.edgeid=e.id where e.dprid=1 and"
+                                      " e.Ecode=?"),
+                       {QLatin1String(code)})
+                    .toString();
+            const LineItem* line = c.drawing().findLine(QLatin1String(code));
+            if (!line)
+                return shown << text + QStringLiteral(" undrawn");
+            QPointF middle, heading;
+            if (line->sceneArrow(middle, heading))
+                text += QStringLiteral(" arrow %1,%2")
+                            .arg(qRound(heading.x()))
+                            .arg(qRound(heading.y()));
+            if (line->hasWay())
+                for (const QPointF& at : line->scenePolyline())
+                    text += QStringLiteral(" %1,%2").arg(at.x()).arg(at.y());
+            shown << text;
+        }
+        return shown;
+    };
+    QList<QStringList> states{state()};
+    const QPoint way = c.at(200, 250);      // the middle of P1P2's way
+    const QPoint straight = c.at(100, 200); // the middle of P1P3
+    c.menu(way, QStringLiteral("反向"));    // not offered on a two-way edge
+    c.menu(way, QStringLiteral("设为单向（P1→P2）"));
+    states << state();
+    c.menu(way, QStringLiteral("反向"));
+    c.menu(way, QString()); // shown, nothing chosen
+    QCOMPARE(c.dialogs.menus.last().at(2), QStringLiteral("设为单向（P2→P1）"));
+    states << state();
+    // P1, now P1P2's second end, dragged: while it moves the way still runs from P2 through
+    // the bends in their order.
+    QTest::mousePress(c.viewport(), Qt::LeftButton, {}, c.at(100, 100));
+    QTest::mouseMove(c.viewport(), c.at(100, 125));
+    QTest::mouseMove(c.viewport(), c.at(100, 150));
+    QCOMPARE(c.drawing().findLine(QStringLiteral("P1P2"))->scenePolyline(),
+             (std::vector<QPointF>{{300, 100}, {250, 250}, {150, 250}, {100, 150}}));
+    QTest::mouseRelease(c.viewport(), Qt::LeftButton, {}, c.at(100, 150));
+    states << state();
+    c.menu(straight, QStringLiteral("设为单向（P1→P3）"));
+    c.menu(straight, QStringLiteral("反向"));
+    states << state();
+    c.menu(way, QStringLiteral("设为双向"));
+    states << state();
+    QVERIFY(c.dialogs.messages.isEmpty());
+    QCOMPARE(c.undoStack().count(), 6);
+
+    QCOMPARE(states.at(1).at(0), QStringLiteral("P1P2 P1>P2 西>东 1 150,250 250,250 arrow 1,0"
+                                                " 100,100 150,250 250,250 300,100"));
+    QCOMPARE(states.at(2).at(0), QStringLiteral("P1P2 P2>P1 东>西 1 250,250 150,250 arrow -1,0"
+                                                " 300,100 250,250 150,250 100,100"));
+    QCOMPARE(states.at(3).at(0), QStringLiteral("P1P2 P2>P1 东>西 1 250,250 150,250 arrow -1,0"
+                                                " 300,100 250,250 150,250 100,150"));
+    QCOMPARE(states.at(4).at(1), QStringLiteral("P1P3 P3>P1 南>西 1 - arrow 0,-1"));
+    QCOMPARE(states.at(5).at(0), QStringLiteral("P1P2 P2>P1 东>西 0 250,250 150,250"
+                                                " 300,100 250,250 150,250 100,150"));
+
+    const auto check = [&](int at) {
+        QCOMPARE(state(), states.at(at));
+        c.button("Button3");
+        QCOMPARE(state(), states.at(at));
+    };
+    const QList<int> commands{1, 1, 1, 2, 1}; // the steps each state took
+    for (int at = int(states.size()) - 1; at > 0; --at) {
+        for (int i = 0; i < commands.at(at - 1); ++i)
+            c.key(Qt::Key_Z, Qt::ControlModifier);
+        check(at - 1);
+    }
+    for (int at = 1; at < states.size(); ++at) {
+        for (int i = 0; i < commands.at(at - 1); ++i)
+            c.key(Qt::Key_Y, Qt::ControlModifier);
+        check(at);
+    }
 }
 
 // While the drawing holds nothing, the canvas says in grey how to begin; the first point takes the

@@ -22,7 +22,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -132,6 +134,9 @@ private slots:
     void namesFoundAfterManyRemovals();
     void strokeFollowsBounds_data();
     void strokeFollowsBounds();
+    void onewayLineKnowsItsDirection_data();
+    void onewayLineKnowsItsDirection();
+    void arrowheadAtEveryZoom();
 };
 
 void TestView::computedLengths_data() {
@@ -848,6 +853,121 @@ void TestView::strokeFollowsBounds() {
              line.sceneStroke());
     line.setArrowLength(6);
     QVERIFY(!line.strokeFollowsBounds());
+}
+
+// A one-way edge read from the store bears an arrow half-way along its line (along its bends),
+// heading from its first point to its second whichever way the line is stroked.
+void TestView::onewayLineKnowsItsDirection_data() {
+    QTest::addColumn<QPoint>("first");
+    QTest::addColumn<QPoint>("second");
+    QTest::addColumn<QString>("bends");
+    QTest::addColumn<bool>("oneway");
+    QTest::addColumn<QPointF>("middle");
+    QTest::addColumn<QPointF>("heading");
+    const qreal diagonal = 1 / std::sqrt(2.0);
+    QTest::newRow("rightwards") << QPoint(100, 100) << QPoint(300, 100) << QString() << true
+                                << QPointF(200, 100) << QPointF(1, 0);
+    QTest::newRow("leftwards") << QPoint(300, 100) << QPoint(100, 100) << QString() << true
+                               << QPointF(200, 100) << QPointF(-1, 0);
+    QTest::newRow("upwards") << QPoint(100, 300) << QPoint(100, 100) << QString() << true
+                             << QPointF(100, 200) << QPointF(0, -1);
+    QTest::newRow("down and left") << QPoint(300, 100) << QPoint(100, 300) << QString() << true
+                                   << QPointF(200, 200) << QPointF(-diagonal, diagonal);
+    QTest::newRow("bent") << QPoint(100, 100) << QPoint(300, 100)
+                          << QStringLiteral("100,300 300,300") << true << QPointF(200, 300)
+                          << QPointF(1, 0);
+    QTest::newRow("bent, leftwards")
+        << QPoint(300, 100) << QPoint(100, 100) << QStringLiteral("300,300 100,300") << true
+        << QPointF(200, 300) << QPointF(-1, 0);
+    QTest::newRow("two-way") << QPoint(100, 100) << QPoint(300, 100) << QString() << false
+                             << QPointF() << QPointF();
+}
+
+void TestView::onewayLineKnowsItsDirection() {
+    QFETCH(QPoint, first);
+    QFETCH(QPoint, second);
+    QFETCH(QString, bends);
+    QFETCH(bool, oneway);
+    QFETCH(QPointF, middle);
+    QFETCH(QPointF, heading);
+    Fixture f;
+    f.point(QStringLiteral("P1"), first.x(), first.y());
+    f.point(QStringLiteral("P2"), second.x(), second.y());
+    f.edge(QStringLiteral("P1"), QStringLiteral("P2"), true, 5);
+    f.sql(QStringLiteral("update edges set oneway=? where Ecode='P1P2'"), {oneway ? 1 : 0});
+    if (!bends.isEmpty())
+        f.sql(QStringLiteral("insert into edgebends (edgeid, dprid, bends)"
+                             " select id, 1, ? from edges where Ecode='P1P2'"),
+              {bends});
+    f.refresh();
+    const LineItem* line = f.drawing().findLine(QStringLiteral("P1P2"));
+    QVERIFY(line);
+    QCOMPARE(line->direction().oneway, oneway);
+    QPointF at, towards;
+    QCOMPARE(line->sceneArrow(at, towards), oneway);
+    if (!oneway)
+        return;
+    QVERIFY2(QLineF(at, middle).length() < 1.5,
+             qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
+    QVERIFY2(QPointF::dotProduct(towards, heading) > 0.99,
+             qPrintable(QStringLiteral("%1,%2").arg(towards.x()).arg(towards.y())));
+}
+
+namespace {
+
+// The pixels of `image` that pass `test` in the columns [left, right), `off` to `reach` rows from
+// the row `y`: what an arrowhead adds beside its line.
+int darkBeside(const QImage& image, int left, int right, int y, int off,
+               const std::function<bool(QRgb)>& test = isDark, int reach = 9) {
+    int count = 0;
+    for (int x = std::max(left, 0); x < std::min(right, image.width()); ++x)
+        for (int row = 0; row < image.height(); ++row)
+            if (std::abs(row - y) >= off && std::abs(row - y) <= reach && test(image.pixel(x, row)))
+                ++count;
+    return count;
+}
+
+} // namespace
+
+// The arrowhead is as large on screen at every zoom where its line is long enough to bear it,
+// wide at its tail and pointed at its head; a two-way line bears none, and so far out that the
+// line is short on screen, neither does a one-way one. The route's thick red line keeps it.
+void TestView::arrowheadAtEveryZoom() {
+    TopologyDrawing drawing(QFont(QStringLiteral("Sans"), 8));
+    for (const auto& [code, x, y] :
+         {std::tuple{"P1", 500, 100}, {"P2", 100, 100}, {"P3", 100, 300}, {"P4", 500, 300}})
+        drawing.setPoint(QLatin1String(code), QString(), x, y, false, false, false);
+    // One-way from P1 on the right to P2 on the left; P3P4 two-way.
+    drawing.setEdge(QStringLiteral("P1P2"), 500, 100, 100, 100, QString(), false, std::nullopt,
+                    LineItem::Direction{true, false});
+    drawing.setEdge(QStringLiteral("P3P4"), 100, 300, 500, 300, QString(), false);
+    const QRectF source(0, 0, 600, 400);
+
+    for (const qreal scale : {1.0, 0.5, 0.2}) {
+        const QImage image = painted(*drawing.scene(), source, scale);
+        const int middle = int(300 * scale);
+        const int y = int(100 * scale);
+        const int head = darkBeside(image, middle - 8, middle, y, 2);
+        const int tail = darkBeside(image, middle, middle + 8, y, 2);
+        QVERIFY2(tail > head && head >= 0 && tail >= 6,
+                 qPrintable(QStringLiteral("scale %1: %2 at the head, %3 at the tail")
+                                .arg(scale)
+                                .arg(head)
+                                .arg(tail)));
+        // As large on screen: the same pixels beside the line wherever the zoom.
+        QVERIFY(!anyPixel(image, {middle - 20, y - 12, 40, 6}, isDark));
+        QCOMPARE(darkBeside(image, middle - 12, middle + 12, int(300 * scale), 2), 0);
+    }
+    // 400 pixels at 5 % are 20 on screen: no room for an arrowhead.
+    const QImage far = painted(*drawing.scene(), source, 0.05);
+    QCOMPARE(darkBeside(far, 5, 25, 5, 2, isDark, 4), 0);
+
+    LineItem* line = drawing.findLine(QStringLiteral("P1P2"));
+    line->setLineWidth(4);
+    line->setLineColor(QColor(255, 0, 0));
+    const QImage route = painted(*drawing.scene(), source, 1);
+    QVERIFY(darkBeside(route, 300, 312, 100, 4, isRed) > 0);
+    QCOMPARE(darkBeside(route, 300, 312, 100, 4, isBlack), 0);
 }
 
 QTEST_MAIN(TestView)
