@@ -5,6 +5,7 @@
 #include "edgebends.h"
 #include "projectrows.h"
 #include "projectunits.h"
+#include "wholetexts.h"
 
 #include <QString>
 #include <QVariant>
@@ -110,6 +111,7 @@ void clearProject(Database& db, ProjectId dprid) {
     db.exec(QStringLiteral("delete from points where dprid=?"), {dprid.value()});
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
     clearEdgeBends(db, dprid);
+    clearWholeTexts(db, dprid);
     setLengthFactor(db, dprid, 1);
     transaction.commit();
 }

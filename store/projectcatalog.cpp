@@ -6,6 +6,7 @@
 #include "edgebends.h"
 #include "projectunits.h"
 #include "transaction.h"
+#include "wholetexts.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -149,6 +150,7 @@ ProjectId copyProject(Database& db, ProjectId from, const QString& name) {
                            " ?, lengthCal, status, lengthDy from edges where dprid=? order by id"),
             {id.value(), from.value()});
     copyEdgeBends(db, from, id);
+    copyWholeTexts(db, from, id);
     setLengthFactor(db, id, lengthFactorOf(db, from));
     transaction.commit();
     return id;
@@ -161,6 +163,7 @@ ProjectCounts deleteProject(Database& db, ProjectId dprid) {
     db.exec(QStringLiteral("delete from points where dprid=?"), {dprid.value()});
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
     clearEdgeBends(db, dprid);
+    clearWholeTexts(db, dprid);
     setLengthFactor(db, dprid, 1);
     db.exec(QStringLiteral("delete from projects where dprid=?"), {dprid.value()});
     transaction.commit();
