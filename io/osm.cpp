@@ -1,13 +1,16 @@
 #include "osm.h"
 
 #include "geoprojection.h"
+#include "graphformats.h"
 #include "importerror.h"
+#include "osmxmlfilter.h"
 
 #include <QFile>
 #include <QSet>
 #include <QStringList>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <osmium/geom/haversine.hpp>
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
@@ -29,6 +32,41 @@ using LocationIndex =
 using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex, LocationIndex>;
 
 constexpr std::uint8_t AnyUse = 0xFF;
+
+// The nodes' locations for the ways, as NodeLocationsForWays gives them, except that a node the
+// file lacks keeps the location its way gives it (the query service's `out geom` writes the
+// coordinates on each <nd>, and no node at all).
+class WayLocations : public osmium::handler::Handler {
+public:
+    WayLocations() : m_locations(m_positive, m_negative) { m_locations.ignore_errors(); }
+
+    void node(const osmium::Node& node) { m_locations.node(node); }
+
+    void way(osmium::Way& way) {
+        m_own.clear();
+        for (const osmium::NodeRef& ref : way.nodes())
+            m_own.push_back(ref.location());
+        m_locations.way(way);
+        size_t i = 0;
+        for (osmium::NodeRef& ref : way.nodes()) {
+            if (ref.location().is_undefined() && !m_own[i].is_undefined())
+                ref.set_location(m_own[i]);
+            ++i;
+        }
+    }
+
+private:
+    LocationIndex m_positive;
+    LocationIndex m_negative;
+    LocationHandler m_locations;
+    std::vector<osmium::Location> m_own;
+};
+
+// Whether the file begins as an OpenStreetMap PBF file does, whatever its name.
+bool isPbfFile(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && isOsmPbf(file.read(64));
+}
 
 std::uint8_t useBit(RoadUse use) {
     return static_cast<std::uint8_t>(1U << static_cast<unsigned>(use));
@@ -143,16 +181,24 @@ OsmRoads readOsmRoads(const QString& fileName, const ImportProgress& progress) {
     if (!QFile::exists(fileName))
         throw ImportError(fileName, QString(), QStringLiteral("文件不存在。"));
     try {
-        osmium::io::Reader reader(osmium::io::File(QFile::encodeName(fileName).toStdString()),
-                                  osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-        LocationIndex positive;
-        LocationIndex negative;
-        LocationHandler locations(positive, negative);
-        locations.ignore_errors(); // a node the file lacks cuts its way
+        // XML passes through a filter of the query service's additions on its way to the parser;
+        // the filter outlives the reader, which closes its end of the pipe first.
+        std::optional<FilteredXmlFile> xml;
+        const bool pbf = isPbfFile(fileName);
+        if (!pbf)
+            xml.emplace(fileName);
+        osmium::io::Reader reader(
+            pbf ? osmium::io::File(QFile::encodeName(fileName).toStdString(), "pbf")
+                : osmium::io::File(xml->path(), "osm"),
+            osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
+        if (xml)
+            xml->readerOpened();
+        WayLocations locations; // a node the file lacks cuts its way
         OsmCollector collector(roads.m_vertices, roads.m_ways, roads.m_faults);
-        const auto total = static_cast<qint64>(reader.file_size());
+        const auto total = xml ? xml->size() : static_cast<qint64>(reader.file_size());
         while (osmium::memory::Buffer buffer = reader.read()) {
-            reportReading(progress, std::min(static_cast<qint64>(reader.offset()), total), total);
+            const qint64 done = xml ? xml->bytesRead() : static_cast<qint64>(reader.offset());
+            reportReading(progress, std::min(done, total), total);
             osmium::apply(buffer, locations, collector);
         }
         reader.close();

@@ -5,7 +5,9 @@
 #include "dataset.h"
 #include "drawingpicture.h"
 #include "graphfiles.h"
+#include "graphformats.h"
 #include "importerror.h"
+#include "pointsearch.h"
 #include "projectgraph.h"
 #include "projectrows.h"
 #include "shortestpaths.h"
@@ -84,6 +86,10 @@ private slots:
     void roadFilesWithFaults();
     void acrossTheAntimeridian_data();
     void acrossTheAntimeridian();
+    void wholeNamesEverywhere_data();
+    void wholeNamesEverywhere();
+    void formatsKnownByContent_data();
+    void formatsKnownByContent();
 };
 
 namespace {
@@ -730,8 +736,11 @@ void TestIo::badFiles_data() {
                                    << "文件是空的";
     QTest::newRow("CSV named GraphML") << "c.graphml" << QByteArray("a,b\n1,2\n") << none << ""
                                        << "内容不是 GraphML";
-    QTest::newRow("GraphML named GeoJSON") << "g.geojson" << head << none << ""
-                                           << "内容不是 GeoJSON";
+    // What the content shows wins over the name; a name breaks the tie only for content that
+    // shows no format.
+    QTest::newRow("other XML named GeoJSON")
+        << "g.geojson" << QByteArray("<svg></svg>") << none << ""
+        << "内容不是 GeoJSON（看起来是 XML）";
     QTest::newRow("other XML") << "o.graphml" << QByteArray("<svg></svg>") << none << "第 1 行"
                                << "根元素是 <svg>";
     QTest::newRow("broken XML") << "b.graphml" << head + ab + "<edge source=\"a\"" << none
@@ -818,8 +827,23 @@ void TestIo::badFiles_data() {
     QTest::newRow("OSM broken XML")
         << "m.osm" << QByteArray("<osm version=\"0.6\"><node id=\"1\"") << none << ""
         << "不是可读的 OpenStreetMap 文件";
-    QTest::newRow("OSM not XML") << "m.osm" << QByteArray("{\"type\": \"Feature\"}") << none << ""
-                                 << "内容不是 XML";
+    QTest::newRow("OSM not XML") << "m.osm" << QByteArray("{\"name\": \"Feature\"}") << none << ""
+                                 << "内容不是 XML（看起来是 JSON）";
+    QTest::newRow("random binary")
+        << "r.bin" << QByteArray("\x1f\x8b\x08\0\x93\x01\xfe", 7) << none << ""
+        << "内容是二进制数据";
+    QTest::newRow("binary without a known extension")
+        << "roads.dat" << QByteArray("\0\0\0\x0eOSMData\x01\x02", 14) << none << ""
+        << "不是可以导入的图文件";
+    QTest::newRow("other XML without a known name")
+        << "o.dat" << QByteArray("<?xml version=\"1.0\"?>\n<!-- map -->\n<svg/>") << none << ""
+        << "根元素是 <svg>";
+    QTest::newRow("JSON that is no GeoJSON")
+        << "n.dat" << QByteArray(R"({"directed": false, "nodes": [], "links": []})") << none << ""
+        << "没有 GeoJSON 的 \"type\"";
+    QTest::newRow("text without a separator")
+        << "w.dat" << QByteArray("just words\nand more\n") << none << ""
+        << "不是 CSV 的标题行";
     QTest::newRow("OSM without roads")
         << "m.osm" << QByteArray(R"(<osm version="0.6"><node id="1" lat="39.9" lon="116.4"/>
             <node id="2" lat="39.9" lon="116.5"/><way id="3"><nd ref="1"/><nd ref="2"/>
@@ -1545,7 +1569,7 @@ QList<QList<qint64>> nodePaths(const char* joined) {
 
 void writeOsmPbf(const QString& xmlName, const QString& pbfName) {
     osmium::io::Reader reader(osmium::io::File(QFile::encodeName(xmlName).toStdString()));
-    osmium::io::Writer writer(osmium::io::File(QFile::encodeName(pbfName).toStdString()));
+    osmium::io::Writer writer(osmium::io::File(QFile::encodeName(pbfName).toStdString(), "pbf"));
     while (osmium::memory::Buffer buffer = reader.read())
         writer(std::move(buffer));
     writer.close();
@@ -1903,6 +1927,112 @@ void TestIo::acrossTheAntimeridian() {
     const EdgeRow& edge = graph->rows.edges[0];
     QCOMPARE(edge.length, QVariant(metres));
     QCOMPARE(edge.bends, std::vector<QPoint>{bend});
+}
+
+void TestIo::wholeNamesEverywhere_data() {
+    QTest::addColumn<QString>("exported");
+    QTest::newRow("GeoJSON") << QStringLiteral("out.geojson");
+    QTest::newRow("GraphML") << QStringLiteral("out.graphml");
+    QTest::newRow("CSV") << QStringLiteral("out.csv");
+}
+
+// A street's name longer than the 50 characters of its columns: cut there in the store, kept whole
+// beside it, and whole in the drawing's hint, the finder and every export.
+void TestIo::wholeNamesEverywhere() {
+    QFETCH(QString, exported);
+    const QString street = QStringLiteral("Kapuzinerstraße - via Cappuccini/Hans Weber Tyrol "
+                                          "Straße - Tirolo");
+    QCOMPARE(street.size(), 65);
+    Fixture f;
+    writeFile(f.dir.file(QStringLiteral("innsbruck.osm")), QStringLiteral(R"(<osm version="0.6">
+                <node id="1" lat="47.26" lon="11.40"/><node id="2" lat="47.26" lon="11.41"/>
+                <node id="3" lat="47.27" lon="11.41"/>
+                <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="residential"/>
+                  <tag k="name" v="%1"/></way>
+                <way id="11"><nd ref="2"/><nd ref="3"/><tag k="highway" v="residential"/>
+                  <tag k="name" v="Rennweg"/></way></osm>)")
+                                                               .arg(street)
+                                                               .toUtf8());
+    f.import(QStringLiteral("innsbruck.osm"));
+    DataSet column(f.db);
+    column.open(QStringLiteral("select memo from edges where dprid=1 order by id"));
+    QCOMPARE(column.text(QStringLiteral("memo")), street.left(50));
+    column.close();
+    const ProjectRows rows = f.user();
+    QCOMPARE(rows.edges[0].memo, street);
+    const QString corner = street + QStringLiteral("/Rennweg");
+    QCOMPARE(names(rows), (QStringList{street, corner, QStringLiteral("Rennweg")}));
+
+    TopologyDrawing drawing{QFont()};
+    QVERIFY(drawing.draw(f.db, ProjectId::User, LengthMode::HandEntered));
+    const PointRow& middle = rows.points[1];
+    QCOMPARE(drawing.hintAt(QPointF(middle.x, middle.y)), corner);
+    const std::vector<PointMatch> found =
+        findPointsMatching(f.db, ProjectId::User, QStringLiteral("Tirolo/Renn"));
+    QCOMPARE(found.size(), size_t(1));
+    QCOMPARE(found[0].name, corner);
+
+    exportProject(f.db, ProjectId::User, f.dir.file(exported));
+    // Every file the export wrote (a CSV's edges beside its points): both points' names and the
+    // edge's note.
+    QString written;
+    for (const QString& name : QDir(f.dir.path()).entryList({QStringLiteral("out*")})) {
+        QFile file(f.dir.file(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        written += QString::fromUtf8(file.readAll());
+    }
+    QVERIFY2(written.contains(corner), qPrintable(written));
+    QVERIFY2(written.count(street) >= 3, qPrintable(written));
+}
+
+void TestIo::formatsKnownByContent_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content"); // "PBF": osmFile written as PBF
+    QTest::addColumn<int>("format");
+    const QByteArray geoJson = R"({"features": [], "type": "FeatureCollection"})";
+    QTest::newRow("OpenStreetMap in .xml") << "test.xml" << osmFile << int(GraphFormat::Osm);
+    QTest::newRow("GraphML in .txt") << "g.txt" << networkxFile << int(GraphFormat::GraphMl);
+    QTest::newRow("GraphML in .osm") << "g.osm" << igraphFile << int(GraphFormat::GraphMl);
+    QTest::newRow("GeoJSON in .json") << "r.json" << geoJson << int(GraphFormat::GeoJson);
+    QTest::newRow("GeoJSON in .txt, with a mark")
+        << "r.txt" << QByteArray("\xEF\xBB\xBF\n  ") + geoJson << int(GraphFormat::GeoJson);
+    QTest::newRow("GeoJSON feature in .csv")
+        << "f.csv" << QByteArray(R"({"type":"Feature","geometry":null})")
+        << int(GraphFormat::GeoJson);
+    QTest::newRow("PBF without extension") << "roads" << QByteArray("PBF") << int(GraphFormat::Osm);
+    QTest::newRow("PBF named CSV") << "roads.csv" << QByteArray("PBF") << int(GraphFormat::Osm);
+    QTest::newRow("CSV in .dat") << "p.dat" << QByteArray("code;x;y\na;1;2\n")
+                                 << int(GraphFormat::Csv);
+    QTest::newRow("CSV in .json, not overruled") << "p.json" << QByteArray("code,x,y\n") << -1;
+}
+
+// A file is known by its first bytes whatever its name; a CSV's weak sign yields to a name that
+// calls for another format.
+void TestIo::formatsKnownByContent() {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(int, format);
+    Fixture f;
+    if (content == "PBF") {
+        writeFile(f.dir.file(QStringLiteral("m.osm")), osmFile);
+        writeOsmPbf(f.dir.file(QStringLiteral("m.osm")), f.dir.file(fileName));
+    } else {
+        writeFile(f.dir.file(fileName), content);
+    }
+    try {
+        const GraphFormat found = importFormatOf(f.dir.file(fileName));
+        QCOMPARE(int(found), format);
+    } catch (const ImportError& error) {
+        QVERIFY2(format < 0, qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("内容不是 GeoJSON（看起来是 CSV）")),
+                 qPrintable(error.message()));
+    }
+    if (format == int(GraphFormat::Osm)) {
+        // Read as what it is: the driving grid of osmFile.
+        const std::optional<OsmRoads> roads = readRoadFile(f.dir.file(fileName));
+        QVERIFY(roads);
+        QCOMPARE(roads->count(RoadUse::Driving).points, 6);
+    }
 }
 
 QTEST_MAIN(TestIo)
