@@ -7,6 +7,7 @@
 #include "graphfiles.h"
 #include "graphformats.h"
 #include "importerror.h"
+#include "osmxmlfilter.h"
 #include "pointsearch.h"
 #include "projectgraph.h"
 #include "projectrows.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -90,6 +92,8 @@ private slots:
     void wholeNamesEverywhere();
     void formatsKnownByContent_data();
     void formatsKnownByContent();
+    void overpassElementsLeftOut_data();
+    void overpassElementsLeftOut();
 };
 
 namespace {
@@ -1576,6 +1580,40 @@ void writeOsmPbf(const QString& xmlName, const QString& pbfName) {
     reader.close();
 }
 
+// osmFile as the query service writes it. `out center`: a <center> and a <bounds> in every way,
+// and a relation with its own. `out geom`: no nodes but the named one, the coordinates on every
+// way's <nd>, a <bounds> in every way, and a relation whose member holds its way's <nd>s.
+QByteArray overpassFile(bool geometry) {
+    QString text = QString::fromUtf8(osmFile);
+    const QString bounds =
+        QStringLiteral("<bounds minlat=\"39.898\" minlon=\"116.399\" maxlat=\"39.9013\" "
+                       "maxlon=\"116.404\"/>");
+    const QString center = QStringLiteral("<center lat=\"39.9\" lon=\"116.401\"/>");
+    text.replace(QRegularExpression(QStringLiteral("(<way id=\"\\d+\">)")),
+                 QStringLiteral("\\1\n    ") + (geometry ? bounds : center + bounds));
+    QString relation =
+        QStringLiteral("<relation id=\"30\">%1<member type=\"way\" ref=\"10\" role=\"\">%2"
+                       "</member><tag k=\"type\" v=\"route\"/></relation>\n</osm>");
+    if (geometry) {
+        QHash<qint64, QPointF> nodes = osmNodes();
+        nodes.insert(13, {116.401, 39.898});
+        nodes.insert(14, {116.399, 39.9});
+        text.remove(QRegularExpression(QStringLiteral("  <node id=\"\\d+\" [^>]*/>\n")));
+        for (auto at = nodes.cbegin(); at != nodes.cend(); ++at)
+            text.replace(QStringLiteral("<nd ref=\"%1\"/>").arg(at.key()),
+                         QStringLiteral("<nd ref=\"%1\" lat=\"%2\" lon=\"%3\"/>")
+                             .arg(at.key())
+                             .arg(at.value().y(), 0, 'f', 7)
+                             .arg(at.value().x(), 0, 'f', 7));
+        relation = relation.arg(bounds, QStringLiteral("<nd lat=\"39.9\" lon=\"116.4\"/>"
+                                                       "<nd lat=\"39.9\" lon=\"116.402\"/>"));
+    } else {
+        relation = relation.arg(center, QString());
+    }
+    text.replace(QStringLiteral("</osm>"), relation);
+    return text.toUtf8();
+}
+
 } // namespace
 
 void TestIo::openStreetMap_data() {
@@ -1592,6 +1630,15 @@ void TestIo::openStreetMap_data() {
                           << QList<qint64>{4, 2, 1};
     QTest::newRow("驾车, PBF") << "m.osm.pbf" << driving << drivingNames << drivingEdges << 2
                                << QList<qint64>{4, 2, 1};
+    // The query service's output, known by its content whatever its name.
+    QTest::newRow("驾车, out center")
+        << "center.xml" << driving << drivingNames << drivingEdges << 2 << QList<qint64>{4, 2, 1};
+    QTest::newRow("驾车, out geom")
+        << "geom.osm" << driving << drivingNames << drivingEdges << 2 << QList<qint64>{4, 2, 1};
+    QTest::newRow("步行, out geom")
+        << "geom.osm" << int(RoadUse::Walking)
+        << texts("中山路|中山路/解放路|中山路/人民路|解放路|北门")
+        << nodePaths("1 2|2 3|2 4|2 5|3 9 8 5|1 6 4") << 0 << QList<qint64>{4, 1};
     QTest::newRow("步行") << "m.osm" << int(RoadUse::Walking)
                           << texts("中山路|中山路/解放路|中山路/人民路|解放路|北门")
                           << nodePaths("1 2|2 3|2 4|2 5|3 9 8 5|1 6 4") << 0 << QList<qint64>{4, 1};
@@ -1612,10 +1659,16 @@ void TestIo::openStreetMap() {
     QFETCH(QList<qint64>, route);
     Fixture f;
     writeFile(f.dir.file(QStringLiteral("m.osm")), osmFile);
-    if (fileName != QLatin1String("m.osm"))
+    if (fileName.startsWith(QLatin1String("center")) || fileName.startsWith(QLatin1String("geom")))
+        writeFile(f.dir.file(fileName), overpassFile(fileName.startsWith(QLatin1String("geom"))));
+    else if (fileName != QLatin1String("m.osm"))
         writeOsmPbf(f.dir.file(QStringLiteral("m.osm")), f.dir.file(fileName));
-    const std::optional<ImportedGraph> graph =
-        readGraphFile(f.dir.file(fileName), {}, static_cast<RoadUse>(use));
+    std::optional<ImportedGraph> graph;
+    try {
+        graph = readGraphFile(f.dir.file(fileName), {}, static_cast<RoadUse>(use));
+    } catch (const ImportError& error) {
+        QFAIL(qPrintable(error.message()));
+    }
     QVERIFY(graph);
     QVERIFY(storeImported(f.db, *graph));
     const ProjectRows rows = f.user();
@@ -2033,6 +2086,41 @@ void TestIo::formatsKnownByContent() {
         QVERIFY(roads);
         QCOMPARE(roads->count(RoadUse::Driving).points, 6);
     }
+}
+
+void TestIo::overpassElementsLeftOut_data() {
+    QTest::addColumn<int>("piece");
+    QTest::newRow("whole") << 0;
+    QTest::newRow("a byte at a time") << 1;
+    QTest::newRow("7 bytes") << 7;
+    QTest::newRow("64 bytes") << 64;
+}
+
+// What the parser refuses goes, with all it holds, wherever the file's pieces are cut; every other
+// byte passes as it was, a '>' in a value or a comment included.
+void TestIo::overpassElementsLeftOut() {
+    QFETCH(int, piece);
+    const std::string input =
+        "<?xml version=\"1.0\"?>\n<osm version=\"0.6\"><bounds minlat=\"1\"/>\n"
+        "<!-- <center> stays in a comment -->"
+        "<way id=\"1\"><center lat=\"1\" lon=\"2\"/><bounds minlat=\"1\"/>"
+        "<nd ref=\"1\" lat=\"1\" lon=\"2\"/><tag k=\"name\" v=\"a &gt; b > c\"/>"
+        "<geometry><point lat=\"1\"/></geometry></way>\n"
+        "<relation id=\"2\"><member type=\"way\" ref=\"1\" role=\"\"><nd lat=\"1\" lon=\"2\"/>"
+        "</member><center lat=\"1\" lon=\"2\"></center></relation></osm>";
+    const std::string expected =
+        "<?xml version=\"1.0\"?>\n<osm version=\"0.6\"><bounds minlat=\"1\"/>\n"
+        "<!-- <center> stays in a comment -->"
+        "<way id=\"1\"><nd ref=\"1\" lat=\"1\" lon=\"2\"/><tag k=\"name\" v=\"a &gt; b > c\"/>"
+        "</way>\n"
+        "<relation id=\"2\"><member type=\"way\" ref=\"1\" role=\"\"></member></relation></osm>";
+    const size_t step =
+        QTest::currentDataTag() == QByteArray("whole") ? input.size() : size_t(piece);
+    OverpassElementFilter filter;
+    std::string output;
+    for (size_t at = 0; at < input.size(); at += step)
+        output += filter.feed(std::string_view(input).substr(at, step));
+    QCOMPARE(QString::fromStdString(output), QString::fromStdString(expected));
 }
 
 QTEST_MAIN(TestIo)
