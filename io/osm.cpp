@@ -84,8 +84,8 @@ quint64 pairKey(int a, int b) {
 class OsmCollector : public osmium::handler::Handler {
 public:
     OsmCollector(std::vector<OsmRoads::Vertex>& vertices, std::vector<OsmRoads::Way>& ways,
-                 std::vector<OsmRoads::Fault>& faults)
-        : m_vertices(vertices), m_ways(ways), m_faults(faults) {}
+                 std::vector<OsmRoads::Fault>& faults, OsmRoads::LeftOut& leftOut)
+        : m_vertices(vertices), m_ways(ways), m_faults(faults), m_leftOut(leftOut) {}
 
     void node(const osmium::Node& node) {
         if (const char* name = node.tags()["name"])
@@ -94,8 +94,11 @@ public:
 
     void way(const osmium::Way& way) {
         const std::uint8_t uses = roadUsesOf(way.tags());
-        if (uses == 0)
+        if (uses == 0) {
+            if (const char* highway = way.tags()["highway"])
+                leaveOut(way.tags(), highway);
             return;
+        }
         const char* name = way.tags()["name"];
         if (!name)
             name = way.tags()["ref"];
@@ -148,6 +151,14 @@ public:
     }
 
 private:
+    void leaveOut(const osmium::TagList& tags, const char* highway) {
+        if (isRoad(tags))
+            ++m_leftOut.roads;
+        ++m_leftOut.highways[QString::fromUtf8(highway)];
+        for (const RoadUse use : {RoadUse::Driving, RoadUse::Walking, RoadUse::All})
+            ++m_leftOut.causes[static_cast<int>(use)][whyLeftOut(tags, use)];
+    }
+
     int vertexOf(const osmium::NodeRef& ref) {
         const auto [at, added] =
             m_vertexOf.try_emplace(ref.ref(), static_cast<int>(m_vertices.size()));
@@ -171,6 +182,7 @@ private:
     std::vector<OsmRoads::Vertex>& m_vertices;
     std::vector<OsmRoads::Way>& m_ways;
     std::vector<OsmRoads::Fault>& m_faults;
+    OsmRoads::LeftOut& m_leftOut;
     std::unordered_map<osmium::object_id_type, int> m_vertexOf;
     std::unordered_map<osmium::object_id_type, std::string> m_names;
 };
@@ -194,7 +206,7 @@ OsmRoads readOsmRoads(const QString& fileName, const ImportProgress& progress) {
         if (xml)
             xml->readerOpened();
         WayLocations locations; // a node the file lacks cuts its way
-        OsmCollector collector(roads.m_vertices, roads.m_ways, roads.m_faults);
+        OsmCollector collector(roads.m_vertices, roads.m_ways, roads.m_faults, roads.m_leftOut);
         const auto total = xml ? xml->size() : static_cast<qint64>(reader.file_size());
         while (osmium::memory::Buffer buffer = reader.read()) {
             const qint64 done = xml ? xml->bytesRead() : static_cast<qint64>(reader.offset());
@@ -211,13 +223,36 @@ OsmRoads readOsmRoads(const QString& fileName, const ImportProgress& progress) {
     if (roads.m_ways.empty()) {
         const RoadFaults faults = roads.faults(AnyUse);
         throw ImportError(fileName, QString(),
-                          faults.any()
-                              ? QStringLiteral("文件中没有可用的道路（带 highway 标签"
-                                               "的路线）：%1。")
-                                    .arg(roadFaultCause(faults))
-                              : QStringLiteral("文件中没有道路（带 highway 标签的路线）。"));
+                          faults.any() ? QStringLiteral("文件中没有可用的道路（带 highway 标签"
+                                                        "的路线）：%1。")
+                                             .arg(roadFaultCause(faults))
+                                       : roads.leftOutCause());
     }
     return roads;
+}
+
+QString OsmRoads::leftOutCause() const {
+    QStringList highways;
+    for (auto at = m_leftOut.highways.cbegin(); at != m_leftOut.highways.cend(); ++at)
+        highways << QStringLiteral("%1 %2 条").arg(at.key()).arg(at.value());
+    if (m_leftOut.roads == 0)
+        return highways.isEmpty()
+                   ? QStringLiteral("文件中没有道路（带 highway 标签的路线）。")
+                   : QStringLiteral("文件中没有道路（带 highway 标签的路线）：只有 highway 为 "
+                                    "%1 的路线，都不是可通行的道路。")
+                         .arg(highways.join(QStringLiteral("、")));
+    QStringList uses;
+    for (const RoadUse use : {RoadUse::Driving, RoadUse::Walking, RoadUse::All}) {
+        const QMap<QString, int>& causes = m_leftOut.causes[static_cast<int>(use)];
+        QStringList reasons;
+        for (auto at = causes.cbegin(); at != causes.cend(); ++at)
+            reasons << QStringLiteral("%1 条 %2").arg(at.value()).arg(at.key());
+        uses << QStringLiteral("%1：%2").arg(roadUseName(use), reasons.join(QStringLiteral("，")));
+    }
+    return QStringLiteral("文件中有 %1 条道路（highway 为 %2），但驾车、步行、全部都不取："
+                          "%3。")
+        .arg(m_leftOut.roads)
+        .arg(highways.join(QStringLiteral("、")), uses.join(QStringLiteral("；")));
 }
 
 RoadFaults OsmRoads::faults(std::uint8_t uses) const {

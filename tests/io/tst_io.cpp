@@ -1858,6 +1858,28 @@ void TestIo::roadFilesWithFaults_data() {
         <node id="2" lat="39.9" lon="116.4"/><node id="3" lat="-91" lon="116.5"/>
         <way id="10"><nd ref="1"/><nd ref="2"/><nd ref="3"/><tag k="highway" v="primary"/>
         </way></osm>)";
+    // Roads every use leaves out are named, with why each use leaves them.
+    const QByteArray privateService = osmHead + R"(<node id="1" lat="39.9" lon="116.4"/>
+        <node id="2" lat="39.9" lon="116.401"/>
+        <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="service"/>
+        <tag k="access" v="private"/></way></osm>)";
+    QTest::newRow("PBF, a private service road only")
+        << "m.osm.pbf" << privateService << -1
+        << texts("文件中有 1 条道路（highway 为 service 1 条）|驾车：1 条 access=private 禁止驾车|"
+                 "步行：1 条 access=private 禁止步行|全部：1 条 access=private 禁止通行");
+    QTest::newRow("OSM, a footway closed to walkers and a motorway")
+        << "m.osm"
+        << osmHead + R"(<node id="1" lat="39.9" lon="116.4"/><node id="2" lat="39.9" lon="116.401"/>
+            <node id="3" lat="39.9" lon="116.402"/>
+            <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="footway"/>
+            <tag k="foot" v="no"/><tag k="access" v="no"/></way>
+            <way id="11"><nd ref="2"/><nd ref="3"/><tag k="highway" v="motorway"/>
+            <tag k="motor_vehicle" v="private"/><tag k="access" v="no"/></way></osm>)"
+        << -1
+        << texts("文件中有 2 条道路（highway 为 footway 1 条、motorway 1 条）|"
+                 "驾车：1 条 highway=footway 不供驾车，1 条 motor_vehicle=private 禁止驾车|"
+                 "步行：1 条 foot=no 禁止步行，1 条 highway=motorway 不供步行|"
+                 "全部：2 条 access=no 禁止通行");
     QTest::newRow("OSM, nodes outside the range")
         << "m.osm" << outside << -1
         << texts("2 个节点的坐标超出经纬度范围|节点 1 的 [200, 95]|1 条道路因此被略去");
