@@ -11,61 +11,85 @@
 
 namespace {
 
-// The first character of the file's content, past a byte-order mark and blanks; 0 for none.
-char firstCharacter(const QString& fileName) {
+// The first bytes of the file.
+QByteArray headOf(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw ImportError(fileName, QString(),
                           QStringLiteral("无法打开：%1").arg(file.errorString()));
-    QByteArray head = file.read(4096);
-    if (head.startsWith("\xEF\xBB\xBF"))
-        head.remove(0, 3);
-    head = head.trimmed();
-    return head.isEmpty() ? 0 : head.at(0);
+    return file.read(ContentHeadSize);
 }
 
 QString formatName(GraphFormat format) {
     return graphFormat(format).name;
 }
 
-GraphFormat byContent(char first) {
-    if (first == '<')
-        return GraphFormat::GraphMl;
-    if (first == '{')
-        return GraphFormat::GeoJson;
-    return GraphFormat::Csv;
+// What the content that shows no format looks like, for the message that refuses it.
+QString unknownContent(const QByteArray& head) {
+    if (looksBinary(head))
+        return QStringLiteral("内容是二进制数据，不是 OpenStreetMap PBF 文件");
+    const QByteArray text = head.trimmed();
+    if (text.startsWith('<')) {
+        const QString root = xmlRootElement(head);
+        return root.isEmpty()
+                   ? QStringLiteral("内容是不完整的 XML")
+                   : QStringLiteral("内容是 XML，根元素是 <%1>，不是 <graphml> 或 <osm>").arg(root);
+    }
+    if (text.startsWith('{') || text.startsWith('['))
+        return QStringLiteral("内容是 JSON，但没有 GeoJSON 的 \"type\"（FeatureCollection、"
+                              "Feature 或几何类型）");
+    return QStringLiteral("内容是文本，但第一行没有逗号、分号或制表符，不是 CSV 的标题行");
+}
+
+// What a file whose content shows no format resembles, for a message naming its extension.
+QString resemblance(const QByteArray& head) {
+    const QByteArray text =
+        head.startsWith("\xEF\xBB\xBF") ? head.mid(3).trimmed() : head.trimmed();
+    if (looksBinary(head))
+        return QStringLiteral("二进制数据");
+    if (text.startsWith('<'))
+        return QStringLiteral("XML");
+    if (text.startsWith('{') || text.startsWith('['))
+        return QStringLiteral("JSON");
+    return formatName(GraphFormat::Csv);
 }
 
 } // namespace
 
 GraphFormat importFormatOf(const QString& fileName) {
-    const std::optional<GraphFormat> named = formatNamedBy(fileName);
-    if (named == GraphFormat::Osm &&
-        QFileInfo(fileName).suffix().toLower() == QLatin1String("pbf")) {
-        // Binary: its reader checks it.
-        if (QFileInfo(fileName).size() == 0)
-            throw ImportError(fileName, QString(), QStringLiteral("文件是空的。"));
-        return GraphFormat::Osm;
-    }
-    const char first = firstCharacter(fileName);
-    if (first == 0)
+    const QByteArray head = headOf(fileName);
+    const QByteArray text =
+        head.startsWith("\xEF\xBB\xBF") ? head.mid(3).trimmed() : head.trimmed();
+    if (text.isEmpty())
         throw ImportError(fileName, QString(), QStringLiteral("文件是空的。"));
-    if (named == GraphFormat::Osm) {
-        if (first != '<')
-            throw ImportError(fileName, QString(),
-                              QStringLiteral("扩展名表明是 OpenStreetMap 文件，但内容不是 XML"
-                                             "（看起来是 %1）。")
-                                  .arg(formatName(byContent(first))));
-        return GraphFormat::Osm;
-    }
-    const GraphFormat found = byContent(first);
-    if (named && *named != found) {
-        // A CSV may begin with any character, but not with what opens the other two.
+    const std::optional<GraphFormat> named = formatNamedBy(fileName);
+    // What the content shows wins over the name, but a CSV's sign (a separator in the first
+    // line) is too weak to overrule a name that calls for another format.
+    if (const std::optional<GraphFormat> found = formatOfContent(head);
+        found && (*found != GraphFormat::Csv || !named || named == GraphFormat::Csv))
+        return *found;
+    if (!named)
         throw ImportError(fileName, QString(),
-                          QStringLiteral("扩展名表明是 %1 文件，但内容不是 %1（看起来是 %2）。")
-                              .arg(formatName(*named), formatName(found)));
-    }
-    return named.value_or(found);
+                          QStringLiteral("不是可以导入的图文件：%1。可以导入的格式：%2。")
+                              .arg(unknownContent(head), importFormatNames()));
+    // The extension breaks the tie: its reader tells what is wrong with the file, as long as the
+    // content is of the kind it reads.
+    const QString looks = resemblance(head);
+    const bool pbf = QFileInfo(fileName).suffix().toLower() == QLatin1String("pbf");
+    const bool fits = (*named == GraphFormat::Csv && !looksBinary(head)) ||
+                      (*named == GraphFormat::Osm && (pbf || text.startsWith('<'))) ||
+                      (*named == GraphFormat::GraphMl && text.startsWith('<')) ||
+                      (*named == GraphFormat::GeoJson && text.startsWith('{'));
+    if (fits)
+        return *named;
+    if (*named == GraphFormat::Osm)
+        throw ImportError(fileName, QString(),
+                          QStringLiteral("扩展名表明是 OpenStreetMap 文件，但内容不是 XML"
+                                         "（看起来是 %1）。")
+                              .arg(looks));
+    throw ImportError(fileName, QString(),
+                      QStringLiteral("扩展名表明是 %1 文件，但内容不是 %1（看起来是 %2）。")
+                          .arg(formatName(*named), looks));
 }
 
 std::optional<ImportedGraph> readGraphFile(const QString& fileName, const ImportProgress& progress,

@@ -13,10 +13,12 @@ class Database;
 // Import and export of whole projects, the file's format told apart by its extension and its
 // content (the formats and their extensions: graphformats.h).
 
-// The format of a file to import: its extension (.graphml/.xml, .csv/.txt, .geojson/.json, .osm,
-// .osm.pbf/.pbf) when its content agrees (a .pbf file is binary and checked as it is read), its
-// content alone for any other extension. Throws ImportError for an empty file or one whose
-// content is not what its extension says.
+// The format of a file to import, known by its first bytes whatever its name (formatOfContent);
+// the extension (.graphml/.xml, .csv/.txt, .geojson/.json, .osm, .osm.pbf/.pbf) only breaks a
+// tie: it names the reader of a file whose content shows no format but is of the kind that
+// reader reads (XML, JSON, text, binary for .pbf), and keeps a file named for another format from
+// being read as CSV. Throws ImportError for an empty file, one that no reader would take, or one
+// whose content is not what its extension says.
 GraphFormat importFormatOf(const QString& fileName);
 
 // Reads a graph file in any of the formats, laying it out when it has no coordinates, and tells

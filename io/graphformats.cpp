@@ -1,6 +1,33 @@
 #include "graphformats.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <cctype>
+
+namespace {
+
+// `head` past a byte-order mark and blanks.
+QByteArray textStart(const QByteArray& head) {
+    qsizetype from = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (from < head.size() && std::isspace(static_cast<unsigned char>(head.at(from))))
+        ++from;
+    return head.mid(from);
+}
+
+bool isGeoJson(const QByteArray& text) {
+    static const QRegularExpression type(
+        QStringLiteral("\"type\"\\s*:\\s*\"(FeatureCollection|Feature|Point|MultiPoint|"
+                       "LineString|MultiLineString|Polygon|MultiPolygon|GeometryCollection)\""));
+    return type.match(QString::fromUtf8(text)).hasMatch();
+}
+
+bool isCsv(const QByteArray& text) {
+    const qsizetype end = text.indexOf('\n');
+    const QByteArray first = end < 0 ? text : text.left(end);
+    return first.contains(',') || first.contains(';') || first.contains('\t');
+}
+
+} // namespace
 
 const std::vector<GraphFormatInfo>& graphFormats() {
     static const std::vector<GraphFormatInfo> formats{
@@ -53,6 +80,69 @@ std::optional<GraphFormat> formatNamedBy(const QString& fileName) {
         if (info.extensions.contains(suffix))
             return info.format;
     return std::nullopt;
+}
+
+// The header's first field (tag 0x0A, length 9) names the block's type.
+bool isOsmPbf(const QByteArray& head) {
+    return head.size() >= 15 && head.mid(4, 2) == QByteArray("\x0A\x09", 2) &&
+           head.mid(6, 9) == "OSMHeader";
+}
+
+bool looksBinary(const QByteArray& head) {
+    for (const char c : head) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f')
+            return true;
+    }
+    return false;
+}
+
+QString xmlRootElement(const QByteArray& head) {
+    QByteArray text = textStart(head);
+    while (text.startsWith('<')) {
+        // Declarations, processing instructions, comments and the document type come first.
+        qsizetype end = -1;
+        if (text.startsWith("<?"))
+            end = text.indexOf("?>") + 2;
+        else if (text.startsWith("<!--"))
+            end = text.indexOf("-->") + 3;
+        else if (text.startsWith("<!"))
+            end = text.indexOf('>') + 1;
+        else {
+            qsizetype stop = 1;
+            while (stop < text.size() && !std::isspace(static_cast<unsigned char>(text.at(stop))) &&
+                   text.at(stop) != '>' && text.at(stop) != '/')
+                ++stop;
+            QString name = QString::fromUtf8(text.mid(1, stop - 1));
+            // A prefix of a namespace names no other element.
+            if (const qsizetype colon = name.indexOf(QLatin1Char(':')); colon >= 0)
+                name = name.mid(colon + 1);
+            return name;
+        }
+        if (end <= 0)
+            return {};
+        text = textStart(text.mid(end));
+    }
+    return {};
+}
+
+std::optional<GraphFormat> formatOfContent(const QByteArray& head) {
+    if (isOsmPbf(head))
+        return GraphFormat::Osm;
+    const QByteArray text = textStart(head);
+    if (text.isEmpty() || looksBinary(text))
+        return std::nullopt;
+    if (text.startsWith('<')) {
+        const QString root = xmlRootElement(text);
+        if (root == QLatin1String("graphml"))
+            return GraphFormat::GraphMl;
+        if (root == QLatin1String("osm"))
+            return GraphFormat::Osm;
+        return std::nullopt;
+    }
+    if (text.startsWith('{') || text.startsWith('['))
+        return isGeoJson(text) ? std::optional(GraphFormat::GeoJson) : std::nullopt;
+    return isCsv(text) ? std::optional(GraphFormat::Csv) : std::nullopt;
 }
 
 std::optional<GraphFormat> exportFormatNamedBy(const QString& fileName) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -27,6 +28,27 @@ const GraphFormatInfo& graphFormat(GraphFormat format);
 // The format that the file's extension names for reading ("x.osm.pbf" and "x.pbf" are
 // OpenStreetMap); nothing for another extension.
 std::optional<GraphFormat> formatNamedBy(const QString& fileName);
+// How many of a file's first bytes formatOfContent() looks at.
+inline constexpr qsizetype ContentHeadSize = 64 * 1024;
+
+// The format that a file's first bytes show, whatever its name: an XML root element <graphml>
+// (GraphML) or <osm> (OpenStreetMap), a JSON object whose "type" is a GeoJSON one
+// (FeatureCollection, Feature or a geometry), an OpenStreetMap PBF file's first block
+// ("OSMHeader"), or else text whose first line holds a comma, semicolon or tab (CSV); nothing
+// for any other content. A byte-order mark and leading blanks are passed over.
+std::optional<GraphFormat> formatOfContent(const QByteArray& head);
+
+// Whether the first bytes are those of an OpenStreetMap PBF file: the length of its first block's
+// header, then that header naming the block "OSMHeader".
+bool isOsmPbf(const QByteArray& head);
+
+// Whether the first bytes are binary (NUL or other control characters), not text.
+bool looksBinary(const QByteArray& head);
+
+// The name of the root element of XML that `head` begins (past a declaration, comments and a
+// document type); empty when it does not begin XML.
+QString xmlRootElement(const QByteArray& head);
+
 // The format an export writes to a file of that name; nothing when no format is written so.
 std::optional<GraphFormat> exportFormatNamedBy(const QString& fileName);
 

@@ -1,7 +1,9 @@
 #include "osm.h"
 
 #include "geoprojection.h"
+#include "graphformats.h"
 #include "importerror.h"
+#include "osmxmlfilter.h"
 #include "placement.h"
 
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QStringList>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <osmium/geom/haversine.hpp>
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
@@ -31,6 +34,41 @@ using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex, Loc
 
 constexpr std::uint8_t AnyUse = 0xFF;
 
+// The nodes' locations for the ways, as NodeLocationsForWays gives them, except that a node the
+// file lacks keeps the location its way gives it (the query service's `out geom` writes the
+// coordinates on each <nd>, and no node at all).
+class WayLocations : public osmium::handler::Handler {
+public:
+    WayLocations() : m_locations(m_positive, m_negative) { m_locations.ignore_errors(); }
+
+    void node(const osmium::Node& node) { m_locations.node(node); }
+
+    void way(osmium::Way& way) {
+        m_own.clear();
+        for (const osmium::NodeRef& ref : way.nodes())
+            m_own.push_back(ref.location());
+        m_locations.way(way);
+        size_t i = 0;
+        for (osmium::NodeRef& ref : way.nodes()) {
+            if (ref.location().is_undefined() && !m_own[i].is_undefined())
+                ref.set_location(m_own[i]);
+            ++i;
+        }
+    }
+
+private:
+    LocationIndex m_positive;
+    LocationIndex m_negative;
+    LocationHandler m_locations;
+    std::vector<osmium::Location> m_own;
+};
+
+// Whether the file begins as an OpenStreetMap PBF file does, whatever its name.
+bool isPbfFile(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) && isOsmPbf(file.read(64));
+}
+
 std::uint8_t useBit(RoadUse use) {
     return static_cast<std::uint8_t>(1U << static_cast<unsigned>(use));
 }
@@ -49,8 +87,8 @@ quint64 pairKey(int a, int b) {
 class OsmCollector : public osmium::handler::Handler {
 public:
     OsmCollector(std::vector<OsmRoads::Vertex>& vertices, std::vector<OsmRoads::Way>& ways,
-                 std::vector<OsmRoads::Fault>& faults)
-        : m_vertices(vertices), m_ways(ways), m_faults(faults) {}
+                 std::vector<OsmRoads::Fault>& faults, OsmRoads::LeftOut& leftOut)
+        : m_vertices(vertices), m_ways(ways), m_faults(faults), m_leftOut(leftOut) {}
 
     void node(const osmium::Node& node) {
         if (const char* name = node.tags()["name"])
@@ -59,8 +97,11 @@ public:
 
     void way(const osmium::Way& way) {
         const std::uint8_t uses = roadUsesOf(way.tags());
-        if (uses == 0)
+        if (uses == 0) {
+            if (const char* highway = way.tags()["highway"])
+                leaveOut(way.tags(), highway);
             return;
+        }
         const char* name = way.tags()["name"];
         if (!name)
             name = way.tags()["ref"];
@@ -113,6 +154,14 @@ public:
     }
 
 private:
+    void leaveOut(const osmium::TagList& tags, const char* highway) {
+        if (isRoad(tags))
+            ++m_leftOut.roads;
+        ++m_leftOut.highways[QString::fromUtf8(highway)];
+        for (const RoadUse use : {RoadUse::Driving, RoadUse::Walking, RoadUse::All})
+            ++m_leftOut.causes[static_cast<int>(use)][whyLeftOut(tags, use)];
+    }
+
     int vertexOf(const osmium::NodeRef& ref) {
         const auto [at, added] =
             m_vertexOf.try_emplace(ref.ref(), static_cast<int>(m_vertices.size()));
@@ -136,6 +185,7 @@ private:
     std::vector<OsmRoads::Vertex>& m_vertices;
     std::vector<OsmRoads::Way>& m_ways;
     std::vector<OsmRoads::Fault>& m_faults;
+    OsmRoads::LeftOut& m_leftOut;
     std::unordered_map<osmium::object_id_type, int> m_vertexOf;
     std::unordered_map<osmium::object_id_type, std::string> m_names;
 };
@@ -146,16 +196,24 @@ OsmRoads readOsmRoads(const QString& fileName, const ImportProgress& progress) {
     if (!QFile::exists(fileName))
         throw ImportError(fileName, QString(), QStringLiteral("文件不存在。"));
     try {
-        osmium::io::Reader reader(osmium::io::File(QFile::encodeName(fileName).toStdString()),
-                                  osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
-        LocationIndex positive;
-        LocationIndex negative;
-        LocationHandler locations(positive, negative);
-        locations.ignore_errors(); // a node the file lacks cuts its way
-        OsmCollector collector(roads.m_vertices, roads.m_ways, roads.m_faults);
-        const auto total = static_cast<qint64>(reader.file_size());
+        // XML passes through a filter of the query service's additions on its way to the parser;
+        // the filter outlives the reader, which closes its end of the pipe first.
+        std::optional<FilteredXmlFile> xml;
+        const bool pbf = isPbfFile(fileName);
+        if (!pbf)
+            xml.emplace(fileName);
+        osmium::io::Reader reader(
+            pbf ? osmium::io::File(QFile::encodeName(fileName).toStdString(), "pbf")
+                : osmium::io::File(xml->path(), "osm"),
+            osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
+        if (xml)
+            xml->readerOpened();
+        WayLocations locations; // a node the file lacks cuts its way
+        OsmCollector collector(roads.m_vertices, roads.m_ways, roads.m_faults, roads.m_leftOut);
+        const auto total = xml ? xml->size() : static_cast<qint64>(reader.file_size());
         while (osmium::memory::Buffer buffer = reader.read()) {
-            reportReading(progress, std::min(static_cast<qint64>(reader.offset()), total), total);
+            const qint64 done = xml ? xml->bytesRead() : static_cast<qint64>(reader.offset());
+            reportReading(progress, std::min(done, total), total);
             osmium::apply(buffer, locations, collector);
         }
         reader.close();
@@ -168,13 +226,36 @@ OsmRoads readOsmRoads(const QString& fileName, const ImportProgress& progress) {
     if (roads.m_ways.empty()) {
         const RoadFaults faults = roads.faults(AnyUse);
         throw ImportError(fileName, QString(),
-                          faults.any()
-                              ? QStringLiteral("文件中没有可用的道路（带 highway 标签"
-                                               "的路线）：%1。")
-                                    .arg(roadFaultCause(faults))
-                              : QStringLiteral("文件中没有道路（带 highway 标签的路线）。"));
+                          faults.any() ? QStringLiteral("文件中没有可用的道路（带 highway 标签"
+                                                        "的路线）：%1。")
+                                             .arg(roadFaultCause(faults))
+                                       : roads.leftOutCause());
     }
     return roads;
+}
+
+QString OsmRoads::leftOutCause() const {
+    QStringList highways;
+    for (auto at = m_leftOut.highways.cbegin(); at != m_leftOut.highways.cend(); ++at)
+        highways << QStringLiteral("%1 %2 条").arg(at.key()).arg(at.value());
+    if (m_leftOut.roads == 0)
+        return highways.isEmpty()
+                   ? QStringLiteral("文件中没有道路（带 highway 标签的路线）。")
+                   : QStringLiteral("文件中没有道路（带 highway 标签的路线）：只有 highway 为 "
+                                    "%1 的路线，都不是可通行的道路。")
+                         .arg(highways.join(QStringLiteral("、")));
+    QStringList uses;
+    for (const RoadUse use : {RoadUse::Driving, RoadUse::Walking, RoadUse::All}) {
+        const QMap<QString, int>& causes = m_leftOut.causes[static_cast<int>(use)];
+        QStringList reasons;
+        for (auto at = causes.cbegin(); at != causes.cend(); ++at)
+            reasons << QStringLiteral("%1 条 %2").arg(at.value()).arg(at.key());
+        uses << QStringLiteral("%1：%2").arg(roadUseName(use), reasons.join(QStringLiteral("，")));
+    }
+    return QStringLiteral("文件中有 %1 条道路（highway 为 %2），但驾车、步行、全部都不取："
+                          "%3。")
+        .arg(m_leftOut.roads)
+        .arg(highways.join(QStringLiteral("、")), uses.join(QStringLiteral("；")));
 }
 
 RoadFaults OsmRoads::faults(std::uint8_t uses) const {

@@ -4,6 +4,7 @@
 #include "roaduse.h"
 
 #include <QHash>
+#include <QMap>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -73,6 +74,16 @@ private:
         std::vector<int> vertexOf; // point -> vertex
         std::vector<Stretch> stretches;
     };
+    // The highway ways that every use leaves out: how many by their `highway` value, and why each
+    // use leaves them out (whyLeftOut) with how many.
+    struct LeftOut {
+        int roads = 0; // of a kind some use may take
+        QMap<QString, int> highways;
+        QMap<QString, int> causes[3]; // by RoadUse
+    };
+    // Why the file gives no road at all: what its highway ways are and why each use leaves them.
+    QString leftOutCause() const;
+
     Layout layout(RoadUse use) const;
     bool keeps(const Way& way, RoadUse use) const;
     // The faults of the ways that serve `uses` (bits as roadUsesOf gives them).
@@ -83,6 +94,7 @@ private:
     std::vector<Way> m_ways;
     std::vector<Fault> m_faults;
     QHash<int, QString> m_nodeNames; // vertex -> the node's own name
+    LeftOut m_leftOut;
 };
 
 // Reads the highway ways of an OpenStreetMap file and the nodes they pass. Throws ImportError for

@@ -40,6 +40,21 @@ bool allowed(const osmium::TagList& tags, std::initializer_list<const char*> key
     return !closes(tags["access"]);
 }
 
+// The tag that closes the way to a use by the rule of allowed(), as "key=value"; empty when none
+// does.
+QString closer(const osmium::TagList& tags, std::initializer_list<const char*> keys) {
+    const auto tag = [&tags](const char* key) {
+        return QStringLiteral("%1=%2").arg(QLatin1String(key), QString::fromUtf8(tags[key]));
+    };
+    for (const char* key : keys) {
+        if (closes(tags[key]))
+            return tag(key);
+        if (opens(tags[key]))
+            return {};
+    }
+    return closes(tags["access"]) ? tag("access") : QString();
+}
+
 bool hasSidewalk(const osmium::TagList& tags) {
     return is(tags["sidewalk"], {"both", "left", "right", "yes", "separate"}) ||
            is(tags["sidewalk:both"], {"yes", "separate"}) ||
@@ -61,32 +76,81 @@ QString roadUseName(RoadUse use) {
     return QStringLiteral("全部");
 }
 
+namespace {
+
+// What kind of road the `highway` tag makes a way.
+struct RoadKind {
+    bool fast = false; // motorway
+    bool trunk = false;
+    bool street = false;
+    bool path = false;
+    bool other = false; // cycleway, busway
+
+    bool any() const { return fast || trunk || street || path || other; }
+    bool drivable() const { return fast || trunk || street; }
+};
+
+RoadKind kindOf(const char* highway) {
+    return {
+        is(highway, {"motorway", "motorway_link"}), is(highway, {"trunk", "trunk_link"}),
+        is(highway, {"primary", "secondary", "tertiary", "unclassified", "residential",
+                     "living_street", "service", "road"}) ||
+            is(highway, {"primary_link", "secondary_link", "tertiary_link"}),
+        is(highway, {"footway", "pedestrian", "path", "steps", "corridor", "bridleway", "track"}),
+        is(highway, {"cycleway", "busway"})};
+}
+
+bool walkable(const RoadKind& kind, const osmium::TagList& tags) {
+    const bool footOpens = is(tags["foot"], {"yes", "designated", "permissive"});
+    return kind.street || kind.path || (kind.trunk && hasSidewalk(tags)) ||
+           ((kind.fast || kind.trunk || is(tags["highway"], {"cycleway"})) && footOpens);
+}
+
+} // namespace
+
 std::uint8_t roadUsesOf(const osmium::TagList& tags) {
     const char* highway = tags["highway"];
     if (!highway || is(tags["area"], {"yes"}))
         return 0;
-    const bool fast = is(highway, {"motorway", "motorway_link"});
-    const bool trunk = is(highway, {"trunk", "trunk_link"});
-    const bool street = is(highway, {"primary", "secondary", "tertiary", "unclassified",
-                                     "residential", "living_street", "service", "road"}) ||
-                        is(highway, {"primary_link", "secondary_link", "tertiary_link"});
-    const bool path =
-        is(highway, {"footway", "pedestrian", "path", "steps", "corridor", "bridleway", "track"});
-    const bool other = is(highway, {"cycleway", "busway"});
-    if (!fast && !trunk && !street && !path && !other)
+    const RoadKind kind = kindOf(highway);
+    if (!kind.any())
         return 0;
-
-    const bool footOpens = is(tags["foot"], {"yes", "designated", "permissive"});
     std::uint8_t uses = 0;
-    if ((fast || trunk || street) && allowed(tags, {"motorcar", "motor_vehicle", "vehicle"}))
+    if (kind.drivable() && allowed(tags, {"motorcar", "motor_vehicle", "vehicle"}))
         uses |= bit(RoadUse::Driving);
-    const bool walkable = street || path || (trunk && hasSidewalk(tags)) ||
-                          ((fast || trunk || is(highway, {"cycleway"})) && footOpens);
-    if (walkable && allowed(tags, {"foot"}))
+    if (walkable(kind, tags) && allowed(tags, {"foot"}))
         uses |= bit(RoadUse::Walking);
     if (uses != 0 || !closes(tags["access"]) || opens(tags["bicycle"]))
         uses |= bit(RoadUse::All);
     return uses;
+}
+
+bool isRoad(const osmium::TagList& tags) {
+    return kindOf(tags["highway"]).any();
+}
+
+QString whyLeftOut(const osmium::TagList& tags, RoadUse use) {
+    const char* value = tags["highway"];
+    if (!value || (roadUsesOf(tags) & bit(use)) != 0)
+        return {};
+    if (is(tags["area"], {"yes"}))
+        return QStringLiteral("画作面（area=yes）");
+    const QString highway = QStringLiteral("highway=%1").arg(QString::fromUtf8(value));
+    const RoadKind kind = kindOf(value);
+    if (!kind.any())
+        return QStringLiteral("%1 不是可通行的道路").arg(highway);
+    switch (use) {
+    case RoadUse::Driving:
+        return kind.drivable() ? QStringLiteral("%1 禁止驾车")
+                                     .arg(closer(tags, {"motorcar", "motor_vehicle", "vehicle"}))
+                               : QStringLiteral("%1 不供驾车").arg(highway);
+    case RoadUse::Walking:
+        return walkable(kind, tags) ? QStringLiteral("%1 禁止步行").arg(closer(tags, {"foot"}))
+                                    : QStringLiteral("%1 不供步行").arg(highway);
+    case RoadUse::All:
+        break;
+    }
+    return QStringLiteral("%1 禁止通行").arg(closer(tags, {}));
 }
 
 int onewayOf(const osmium::TagList& tags) {

@@ -32,6 +32,14 @@ QString roadUseName(RoadUse use);
 // no `access=no/private` closes (or whose `bicycle` tag opens it).
 std::uint8_t roadUsesOf(const osmium::TagList& tags);
 
+// Whether the way's `highway` tag names a kind of road or path that some use may take, whatever
+// its access tags (not "construction", "proposed", "platform" and the like).
+bool isRoad(const osmium::TagList& tags);
+
+// Why `use` leaves out a way with a `highway` tag, as a message says it ("access=private 禁止通行",
+// "highway=footway 不供驾车"); empty when `use` keeps the way. Follows roadUsesOf.
+QString whyLeftOut(const osmium::TagList& tags, RoadUse use);
+
 // The direction vehicles may take along a way: 1 along its nodes only, -1 against them only, 0
 // both ways. `oneway=yes/true/1` or `-1/reverse`; a roundabout or a motorway is one-way along its
 // nodes unless `oneway=no`.

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "dataset.h"
 #include "storeerror.h"
+#include "wholetexts.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,7 +49,10 @@ QSqlQuery* SteppedRows::step() {
 DrawnPointRows::DrawnPointRows(Database& db, ProjectId dprid)
     : SteppedRows(
           db, QStringLiteral("select count(*) from points where dprid=?"),
-          QStringLiteral("select pcode, pname, px, py, isbegin, isend from points where dprid=?"),
+          QStringLiteral("select p.pcode, p.pname, p.px, p.py, p.isbegin, p.isend, wn.text"
+                         " from points as p") +
+              wholeTextJoin(WholeColumn::PointName, QStringLiteral("p"), QStringLiteral("wn")) +
+              QStringLiteral(" where p.dprid=?"),
           dprid) {}
 
 bool DrawnPointRows::next(DrawnPoint& row) {
@@ -57,7 +61,7 @@ bool DrawnPointRows::next(DrawnPoint& row) {
         return false;
     // As a data set reads them: NULL is "", 0 or false.
     row.code = textOf(query->value(0));
-    row.name = textOf(query->value(1));
+    row.name = wholeOr(textOf(query->value(1)), query->value(6));
     const QVariant x = query->value(2);
     const QVariant y = query->value(3);
     const QVariant isBegin = query->value(4);

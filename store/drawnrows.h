@@ -10,7 +10,8 @@ class Database;
 class PreparedStatement;
 class QSqlQuery;
 
-// A point of a project as the drawing shows it. NULL reads as "", 0 or false.
+// A point of a project as the drawing shows it, its name whole (wholetexts.h). NULL reads as "",
+// 0 or false.
 struct DrawnPoint {
     QString code;
     QString name;

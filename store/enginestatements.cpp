@@ -9,8 +9,10 @@ const EngineStatements SqliteStatements{
     .rowsAfter = QStringLiteral("select * from %1 where dprid=? and id>? order by id limit %2"),
     // The engine's "like" ignores the case of Latin letters.
     .pointsMatching = QStringLiteral(
-        "select Pcode, Pname from points where dprid=? and"
-        " (Pcode like ? escape '\\' or Pname like ? escape '\\') order by id limit ?"),
+        "select p.Pcode, p.Pname, w.text from points as p left join wholetexts as w"
+        " on w.rowtable='points' and w.rowkey=p.id and w.col='Pname' where p.dprid=? and"
+        " (p.Pcode like ? escape '\\' or p.Pname like ? escape '\\' or w.text like ?"
+        " escape '\\') order by p.id limit ?"),
     // A file's column may hold any value.
     .lengthNotInt32 = QStringLiteral("select ecode, %1 as len from edges where dprid=?"
                                      " and Relation=TRUE and %1 is not null and"
@@ -34,9 +36,10 @@ const EngineStatements PostgresStatements{
                                 " order by id limit %2"),
     // The server's "ilike" ignores the case of letters.
     .pointsMatching =
-        QStringLiteral("select Pcode, Pname from points where dprid=? and"
-                       " (Pcode ilike ? escape '\\' or Pname ilike ? escape '\\') order by id"
-                       " limit ?"),
+        QStringLiteral("select p.Pcode, p.Pname, w.text from points as p left join wholetexts"
+                       " as w on w.rowtable='points' and w.rowkey=p.id and w.col='Pname'"
+                       " where p.dprid=? and (p.Pcode ilike ? escape '\\' or p.Pname ilike ?"
+                       " escape '\\' or w.text ilike ? escape '\\') order by p.id limit ?"),
     // A server's integer columns hold nothing else.
     .lengthNotInt32 = QStringLiteral("select ecode, %1 as len from edges where dprid=?"
                                      " and Relation=TRUE and %1 is not null and"

@@ -6,6 +6,7 @@
 #include "projectplaces.h"
 #include "projectrows.h"
 #include "projectunits.h"
+#include "wholetexts.h"
 
 #include <QString>
 #include <QVariant>
@@ -111,6 +112,7 @@ void clearProject(Database& db, ProjectId dprid) {
     db.exec(QStringLiteral("delete from points where dprid=?"), {dprid.value()});
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
     clearEdgeBends(db, dprid);
+    clearWholeTexts(db, dprid);
     setLengthFactor(db, dprid, 1);
     setPlace(db, dprid, QString());
     transaction.commit();

@@ -8,16 +8,21 @@
 #include "lengthcalc.h"
 #include "storeerror.h"
 #include "textcolumn.h"
+#include "wholetexts.h"
 
 #include <algorithm>
 
 namespace {
 
 StoredPoint pointOf(const DataSet& query) {
-    return {query.integer64(QStringLiteral("id")),    query.text(QStringLiteral("Pcode")),
-            query.text(QStringLiteral("Pname")),      query.text(QStringLiteral("memo")),
-            query.integer(QStringLiteral("Px")),      query.integer(QStringLiteral("Py")),
-            query.boolean(QStringLiteral("isbegin")), query.boolean(QStringLiteral("isend"))};
+    return {query.integer64(QStringLiteral("id")),
+            query.text(QStringLiteral("Pcode")),
+            wholeOr(query.text(QStringLiteral("Pname")), query.value(QStringLiteral("wholename"))),
+            wholeOr(query.text(QStringLiteral("memo")), query.value(QStringLiteral("wholememo"))),
+            query.integer(QStringLiteral("Px")),
+            query.integer(QStringLiteral("Py")),
+            query.boolean(QStringLiteral("isbegin")),
+            query.boolean(QStringLiteral("isend"))};
 }
 
 StoredEdge edgeOf(const DataSet& query) {
@@ -40,6 +45,30 @@ StoredEdge existingEdge(Database& db, ProjectId project, const QString& ecode) {
     throw CommandError(QStringLiteral("边“%1”已不存在。").arg(ecode));
 }
 
+// The whole texts of the columns an editor grid wrote follow what it wrote: a text that fits its
+// column has none any more.
+void replaceEditedWholeTexts(Database& db, GraphTable table, qint64 id, const QStringList& fields,
+                             const QVariantList& values) {
+    for (qsizetype f = 0; f < fields.size() && f < values.size(); ++f) {
+        const bool name = fields.at(f).compare(QLatin1String("Pname"), Qt::CaseInsensitive) == 0;
+        const bool memo = fields.at(f).compare(QLatin1String("memo"), Qt::CaseInsensitive) == 0;
+        if (!name && !memo)
+            continue;
+        if (name && table != GraphTable::Points)
+            continue;
+        const WholeColumn column = table == GraphTable::Edges ? WholeColumn::EdgeMemo
+                                   : name                     ? WholeColumn::PointName
+                                                              : WholeColumn::PointMemo;
+        DataSet row(db);
+        row.open(QStringLiteral("select dprid from %1 where id=?")
+                     .arg(table == GraphTable::Points ? QStringLiteral("points")
+                                                      : QStringLiteral("edges")),
+                 {id});
+        replaceWholeText(db, ProjectId(row.integer(QStringLiteral("dprid"))), column, id,
+                         values.at(f).toString());
+    }
+}
+
 // Runs `edit` in one transaction, recording the rows it changes; answers them.
 template <typename Edit> GraphChange recordedEdit(Database& db, Edit edit) {
     Transaction transaction(db);
@@ -58,8 +87,13 @@ int distanceBetween(const StoredPoint& a, const StoredPoint& b) {
 
 std::optional<StoredPoint> findPoint(Database& db, ProjectId project, const QString& code) {
     DataSet query(db);
-    query.open(QStringLiteral("select * from points where dprid=? and Pcode=?"),
-               {project.value(), code});
+    query.open(
+        QStringLiteral("select p.*, wn.text as wholename, wm.text as wholememo"
+                       " from points as p") +
+            wholeTextJoin(WholeColumn::PointName, QStringLiteral("p"), QStringLiteral("wn")) +
+            wholeTextJoin(WholeColumn::PointMemo, QStringLiteral("p"), QStringLiteral("wm")) +
+            QStringLiteral(" where p.dprid=? and p.Pcode=?"),
+        {project.value(), code});
     if (query.eof())
         return std::nullopt;
     return pointOf(query);
@@ -179,7 +213,7 @@ GraphChange connectPoints(Database& db, ProjectId project, const QString& a, con
             insert.execute(QStringLiteral("insert into edges (dprid, Ecode, Pcode1, Pcode2, Pname1,"
                                           " Pname2, Relation) values (?, ?, ?, ?, ?, ?, TRUE)"),
                            {project.value(), edgeCode(first.code, second.code), first.code,
-                            second.code, first.name, second.name});
+                            second.code, fitTextColumn(first.name), fitTextColumn(second.name)});
             insert.open(QStringLiteral("select max(id) as id from edges where dprid=? and Pcode1=?"
                                        " and Pcode2=?"),
                         {project.value(), first.code, second.code});
@@ -272,6 +306,7 @@ GraphChange updateRow(Database& db, GraphTable table, qint64 id, const QStringLi
             throw StoreError(
                 QStringLiteral("这一行已不在数据库中（可能已被另一个程序删除或清空），"
                                "修改没有保存。请关闭窗口后重新打开，以显示数据库中现有的数据。"));
+        replaceEditedWholeTexts(db, table, id, fields, values);
     });
 }
 
@@ -282,6 +317,12 @@ GraphChange editPoint(Database& db, ProjectId project, const QString& code, cons
         recorder.watch(GraphTable::Points, point.id);
         db.exec(QStringLiteral("update points set Pname=?, memo=? where id=?"),
                 {fitTextColumn(name), fitTextColumn(memo), point.id});
+        // A text given back as the column shows it (a dialog that cuts at 50 characters) keeps
+        // its whole text; any other is kept whole only when it does not fit.
+        if (name != point.name && name != fitTextColumn(point.name))
+            replaceWholeText(db, project, WholeColumn::PointName, point.id, name);
+        if (memo != point.memo && memo != fitTextColumn(point.memo))
+            replaceWholeText(db, project, WholeColumn::PointMemo, point.id, memo);
     });
 }
 
@@ -293,6 +334,7 @@ GraphChange deletePoint(Database& db, ProjectId project, const QString& code) {
                             {project.value(), code});
         recorder.watchWhere(GraphTable::Edges, QStringLiteral("dprid=? and Pcode2=?"),
                             {project.value(), code});
+        forgetPointWholeTexts(db, project, point.id, code);
         db.exec(QStringLiteral("delete from edges where dprid=? and Pcode1=?"),
                 {project.value(), code});
         db.exec(QStringLiteral("delete from edges where dprid=? and Pcode2=?"),

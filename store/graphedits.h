@@ -15,7 +15,8 @@ class Database;
 // StoreError, having changed nothing, when the store refuses it, and CommandError when the point
 // or edge it names is not there.
 
-// A point of a project as stored, with its id, as the drawing and its edits need it.
+// A point of a project as stored, with its id, as the drawing and its edits need it; its name and
+// note whole, where the columns hold their first 50 characters (wholetexts.h).
 struct StoredPoint {
     qint64 id = 0;
     QString code;
@@ -101,7 +102,8 @@ void moveEndFlag(Database& db, ProjectId project, const QString& code, EndFlag f
 GraphChange updateRow(Database& db, GraphTable table, qint64 id, const QStringList& fields,
                       const QVariantList& values);
 
-// The point's name and note; both at most 50 characters, cut there.
+// The point's name and note; each cut at 50 characters in its column and kept whole beside it
+// when longer. A text given as the column holds it keeps the whole text it had.
 GraphChange editPoint(Database& db, ProjectId project, const QString& code, const QString& name,
                       const QString& memo);
 

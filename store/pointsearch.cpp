@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "enginestatements.h"
+#include "wholetexts.h"
 
 #include <QSqlQuery>
 
@@ -31,8 +32,9 @@ std::vector<PointMatch> findPointsMatching(Database& db, ProjectId dprid, const 
         return matches;
     const QString pattern = containing(wanted);
     QSqlQuery query = db.prepared(db.statements().pointsMatching);
-    db.run(query, {dprid.value(), pattern, pattern, limit});
+    db.run(query, {dprid.value(), pattern, pattern, pattern, limit});
     while (query.next())
-        matches.push_back({query.value(0).toString(), query.value(1).toString()});
+        matches.push_back(
+            {query.value(0).toString(), wholeOr(query.value(1).toString(), query.value(2))});
     return matches;
 }

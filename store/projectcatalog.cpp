@@ -7,6 +7,7 @@
 #include "projectplaces.h"
 #include "projectunits.h"
 #include "transaction.h"
+#include "wholetexts.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -151,6 +152,7 @@ ProjectId copyProject(Database& db, ProjectId from, const QString& name) {
                            " order by id"),
             {id.value(), from.value()});
     copyEdgeBends(db, from, id);
+    copyWholeTexts(db, from, id);
     setLengthFactor(db, id, lengthFactorOf(db, from));
     setPlace(db, id, placeOf(db, from));
     transaction.commit();
@@ -164,6 +166,7 @@ ProjectCounts deleteProject(Database& db, ProjectId dprid) {
     db.exec(QStringLiteral("delete from points where dprid=?"), {dprid.value()});
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
     clearEdgeBends(db, dprid);
+    clearWholeTexts(db, dprid);
     setLengthFactor(db, dprid, 1);
     setPlace(db, dprid, QString());
     db.exec(QStringLiteral("delete from projects where dprid=?"), {dprid.value()});

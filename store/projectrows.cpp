@@ -6,6 +6,7 @@
 #include "projectunits.h"
 #include "storeerror.h"
 #include "textcolumn.h"
+#include "wholetexts.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -44,14 +45,20 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
     ProjectRows rows;
     QHash<QString, int> indexOf;
     {
-        QSqlQuery query =
-            db.prepared(QStringLiteral("select Pcode, Pname, memo, Px, Py, isbegin,"
-                                       " isend from points where dprid=? order by id"));
+        QSqlQuery query = db.prepared(
+            QStringLiteral("select p.Pcode, p.Pname, p.memo, p.Px, p.Py, p.isbegin,"
+                           " p.isend, wn.text, wm.text from points as p") +
+            wholeTextJoin(WholeColumn::PointName, QStringLiteral("p"), QStringLiteral("wn")) +
+            wholeTextJoin(WholeColumn::PointMemo, QStringLiteral("p"), QStringLiteral("wm")) +
+            QStringLiteral(" where p.dprid=? order by p.id"));
         db.run(query, {dprid.value()});
         while (query.next()) {
-            PointRow point{query.value(0).toString(), query.value(1).toString(),
-                           query.value(2).toString(), query.value(3).toInt(),
-                           query.value(4).toInt(),    query.value(5).toBool(),
+            PointRow point{query.value(0).toString(),
+                           wholeOr(query.value(1).toString(), query.value(7)),
+                           wholeOr(query.value(2).toString(), query.value(8)),
+                           query.value(3).toInt(),
+                           query.value(4).toInt(),
+                           query.value(5).toBool(),
                            query.value(6).toBool()};
             indexOf.insert(point.code, static_cast<int>(rows.points.size()));
             rows.points.push_back(std::move(point));
@@ -59,9 +66,10 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
     }
     // Bends come with their edges.
     QSqlQuery query = db.prepared(
-        QStringLiteral("select e.Pcode1, e.Pcode2, e.length, e.lengthCal, e.memo, b.bends, e.oneway"
-                       " from edges as e left join edgebends as b on b.edgeid=e.id"
-                       " where e.dprid=? and e.Relation=TRUE order by e.id"));
+        QStringLiteral("select e.Pcode1, e.Pcode2, e.length, e.lengthCal, e.memo, b.bends, wm.text,"
+                       " e.oneway from edges as e left join edgebends as b on b.edgeid=e.id") +
+        wholeTextJoin(WholeColumn::EdgeMemo, QStringLiteral("e"), QStringLiteral("wm")) +
+        QStringLiteral(" where e.dprid=? and e.Relation=TRUE order by e.id"));
     db.run(query, {dprid.value()});
     while (query.next()) {
         const int a = indexOf.value(query.value(0).toString(), -1);
@@ -72,9 +80,10 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
             const QVariant value = query.value(column);
             return value.isNull() ? QVariant() : QVariant(value.toInt());
         };
-        rows.edges.push_back({a, b, number(2), number(3), query.value(4).toString(),
+        rows.edges.push_back({a, b, number(2), number(3),
+                              wholeOr(query.value(4).toString(), query.value(6)),
                               bendsFromText(query.value(5).toString()),
-                              query.value(6).toInt() != 0});
+                              query.value(7).toInt() != 0});
     }
     rows.lengthFactor = lengthFactorOf(db, dprid);
     rows.placement = placeOf(db, dprid);
@@ -89,6 +98,7 @@ bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
     db.exec(QStringLiteral("delete from points where dprid=?"), {dprid.value()});
     db.exec(QStringLiteral("delete from edges where dprid=?"), {dprid.value()});
     clearEdgeBends(db, dprid);
+    clearWholeTexts(db, dprid);
     setLengthFactor(db, dprid, rows.lengthFactor);
     setPlace(db, dprid, rows.placement);
 
@@ -104,6 +114,7 @@ bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
     QSqlQuery insertPoint =
         db.prepared(QStringLiteral("insert into points (dprid, Pcode, Pname, memo, Px, Py,"
                                    " isbegin, isend) values (?, ?, ?, ?, ?, ?, ?, ?)"));
+    WholeTextsWriter wholeTexts(db, dprid);
     std::vector<QString> codes;
     std::vector<QString> names;
     codes.reserve(rows.points.size());
@@ -113,6 +124,11 @@ bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
         names.push_back(fitTextColumn(point.name));
         db.run(insertPoint, {dprid.value(), codes.back(), names.back(), fitTextColumn(point.memo),
                              point.x, point.y, point.isBegin, point.isEnd});
+        if (keptWhole(point.name) || keptWhole(point.memo)) {
+            const qint64 id = insertPoint.lastInsertId().toLongLong();
+            wholeTexts.write(WholeColumn::PointName, id, point.name);
+            wholeTexts.write(WholeColumn::PointMemo, id, point.memo);
+        }
         if (!step())
             return false;
     }
@@ -134,8 +150,12 @@ bool replaceOnce(Database& db, ProjectId dprid, const ProjectRows& rows,
         db.run(insertEdge,
                {dprid.value(), edgeCode(codes[a], codes[b]), codes[a], codes[b], names[a], names[b],
                 true, edge.length, edge.lengthCal, fitTextColumn(edge.memo), edge.oneway ? 1 : 0});
-        if (!edge.bends.empty())
-            bends.write(insertEdge.lastInsertId().toLongLong(), edge.bends);
+        if (!edge.bends.empty() || keptWhole(edge.memo)) {
+            const qint64 id = insertEdge.lastInsertId().toLongLong();
+            if (!edge.bends.empty())
+                bends.write(id, edge.bends);
+            wholeTexts.write(WholeColumn::EdgeMemo, id, edge.memo);
+        }
         if (!step())
             return false;
     }

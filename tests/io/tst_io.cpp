@@ -6,7 +6,10 @@
 #include "dataset.h"
 #include "drawingpicture.h"
 #include "graphfiles.h"
+#include "graphformats.h"
 #include "importerror.h"
+#include "osmxmlfilter.h"
+#include "pointsearch.h"
 #include "projectgraph.h"
 #include "projectrows.h"
 #include "shortestpaths.h"
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
@@ -92,6 +96,12 @@ private slots:
     void roadFilesWithFaults();
     void acrossTheAntimeridian_data();
     void acrossTheAntimeridian();
+    void wholeNamesEverywhere_data();
+    void wholeNamesEverywhere();
+    void formatsKnownByContent_data();
+    void formatsKnownByContent();
+    void overpassElementsLeftOut_data();
+    void overpassElementsLeftOut();
 };
 
 namespace {
@@ -913,8 +923,11 @@ void TestIo::badFiles_data() {
                                    << "文件是空的";
     QTest::newRow("CSV named GraphML") << "c.graphml" << QByteArray("a,b\n1,2\n") << none << ""
                                        << "内容不是 GraphML";
-    QTest::newRow("GraphML named GeoJSON") << "g.geojson" << head << none << ""
-                                           << "内容不是 GeoJSON";
+    // What the content shows wins over the name; a name breaks the tie only for content that
+    // shows no format.
+    QTest::newRow("other XML named GeoJSON")
+        << "g.geojson" << QByteArray("<svg></svg>") << none << ""
+        << "内容不是 GeoJSON（看起来是 XML）";
     QTest::newRow("other XML") << "o.graphml" << QByteArray("<svg></svg>") << none << "第 1 行"
                                << "根元素是 <svg>";
     QTest::newRow("broken XML") << "b.graphml" << head + ab + "<edge source=\"a\"" << none
@@ -1001,8 +1014,23 @@ void TestIo::badFiles_data() {
     QTest::newRow("OSM broken XML")
         << "m.osm" << QByteArray("<osm version=\"0.6\"><node id=\"1\"") << none << ""
         << "不是可读的 OpenStreetMap 文件";
-    QTest::newRow("OSM not XML") << "m.osm" << QByteArray("{\"type\": \"Feature\"}") << none << ""
-                                 << "内容不是 XML";
+    QTest::newRow("OSM not XML") << "m.osm" << QByteArray("{\"name\": \"Feature\"}") << none << ""
+                                 << "内容不是 XML（看起来是 JSON）";
+    QTest::newRow("random binary")
+        << "r.bin" << QByteArray("\x1f\x8b\x08\0\x93\x01\xfe", 7) << none << ""
+        << "内容是二进制数据";
+    QTest::newRow("binary without a known extension")
+        << "roads.dat" << QByteArray("\0\0\0\x0eOSMData\x01\x02", 14) << none << ""
+        << "不是可以导入的图文件";
+    QTest::newRow("other XML without a known name")
+        << "o.dat" << QByteArray("<?xml version=\"1.0\"?>\n<!-- map -->\n<svg/>") << none << ""
+        << "根元素是 <svg>";
+    QTest::newRow("JSON that is no GeoJSON")
+        << "n.dat" << QByteArray(R"({"directed": false, "nodes": [], "links": []})") << none << ""
+        << "没有 GeoJSON 的 \"type\"";
+    QTest::newRow("text without a separator")
+        << "w.dat" << QByteArray("just words\nand more\n") << none << ""
+        << "不是 CSV 的标题行";
     QTest::newRow("OSM without roads")
         << "m.osm" << QByteArray(R"(<osm version="0.6"><node id="1" lat="39.9" lon="116.4"/>
             <node id="2" lat="39.9" lon="116.5"/><way id="3"><nd ref="1"/><nd ref="2"/>
@@ -1728,11 +1756,45 @@ QList<QList<qint64>> nodePaths(const char* joined) {
 
 void writeOsmPbf(const QString& xmlName, const QString& pbfName) {
     osmium::io::Reader reader(osmium::io::File(QFile::encodeName(xmlName).toStdString()));
-    osmium::io::Writer writer(osmium::io::File(QFile::encodeName(pbfName).toStdString()));
+    osmium::io::Writer writer(osmium::io::File(QFile::encodeName(pbfName).toStdString(), "pbf"));
     while (osmium::memory::Buffer buffer = reader.read())
         writer(std::move(buffer));
     writer.close();
     reader.close();
+}
+
+// osmFile as the query service writes it. `out center`: a <center> and a <bounds> in every way,
+// and a relation with its own. `out geom`: no nodes but the named one, the coordinates on every
+// way's <nd>, a <bounds> in every way, and a relation whose member holds its way's <nd>s.
+QByteArray overpassFile(bool geometry) {
+    QString text = QString::fromUtf8(osmFile);
+    const QString bounds =
+        QStringLiteral("<bounds minlat=\"39.898\" minlon=\"116.399\" maxlat=\"39.9013\" "
+                       "maxlon=\"116.404\"/>");
+    const QString center = QStringLiteral("<center lat=\"39.9\" lon=\"116.401\"/>");
+    text.replace(QRegularExpression(QStringLiteral("(<way id=\"\\d+\">)")),
+                 QStringLiteral("\\1\n    ") + (geometry ? bounds : center + bounds));
+    QString relation =
+        QStringLiteral("<relation id=\"30\">%1<member type=\"way\" ref=\"10\" role=\"\">%2"
+                       "</member><tag k=\"type\" v=\"route\"/></relation>\n</osm>");
+    if (geometry) {
+        QHash<qint64, QPointF> nodes = osmNodes();
+        nodes.insert(13, {116.401, 39.898});
+        nodes.insert(14, {116.399, 39.9});
+        text.remove(QRegularExpression(QStringLiteral("  <node id=\"\\d+\" [^>]*/>\n")));
+        for (auto at = nodes.cbegin(); at != nodes.cend(); ++at)
+            text.replace(QStringLiteral("<nd ref=\"%1\"/>").arg(at.key()),
+                         QStringLiteral("<nd ref=\"%1\" lat=\"%2\" lon=\"%3\"/>")
+                             .arg(at.key())
+                             .arg(at.value().y(), 0, 'f', 7)
+                             .arg(at.value().x(), 0, 'f', 7));
+        relation = relation.arg(bounds, QStringLiteral("<nd lat=\"39.9\" lon=\"116.4\"/>"
+                                                       "<nd lat=\"39.9\" lon=\"116.402\"/>"));
+    } else {
+        relation = relation.arg(center, QString());
+    }
+    text.replace(QStringLiteral("</osm>"), relation);
+    return text.toUtf8();
 }
 
 } // namespace
@@ -1752,6 +1814,15 @@ void TestIo::openStreetMap_data() {
                           << QList<qint64>{4, 2, 1};
     QTest::newRow("驾车, PBF") << "m.osm.pbf" << driving << drivingNames << drivingEdges << 2
                                << QList<qint64>{4, 2, 1};
+    // The query service's output, known by its content whatever its name.
+    QTest::newRow("驾车, out center")
+        << "center.xml" << driving << drivingNames << drivingEdges << 2 << QList<qint64>{4, 2, 1};
+    QTest::newRow("驾车, out geom")
+        << "geom.osm" << driving << drivingNames << drivingEdges << 2 << QList<qint64>{4, 2, 1};
+    QTest::newRow("步行, out geom")
+        << "geom.osm" << int(RoadUse::Walking)
+        << texts("中山路|中山路/解放路|中山路/人民路|解放路|北门")
+        << nodePaths("1 2|2 3|2 4|2 5|3 9 8 5|1 6 4") << 0 << QList<qint64>{4, 1};
     QTest::newRow("步行") << "m.osm" << int(RoadUse::Walking)
                           << texts("中山路|中山路/解放路|中山路/人民路|解放路|北门")
                           << nodePaths("1 2|2 3|2 4|2 5|3 9 8 5|1 6 4") << 0 << QList<qint64>{4, 1};
@@ -1772,10 +1843,16 @@ void TestIo::openStreetMap() {
     QFETCH(QList<qint64>, route);
     Fixture f;
     writeFile(f.dir.file(QStringLiteral("m.osm")), osmFile);
-    if (fileName != QLatin1String("m.osm"))
+    if (fileName.startsWith(QLatin1String("center")) || fileName.startsWith(QLatin1String("geom")))
+        writeFile(f.dir.file(fileName), overpassFile(fileName.startsWith(QLatin1String("geom"))));
+    else if (fileName != QLatin1String("m.osm"))
         writeOsmPbf(f.dir.file(QStringLiteral("m.osm")), f.dir.file(fileName));
-    const std::optional<ImportedGraph> graph =
-        readGraphFile(f.dir.file(fileName), {}, static_cast<RoadUse>(use));
+    std::optional<ImportedGraph> graph;
+    try {
+        graph = readGraphFile(f.dir.file(fileName), {}, static_cast<RoadUse>(use));
+    } catch (const ImportError& error) {
+        QFAIL(qPrintable(error.message()));
+    }
     QVERIFY(graph);
     QVERIFY(storeImported(f.db, *graph));
     const ProjectRows rows = f.user();
@@ -2020,6 +2097,28 @@ void TestIo::roadFilesWithFaults_data() {
         <node id="2" lat="39.9" lon="116.4"/><node id="3" lat="-91" lon="116.5"/>
         <way id="10"><nd ref="1"/><nd ref="2"/><nd ref="3"/><tag k="highway" v="primary"/>
         </way></osm>)";
+    // Roads every use leaves out are named, with why each use leaves them.
+    const QByteArray privateService = osmHead + R"(<node id="1" lat="39.9" lon="116.4"/>
+        <node id="2" lat="39.9" lon="116.401"/>
+        <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="service"/>
+        <tag k="access" v="private"/></way></osm>)";
+    QTest::newRow("PBF, a private service road only")
+        << "m.osm.pbf" << privateService << -1
+        << texts("文件中有 1 条道路（highway 为 service 1 条）|驾车：1 条 access=private 禁止驾车|"
+                 "步行：1 条 access=private 禁止步行|全部：1 条 access=private 禁止通行");
+    QTest::newRow("OSM, a footway closed to walkers and a motorway")
+        << "m.osm"
+        << osmHead + R"(<node id="1" lat="39.9" lon="116.4"/><node id="2" lat="39.9" lon="116.401"/>
+            <node id="3" lat="39.9" lon="116.402"/>
+            <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="footway"/>
+            <tag k="foot" v="no"/><tag k="access" v="no"/></way>
+            <way id="11"><nd ref="2"/><nd ref="3"/><tag k="highway" v="motorway"/>
+            <tag k="motor_vehicle" v="private"/><tag k="access" v="no"/></way></osm>)"
+        << -1
+        << texts("文件中有 2 条道路（highway 为 footway 1 条、motorway 1 条）|"
+                 "驾车：1 条 highway=footway 不供驾车，1 条 motor_vehicle=private 禁止驾车|"
+                 "步行：1 条 foot=no 禁止步行，1 条 highway=motorway 不供步行|"
+                 "全部：2 条 access=no 禁止通行");
     QTest::newRow("OSM, nodes outside the range")
         << "m.osm" << outside << -1
         << texts("2 个节点的坐标超出经纬度范围|节点 1 的 [200, 95]|1 条道路因此被略去");
@@ -2142,6 +2241,147 @@ void TestIo::acrossTheAntimeridian() {
     const EdgeRow& edge = graph->rows.edges[0];
     QCOMPARE(edge.length, QVariant(metres));
     QCOMPARE(edge.bends, std::vector<QPoint>{bend});
+}
+
+void TestIo::wholeNamesEverywhere_data() {
+    QTest::addColumn<QString>("exported");
+    QTest::newRow("GeoJSON") << QStringLiteral("out.geojson");
+    QTest::newRow("GraphML") << QStringLiteral("out.graphml");
+    QTest::newRow("CSV") << QStringLiteral("out.csv");
+}
+
+// A street's name longer than the 50 characters of its columns: cut there in the store, kept whole
+// beside it, and whole in the drawing's hint, the finder and every export.
+void TestIo::wholeNamesEverywhere() {
+    QFETCH(QString, exported);
+    const QString street = QStringLiteral("Kapuzinerstraße - via Cappuccini/Hans Weber Tyrol "
+                                          "Straße - Tirolo");
+    QCOMPARE(street.size(), 65);
+    Fixture f;
+    writeFile(f.dir.file(QStringLiteral("innsbruck.osm")), QStringLiteral(R"(<osm version="0.6">
+                <node id="1" lat="47.26" lon="11.40"/><node id="2" lat="47.26" lon="11.41"/>
+                <node id="3" lat="47.27" lon="11.41"/>
+                <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="residential"/>
+                  <tag k="name" v="%1"/></way>
+                <way id="11"><nd ref="2"/><nd ref="3"/><tag k="highway" v="residential"/>
+                  <tag k="name" v="Rennweg"/></way></osm>)")
+                                                               .arg(street)
+                                                               .toUtf8());
+    f.import(QStringLiteral("innsbruck.osm"));
+    DataSet column(f.db);
+    column.open(QStringLiteral("select memo from edges where dprid=1 order by id"));
+    QCOMPARE(column.text(QStringLiteral("memo")), street.left(50));
+    column.close();
+    const ProjectRows rows = f.user();
+    QCOMPARE(rows.edges[0].memo, street);
+    const QString corner = street + QStringLiteral("/Rennweg");
+    QCOMPARE(names(rows), (QStringList{street, corner, QStringLiteral("Rennweg")}));
+
+    TopologyDrawing drawing{QFont()};
+    QVERIFY(drawing.draw(f.db, ProjectId::User, LengthMode::HandEntered));
+    const PointRow& middle = rows.points[1];
+    QCOMPARE(drawing.hintAt(QPointF(middle.x, middle.y)), corner);
+    const std::vector<PointMatch> found =
+        findPointsMatching(f.db, ProjectId::User, QStringLiteral("Tirolo/Renn"));
+    QCOMPARE(found.size(), size_t(1));
+    QCOMPARE(found[0].name, corner);
+
+    exportProject(f.db, ProjectId::User, f.dir.file(exported));
+    // Every file the export wrote (a CSV's edges beside its points): both points' names and the
+    // edge's note.
+    QString written;
+    for (const QString& name : QDir(f.dir.path()).entryList({QStringLiteral("out*")})) {
+        QFile file(f.dir.file(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        written += QString::fromUtf8(file.readAll());
+    }
+    QVERIFY2(written.contains(corner), qPrintable(written));
+    QVERIFY2(written.count(street) >= 3, qPrintable(written));
+}
+
+void TestIo::formatsKnownByContent_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content"); // "PBF": osmFile written as PBF
+    QTest::addColumn<int>("format");
+    const QByteArray geoJson = R"({"features": [], "type": "FeatureCollection"})";
+    QTest::newRow("OpenStreetMap in .xml") << "test.xml" << osmFile << int(GraphFormat::Osm);
+    QTest::newRow("GraphML in .txt") << "g.txt" << networkxFile << int(GraphFormat::GraphMl);
+    QTest::newRow("GraphML in .osm") << "g.osm" << igraphFile << int(GraphFormat::GraphMl);
+    QTest::newRow("GeoJSON in .json") << "r.json" << geoJson << int(GraphFormat::GeoJson);
+    QTest::newRow("GeoJSON in .txt, with a mark")
+        << "r.txt" << QByteArray("\xEF\xBB\xBF\n  ") + geoJson << int(GraphFormat::GeoJson);
+    QTest::newRow("GeoJSON feature in .csv")
+        << "f.csv" << QByteArray(R"({"type":"Feature","geometry":null})")
+        << int(GraphFormat::GeoJson);
+    QTest::newRow("PBF without extension") << "roads" << QByteArray("PBF") << int(GraphFormat::Osm);
+    QTest::newRow("PBF named CSV") << "roads.csv" << QByteArray("PBF") << int(GraphFormat::Osm);
+    QTest::newRow("CSV in .dat") << "p.dat" << QByteArray("code;x;y\na;1;2\n")
+                                 << int(GraphFormat::Csv);
+    QTest::newRow("CSV in .json, not overruled") << "p.json" << QByteArray("code,x,y\n") << -1;
+}
+
+// A file is known by its first bytes whatever its name; a CSV's weak sign yields to a name that
+// calls for another format.
+void TestIo::formatsKnownByContent() {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(int, format);
+    Fixture f;
+    if (content == "PBF") {
+        writeFile(f.dir.file(QStringLiteral("m.osm")), osmFile);
+        writeOsmPbf(f.dir.file(QStringLiteral("m.osm")), f.dir.file(fileName));
+    } else {
+        writeFile(f.dir.file(fileName), content);
+    }
+    try {
+        const GraphFormat found = importFormatOf(f.dir.file(fileName));
+        QCOMPARE(int(found), format);
+    } catch (const ImportError& error) {
+        QVERIFY2(format < 0, qPrintable(error.message()));
+        QVERIFY2(error.message().contains(QStringLiteral("内容不是 GeoJSON（看起来是 CSV）")),
+                 qPrintable(error.message()));
+    }
+    if (format == int(GraphFormat::Osm)) {
+        // Read as what it is: the driving grid of osmFile.
+        const std::optional<OsmRoads> roads = readRoadFile(f.dir.file(fileName));
+        QVERIFY(roads);
+        QCOMPARE(roads->count(RoadUse::Driving).points, 6);
+    }
+}
+
+void TestIo::overpassElementsLeftOut_data() {
+    QTest::addColumn<int>("piece");
+    QTest::newRow("whole") << 0;
+    QTest::newRow("a byte at a time") << 1;
+    QTest::newRow("7 bytes") << 7;
+    QTest::newRow("64 bytes") << 64;
+}
+
+// What the parser refuses goes, with all it holds, wherever the file's pieces are cut; every other
+// byte passes as it was, a '>' in a value or a comment included.
+void TestIo::overpassElementsLeftOut() {
+    QFETCH(int, piece);
+    const std::string input =
+        "<?xml version=\"1.0\"?>\n<osm version=\"0.6\"><bounds minlat=\"1\"/>\n"
+        "<!-- <center> stays in a comment -->"
+        "<way id=\"1\"><center lat=\"1\" lon=\"2\"/><bounds minlat=\"1\"/>"
+        "<nd ref=\"1\" lat=\"1\" lon=\"2\"/><tag k=\"name\" v=\"a &gt; b > c\"/>"
+        "<geometry><point lat=\"1\"/></geometry></way>\n"
+        "<relation id=\"2\"><member type=\"way\" ref=\"1\" role=\"\"><nd lat=\"1\" lon=\"2\"/>"
+        "</member><center lat=\"1\" lon=\"2\"></center></relation></osm>";
+    const std::string expected =
+        "<?xml version=\"1.0\"?>\n<osm version=\"0.6\"><bounds minlat=\"1\"/>\n"
+        "<!-- <center> stays in a comment -->"
+        "<way id=\"1\"><nd ref=\"1\" lat=\"1\" lon=\"2\"/><tag k=\"name\" v=\"a &gt; b > c\"/>"
+        "</way>\n"
+        "<relation id=\"2\"><member type=\"way\" ref=\"1\" role=\"\"></member></relation></osm>";
+    const size_t step =
+        QTest::currentDataTag() == QByteArray("whole") ? input.size() : size_t(piece);
+    OverpassElementFilter filter;
+    std::string output;
+    for (size_t at = 0; at < input.size(); at += step)
+        output += filter.feed(std::string_view(input).substr(at, step));
+    QCOMPARE(QString::fromStdString(output), QString::fromStdString(expected));
 }
 
 QTEST_MAIN(TestIo)

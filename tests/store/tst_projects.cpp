@@ -5,6 +5,8 @@
 #include "database.h"
 #include "dataset.h"
 #include "generation.h"
+#include "graphedits.h"
+#include "pointsearch.h"
 #include "projectcatalog.h"
 #include "projectunits.h"
 #include "storeerror.h"
@@ -81,6 +83,8 @@ private slots:
     void failureMidwayLeavesNothing();
     void bendsOfOtherProjectsStay_data();
     void bendsOfOtherProjectsStay();
+    void wholeTextsFollowTheirRows_data();
+    void wholeTextsFollowTheirRows();
 };
 
 // A store that has never made a project lists the two built-in ones; new projects take the next
@@ -421,6 +425,93 @@ void TestProjects::bendsOfOtherProjectsStay() {
         QCOMPARE(bendsOf(ProjectId::User), bendsOf(roads));
     }
     QCOMPARE(bendsOf(roads), kept);
+}
+
+void TestProjects::wholeTextsFollowTheirRows_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("nameWhole"); // the name of P1 still reads whole afterwards
+    QTest::addColumn<int>("kept");       // whole texts of the project afterwards
+    QTest::newRow("stored") << QStringLiteral("none") << true << 3;
+    QTest::newRow("copied") << QStringLiteral("copy") << true << 3;
+    QTest::newRow("project deleted") << QStringLiteral("delete") << false << 0;
+    QTest::newRow("project cleared") << QStringLiteral("clear") << false << 0;
+    QTest::newRow("grid shortens the name") << QStringLiteral("grid") << false << 2;
+    QTest::newRow("grid edits the note only") << QStringLiteral("grid memo") << true << 2;
+    QTest::newRow("dialog gives the column back") << QStringLiteral("dialog same") << true << 3;
+    QTest::newRow("dialog gives a new long name") << QStringLiteral("dialog long") << true << 3;
+    QTest::newRow("point deleted with its edge") << QStringLiteral("point") << false << 0;
+}
+
+// A name longer than its column is cut there and kept whole beside the row; whatever changes the
+// row or its project takes the whole text along, so that it never contradicts the column.
+void TestProjects::wholeTextsFollowTheirRows() {
+    QFETCH(QString, command);
+    QFETCH(bool, nameWhole);
+    QFETCH(int, kept);
+    TempWorkDir dir;
+    Database db;
+    db.open();
+    const QString street = QStringLiteral("Kapuzinerstraße - via Cappuccini/Hans Weber Tyrol "
+                                          "Straße - via Hans Weber Tirolo");
+    const QString note = QStringLiteral("Ö").repeated(60);
+    QCOMPARE(street.size(), 80);
+    ProjectRows rows = triangle(QStringLiteral("w"));
+    rows.points[0].name = street;
+    rows.points[0].memo = note;
+    rows.edges[0].memo = street;
+    ProjectId project = *createProjectFrom(db, QStringLiteral("长名"), rows);
+    QCOMPARE(rowsOf(db, QStringLiteral("wholetexts"), project.value()), 3);
+    DataSet column(db);
+    column.open(QStringLiteral("select Pname from points where dprid=? and Pcode='P1'"),
+                {project.value()});
+    QCOMPARE(column.text(QStringLiteral("Pname")), street.left(50));
+    column.close();
+
+    QString renamed = street;
+    if (command == QStringLiteral("copy")) {
+        project = copyProject(db, project, QStringLiteral("长名 副本"));
+    } else if (command == QStringLiteral("delete")) {
+        deleteProject(db, project);
+    } else if (command == QStringLiteral("clear")) {
+        clearProject(db, project);
+    } else if (command.startsWith(QStringLiteral("grid"))) {
+        const qint64 id = findPoint(db, project, QStringLiteral("P1"))->id;
+        const bool name = command == QStringLiteral("grid");
+        updateRow(db, GraphTable::Points, id,
+                  {name ? QStringLiteral("Pname") : QStringLiteral("memo")},
+                  {QStringLiteral("Kapuzinerstraße")});
+    } else if (command == QStringLiteral("dialog same")) {
+        editPoint(db, project, QStringLiteral("P1"), street.left(50), note);
+    } else if (command == QStringLiteral("dialog long")) {
+        renamed = street + QStringLiteral(" Süd");
+        editPoint(db, project, QStringLiteral("P1"), renamed, note);
+    } else if (command == QStringLiteral("point")) {
+        deletePoint(db, project, QStringLiteral("P1"));
+    }
+
+    QCOMPARE(rowsOf(db, QStringLiteral("wholetexts"), project.value()), kept);
+    if (command == QStringLiteral("delete") || command == QStringLiteral("point"))
+        return;
+    const ProjectRows read = readProject(db, project);
+    if (command == QStringLiteral("clear")) {
+        QVERIFY(read.points.empty());
+        return;
+    }
+    const std::optional<StoredPoint> point = findPoint(db, project, QStringLiteral("P1"));
+    QVERIFY(point);
+    const QString name = nameWhole ? renamed : QStringLiteral("Kapuzinerstraße");
+    QCOMPARE(read.points[0].name, name);
+    QCOMPARE(point->name, name);
+    QCOMPARE(read.edges[0].memo, street);
+    if (command != QStringLiteral("grid memo"))
+        QCOMPARE(read.points[0].memo, note);
+    if (nameWhole) {
+        // The end of the name is found, and the point is listed by its whole name.
+        const std::vector<PointMatch> found =
+            findPointsMatching(db, project, QStringLiteral("hans weber tirolo"));
+        QCOMPARE(found.size(), size_t(1));
+        QCOMPARE(found[0].name, name);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProjects)
