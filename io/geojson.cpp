@@ -60,7 +60,8 @@ double metres(const Vertex& a, const Vertex& b) {
 }
 
 // Our own export: the points from its Point features, in order, the edges from its LineString
-// features, joined by the points' codes, with their lengths, notes and bends as written.
+// features, joined by the points' codes, with their lengths, notes and bends as written; an edge
+// marked `oneway` leads from its `from` to its `to` only.
 //
 // Since version 2 the points stand in a file of their own (`pointsDocument`), the lengths are the
 // file's own (the factor beside them tells how they are stored), and a project on the earth is
@@ -145,7 +146,8 @@ private:
             if (length.isValid() && length.toDouble() < 0)
                 fail(where, QStringLiteral("边长 %1 是负数。").arg(length.toDouble()));
             m_builder.addEdge(a, b, length, number(properties.value(QLatin1String("lengthCal"))),
-                              text("memo"), where, false, std::move(bends));
+                              text("memo"), where,
+                              properties.value(QLatin1String("oneway")).toBool(), std::move(bends));
         }
     }
 
@@ -465,7 +467,8 @@ void writeGeoJson(const ProjectRows& rows, QIODevice& lines, QIODevice& points) 
                                      {QStringLiteral("to"), to},
                                      {QStringLiteral("length"), fileLength(edge.length)},
                                      {QStringLiteral("lengthCal"), value(edge.lengthCal)},
-                                     {QStringLiteral("memo"), edge.memo}}));
+                                     {QStringLiteral("memo"), edge.memo},
+                                     {QStringLiteral("oneway"), edge.oneway}}));
     }
     QJsonObject own{{QStringLiteral("version"), 2},
                     {QStringLiteral("lengthFactor"), factor},

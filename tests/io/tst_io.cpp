@@ -509,7 +509,7 @@ void TestIo::roundTrip_data() {
         QTest::addRow("%s small", name) << QString::fromLatin1(name) << 0 << false;
         QTest::addRow("%s 1000 points", name) << QString::fromLatin1(name) << 1000 << false;
     }
-    for (const char* name : {"graph.graphml", "graph.csv"}) {
+    for (const char* name : {"graph.graphml", "graph.csv", "graph.geojson"}) {
         QTest::addRow("%s small, one-way", name) << QString::fromLatin1(name) << 0 << true;
         QTest::addRow("%s 1000 points, one-way", name) << QString::fromLatin1(name) << 1000 << true;
     }
