@@ -209,6 +209,8 @@ void TForm1::Button4Click() {
     m_canvas->undoStack()->clear();
     ADOQuery1.close();
     clearUserProject(ADOConnection1);
+    // The drawing stays as it was until a refresh; the counts are the store's at once.
+    showProjectStatus();
 }
 
 void TForm1::Button3Click() {
