@@ -2,6 +2,7 @@
 #include "canvaseditor.h"
 #include "commanderror.h"
 #include "dialogs.h"
+#include "dockroom.h"
 #include "engineversion.h"
 #include "findpointdialog.h"
 #include "graphedits.h"
@@ -59,7 +60,9 @@ QString boostVersion() {
 void TForm1::buildWorkspace() {
     m_results = new ResultModel(this);
     m_resultPanel = new ResultPanel(*m_results, this);
-    addDockWidget(Qt::RightDockWidgetArea, m_resultPanel);
+    // Under the drawing, whose width shows every column; beside it the window would grow past
+    // most screens.
+    addDock(Qt::BottomDockWidgetArea, m_resultPanel);
     m_resultPanel->hide();
     connect(m_resultPanel, &ResultPanel::recordChosen, this, [this](int row) {
         try {
@@ -277,14 +280,15 @@ void TForm1::showRecordedRoute(int row) {
 }
 
 void TForm1::rememberWindow() {
-    restoreWindowState(*this, QSettings());
+    restoreWindowState(*this, *m_dockArea, QSettings());
+    m_dockRoom->adopt(); // the size kept holds the docks kept
     m_remembersWindow = true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (m_remembersWindow) {
         QSettings settings;
-        saveWindowState(*this, settings);
+        saveWindowState(*this, *m_dockArea, settings);
     }
     QMainWindow::closeEvent(event);
 }
