@@ -181,19 +181,21 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::RadioButton1Click() {
-    ScrollBox1->actualSize();
+    ScrollBox1->keepPlace(project().value());
     m_dprid = QStringLiteral("2");
     m_canvas->undoStack()->clear();
     projectShown();
     Button3Click();
+    ScrollBox1->restorePlace(project().value());
 }
 
 void TForm1::RadioButton2Click() {
-    ScrollBox1->actualSize();
+    ScrollBox1->keepPlace(project().value());
     m_dprid = QStringLiteral("1");
     m_canvas->undoStack()->clear();
     projectShown();
     Button3Click();
+    ScrollBox1->restorePlace(project().value());
 }
 
 void TForm1::RadioButton3Click() {

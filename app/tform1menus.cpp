@@ -130,7 +130,10 @@ void TForm1::buildViewMenu() {
             [this] { ScrollBox1->zoomAtKeyboard(TopologyView::ZoomStep); });
     connect(zoomOut, &QAction::triggered, ScrollBox1,
             [this] { ScrollBox1->zoomAtKeyboard(1 / TopologyView::ZoomStep); });
+    QAction* actual = addItem(View1, "ActualSize1", QStringLiteral("实际大小"),
+                              {QKeySequence(Qt::CTRL | Qt::Key_1)});
     connect(fit, &QAction::triggered, ScrollBox1, &TopologyView::fitGraph);
+    connect(actual, &QAction::triggered, ScrollBox1, &TopologyView::actualSize);
     View1->addSeparator();
     // The same switch as the panel's box: either one sets the other.
     QAction* labels = addItem(View1, "ShowLabels1", QStringLiteral("显示标签"));

@@ -6,6 +6,7 @@
 #include "findpointdialog.h"
 #include "lineitem.h"
 #include "pointsearch.h"
+#include "projectcatalog.h"
 #include "resultmodel.h"
 #include "resultpanel.h"
 #include "testsupport.h"
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -69,6 +71,8 @@ private slots:
     void labelsMenuMirrorsTheBox();
     void statusBarFollowsTheCanvas();
     void windowSettingsReadBack();
+    void zoomKeptPerProject_data();
+    void zoomKeptPerProject();
     void docksGrowTheWindow_data();
     void docksGrowTheWindow();
 };
@@ -298,6 +302,60 @@ void TestPanel::windowSettingsReadBack() {
     QVERIFY(control<QRadioButton>(form, "RadioButton2")->isChecked());
     QCOMPARE(form.dprid(), QStringLiteral("1"));
     settings.clear();
+}
+
+void TestPanel::zoomKeptPerProject_data() {
+    QTest::addColumn<bool>("ownProject"); // the second project one of its own, else the user's
+    QTest::newRow("demonstration and user projects") << false;
+    QTest::newRow("demonstration and a project of its own") << true;
+}
+
+// Each project shown again at the zoom it was left at, a project never shown at 100 %; 实际大小
+// (Ctrl+1) goes back to 100 %.
+void TestPanel::zoomKeptPerProject() {
+    QFETCH(bool, ownProject);
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const ProjectId own = createProject(form.ADOConnection1, QStringLiteral("甲"));
+    const auto showDemonstration = [&] { control<QRadioButton>(form, "RadioButton1")->click(); };
+    const auto showOther = [&] {
+        if (ownProject)
+            form.openProject(own);
+        else
+            control<QRadioButton>(form, "RadioButton2")->click();
+    };
+    const auto percent = [&form] { return std::lround(form.view().zoom() * 100); };
+
+    showDemonstration();
+    trigger(form, "ZoomIn1");
+    trigger(form, "ZoomIn1");
+    QCOMPARE(percent(), 156);
+    const QPointF middle = form.view().mapToScene(form.view().viewport()->rect().center());
+    showOther();
+    QCOMPARE(percent(), 100);
+    trigger(form, "ZoomOut1");
+    QCOMPARE(percent(), 80);
+    showDemonstration();
+    QCOMPARE(percent(), 156);
+    QPointF back = form.view().mapToScene(form.view().viewport()->rect().center());
+    QVERIFY2(QLineF(back, middle).length() < 2, qPrintable(QStringLiteral("%1, %2 for %3, %4")
+                                                               .arg(back.x())
+                                                               .arg(back.y())
+                                                               .arg(middle.x())
+                                                               .arg(middle.y())));
+    showOther();
+    QCOMPARE(percent(), 80);
+
+    auto* actual = control<QAction>(form, "ActualSize1");
+    QCOMPARE(actual->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+    actual->trigger();
+    QCOMPARE(percent(), 100);
+    trigger(form, "ZoomIn1");
+    QTest::keyClick(form.view().viewport(), Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(percent(), 100);
 }
 
 void TestPanel::docksGrowTheWindow_data() {
