@@ -1,4 +1,5 @@
 // The main window's menus "编辑", "视图" and "帮助", the dock of search results and the status bar.
+#include "besidemainwindow.h"
 #include "canvaseditor.h"
 #include "commanderror.h"
 #include "dialogs.h"
@@ -187,6 +188,8 @@ void TForm1::Find1Click() {
             if (m_find->isVisible())
                 m_find->search();
         });
+        // Beside the window, clear of the canvas's middle where the point found is shown.
+        showBesideMainWindow(*m_find, *this);
     } else {
         m_find->search(); // the project may have changed since
     }

@@ -71,6 +71,8 @@ private slots:
     void labelsMenuMirrorsTheBox();
     void statusBarFollowsTheCanvas();
     void windowSettingsReadBack();
+    void windowsBesideTheDrawing_data();
+    void windowsBesideTheDrawing();
     void zoomKeptPerProject_data();
     void zoomKeptPerProject();
     void docksGrowTheWindow_data();
@@ -302,6 +304,53 @@ void TestPanel::windowSettingsReadBack() {
     QVERIFY(control<QRadioButton>(form, "RadioButton2")->isChecked());
     QCOMPARE(form.dprid(), QStringLiteral("1"));
     settings.clear();
+}
+
+void TestPanel::windowsBesideTheDrawing_data() {
+    QTest::addColumn<QString>("algorithm"); // of the search before, none when empty
+    QTest::addColumn<QString>("opens");     // the action that opens the window, none when empty
+    QTest::addColumn<QString>("window");    // its object name
+    QTest::newRow("find") << QString() << QStringLiteral("Find1")
+                          << QStringLiteral("FindPointDialog");
+    QTest::newRow("all routes") << QStringLiteral("RadioButton5") << QStringLiteral("AllRoutes1")
+                                << QStringLiteral("AllRoutesDialog");
+    QTest::newRow("distances") << QStringLiteral("RadioButton9") << QString()
+                               << QStringLiteral("DistanceMatrixWindow");
+}
+
+// The windows that point at something on the drawing open whole on the screen and leave the
+// canvas's middle, where a point found is centred, in view.
+void TestPanel::windowsBesideTheDrawing() {
+    QFETCH(QString, algorithm);
+    QFETCH(QString, opens);
+    QFETCH(QString, window);
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    control<QRadioButton>(form, "RadioButton1")->click();
+    if (!algorithm.isEmpty()) {
+        control<QRadioButton>(form, qPrintable(algorithm))->click();
+        form.Button11Click();
+    }
+    if (!opens.isEmpty())
+        trigger(form, qPrintable(opens));
+    QWidget* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == window && top->isVisible())
+            shown = top;
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    const QRect frame = shown->frameGeometry();
+    QVERIFY(form.screen()->availableGeometry().contains(frame));
+    QWidget* canvas = form.view().viewport();
+    QVERIFY2(!frame.contains(canvas->mapToGlobal(canvas->rect().center())),
+             qPrintable(QStringLiteral("%1, %2 %3 x %4")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())));
 }
 
 void TestPanel::zoomKeptPerProject_data() {
