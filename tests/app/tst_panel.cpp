@@ -301,6 +301,8 @@ void TestPanel::windowSettingsReadBack() {
     QCOMPARE(form.size(), kept.size());
     form.show();
     QVERIFY(form.resultPanel().isVisible());
+    QTest::qWait(50);
+    QCOMPARE(form.size(), kept.size()); // the dock put back is not given its room twice
     QVERIFY(control<QRadioButton>(form, "RadioButton2")->isChecked());
     QCOMPARE(form.dprid(), QStringLiteral("1"));
     settings.clear();
