@@ -1,5 +1,6 @@
 #include "allroutesdialog.h"
 
+#include "besidemainwindow.h"
 #include "lineitem.h"
 #include "tform1.h"
 #include "topologydrawing.h"
@@ -104,6 +105,7 @@ void addAllRoutesMenu(TForm1& form, QMenu* menu) {
         delete window->data(); // the routes of an earlier search
         *window = new AllRoutesDialog(form);
         (*window)->setAttribute(Qt::WA_DeleteOnClose);
-        (*window)->show();
+        // Beside the window, clear of the drawing its routes are marked on.
+        showBesideMainWindow(**window, form);
     });
 }

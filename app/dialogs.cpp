@@ -66,6 +66,19 @@ void fitTitle(QMessageBox& box, QWidget* owner) {
                   grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A question's lines stay whole as written when the screen has room for them: a box wraps its text
+// at about 500 pixels, anywhere between Chinese characters, and would part a figure from its unit.
+void fitLines(QMessageBox& box, QWidget* owner) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return;
+    const QFontMetrics metrics(label->font());
+    int widest = 0;
+    for (const QString& line : box.text().split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    label->setMinimumWidth(std::min(widest + 2, availableScreen(owner).width() * 3 / 4));
+}
+
 void fitTitle(QDialog& dialog, QWidget* owner) {
     dialog.setMinimumWidth(titleWidth(dialog.windowTitle(), availableScreen(owner)));
 }
@@ -156,6 +169,7 @@ bool QtDialogs::confirm(QWidget* owner, const QString& text) {
                     QMessageBox::Ok | QMessageBox::Cancel, owner);
     box.setDefaultButton(QMessageBox::Cancel);
     fitTitle(box, owner);
+    fitLines(box, owner);
     return box.exec() == QMessageBox::Ok;
 }
 

@@ -1,5 +1,6 @@
 #include "distancematrixwindow.h"
 
+#include "besidemainwindow.h"
 #include "dialogs.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -139,45 +139,8 @@ void DistanceMatrixWindow::showPair(int from, int to) {
     emit pairActivated(from, to);
 }
 
-QRect besideMainWindow(const QRect& main, const QSize& size, const QRect& available) {
-    constexpr int narrowest = 320; // still shows a few columns and the buttons
-    constexpr int lowest = 200;    // still shows a few rows, the pair's line and the buttons
-    const int height = std::min(size.height(), available.height());
-    const int top = std::clamp(main.top(), available.top(), available.bottom() + 1 - height);
-    const int right = available.right() - main.right();
-    const int left = main.left() - available.left();
-    if (right >= size.width())
-        return {main.right() + 1, top, size.width(), height};
-    if (left >= size.width())
-        return {main.left() - size.width(), top, size.width(), height};
-    if (std::max(right, left) >= narrowest)
-        return right >= left ? QRect(main.right() + 1, top, right, height)
-                             : QRect(available.left(), top, left, height);
-    // Below or above it, lower than asked, rather than over the drawing.
-    const int below = available.bottom() - main.bottom();
-    const int above = main.top() - available.top();
-    if (std::max(below, above) >= lowest) {
-        const int width = std::min(size.width(), available.width());
-        const int x = std::clamp(main.left(), available.left(), available.right() + 1 - width);
-        return below >= above ? QRect(x, main.bottom() + 1, width, std::min(below, size.height()))
-                              : QRect(x, main.top() - std::min(above, size.height()), width,
-                                      std::min(above, size.height()));
-    }
-    const int width = std::min(size.width(), available.width());
-    return {available.right() + 1 - width, top, width, height};
-}
-
 void DistanceMatrixWindow::showBeside(QWidget& main) {
-    show();
-    QScreen* screen = main.screen();
-    if (!screen)
-        return;
-    const QRect frame = frameGeometry();
-    const QRect place =
-        besideMainWindow(main.frameGeometry(), frame.size(), screen->availableGeometry());
-    // The frame's margins stay; what is inside them takes the rest.
-    resize(size() + place.size() - frame.size());
-    move(place.topLeft());
+    showBesideMainWindow(*this, main);
 }
 
 void DistanceMatrixWindow::copy() {

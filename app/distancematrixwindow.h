@@ -1,5 +1,6 @@
 #pragma once
 
+#include "besidemainwindow.h"
 #include "projectgraph.h"
 #include "projectid.h"
 #include "shortestpaths.h"
@@ -38,12 +39,6 @@ private:
     ProjectGraph m_graph;
     DistanceMatrix m_matrix;
 };
-
-// Where the window of `size` (its frame) stands beside the main window's frame `main` on a screen
-// whose free area is `available`: right of it, else left of it, narrowed when that side has room
-// for a narrower one; else at the screen's right edge, over the main window's panel rather than
-// its drawing. Level with the main window's top, kept on the screen.
-QRect besideMainWindow(const QRect& main, const QSize& size, const QRect& available);
 
 // The window "全源最短路": the matrix of the last all-pairs search, which can be copied and
 // saved as CSV; a double click on a cell shows that pair's total and route in the window and

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -12,8 +13,81 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// What a column's cells usually hold, for the width it starts with.
+QString typicalText(int column) {
+    switch (column) {
+    case ResultModel::Project:
+        return QStringLiteral("演示项目项目");
+    case ResultModel::Algorithm:
+        return QStringLiteral("Bellmanford算法");
+    case ResultModel::Begin:
+    case ResultModel::End:
+        return QStringLiteral("P100 名称名称");
+    case ResultModel::Total:
+        return QStringLiteral("99999999");
+    default:
+        return QStringLiteral("999999");
+    }
+}
+
+// The table asks for the width of all its columns, so that the dock opens showing every one,
+// and for the height of a few rows.
+class ResultTable final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    QSize sizeHint() const override {
+        constexpr int rowsShown = 4;
+        const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        return {horizontalHeader()->length() + 2 * frameWidth() + scrollBar,
+                horizontalHeader()->sizeHint().height() +
+                    rowsShown * verticalHeader()->defaultSectionSize() + 2 * frameWidth() +
+                    scrollBar};
+    }
+};
+
+// The chosen route asks for a few lines; the splitter gives it more when the dock has them.
+class RouteText final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+    QSize sizeHint() const override {
+        constexpr int linesShown = 4;
+        return {QPlainTextEdit::sizeHint().width(), linesShown * fontMetrics().lineSpacing() +
+                                                        2 * frameWidth() +
+                                                        2 * int(document()->documentMargin())};
+    }
+};
+
+// Calls `pressed` at each mouse press on the object it watches, before the object handles it.
+class PressWatch final : public QObject {
+public:
+    PressWatch(QObject* watched, std::function<void()> pressed)
+        : QObject(watched), m_pressed(std::move(pressed)) {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_pressed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_pressed;
+};
+
+} // namespace
 
 ResultPanel::ResultPanel(ResultModel& model, QWidget* parent)
     : QDockWidget(QStringLiteral("求解结果"), parent), m_model(model) {
@@ -25,14 +99,25 @@ ResultPanel::ResultPanel(ResultModel& model, QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     auto* splitter = new QSplitter(Qt::Vertical, contents);
 
-    m_table = new QTableView(splitter);
+    m_table = new ResultTable(splitter);
     m_table->setObjectName(QStringLiteral("ResultTable"));
     m_table->setModel(&m_model);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Each column as wide as its title or what it usually holds, whatever the rows hold.
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    const QFontMetrics metrics(m_table->font());
+    const int padding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin) + 12;
+    for (int column = 0; column < ResultModel::ColumnCount; ++column)
+        header->resizeSection(
+            column, std::max(metrics.horizontalAdvance(typicalText(column)),
+                             QFontMetrics(header->font())
+                                 .horizontalAdvance(
+                                     m_model.headerData(column, Qt::Horizontal).toString())) +
+                        padding);
 
     auto* below = new QWidget(splitter);
     auto* belowLayout = new QVBoxLayout(below);
@@ -42,7 +127,7 @@ ResultPanel::ResultPanel(ResultModel& model, QWidget* parent)
     m_note->setWordWrap(true);
     m_note->setStyleSheet(QStringLiteral("color: #b00000;"));
     m_note->hide();
-    m_route = new QPlainTextEdit(below);
+    m_route = new RouteText(below);
     m_route->setObjectName(QStringLiteral("ResultRoute"));
     m_route->setReadOnly(true);
     m_route->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -64,6 +149,13 @@ ResultPanel::ResultPanel(ResultModel& model, QWidget* parent)
 
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { showChosen(); });
+    // A click on the row already chosen shows it again: its route on a drawing refreshed since.
+    const auto rowAtPress = std::make_shared<int>(-1);
+    new PressWatch(m_table->viewport(), [this, rowAtPress] { *rowAtPress = chosenRow(); });
+    connect(m_table, &QTableView::clicked, this, [this, rowAtPress](const QModelIndex& index) {
+        if (index.row() == *rowAtPress)
+            showChosen();
+    });
     connect(m_copy, &QPushButton::clicked, this, &ResultPanel::copy);
     // Ctrl+C in the dock: what is selected in the route's text, or else the whole route.
     m_copyAction = new QAction(QStringLiteral("复制"), this);
@@ -90,6 +182,10 @@ int ResultPanel::chosenRow() const {
 }
 
 void ResultPanel::choose(int row) {
+    if (row >= 0 && row == chosenRow()) {
+        showChosen();
+        return;
+    }
     m_table->selectionModel()->setCurrentIndex(
         m_model.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

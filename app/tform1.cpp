@@ -181,19 +181,21 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::RadioButton1Click() {
-    ScrollBox1->actualSize();
+    ScrollBox1->keepPlace(project().value());
     m_dprid = QStringLiteral("2");
     m_canvas->undoStack()->clear();
     projectShown();
     Button3Click();
+    ScrollBox1->restorePlace(project().value());
 }
 
 void TForm1::RadioButton2Click() {
-    ScrollBox1->actualSize();
+    ScrollBox1->keepPlace(project().value());
     m_dprid = QStringLiteral("1");
     m_canvas->undoStack()->clear();
     projectShown();
     Button3Click();
+    ScrollBox1->restorePlace(project().value());
 }
 
 void TForm1::RadioButton3Click() {
@@ -209,6 +211,8 @@ void TForm1::Button4Click() {
     m_canvas->undoStack()->clear();
     ADOQuery1.close();
     clearUserProject(ADOConnection1);
+    // The drawing stays as it was until a refresh; the counts are the store's at once.
+    showProjectStatus();
 }
 
 void TForm1::Button3Click() {

@@ -19,6 +19,8 @@
 
 class CanvasEditor;
 class Dialogs;
+class DockRoom;
+class QDockWidget;
 class QCheckBox;
 class QGraphicsScene;
 class QGraphicsView;
@@ -44,7 +46,8 @@ class TF_begin;
 class TF_end;
 
 // The main window: the command panel on the right, the drawing's canvas on the left, the menus
-// above, the status bar below, and the dock of search results, hidden at start, beside them.
+// above, the status bar below, and around the drawing its docks: the search results, hidden at
+// start, and the step-through player.
 //
 // It holds the current project id, the start and end codes of the last search, the one store
 // connection and the three shared query objects. Each control's command is one handler; every
@@ -105,6 +108,12 @@ public:
     WindowStatusBar& statusBarInfo() const { return *m_status; }
     // The name the project shown goes by.
     QString projectName();
+    // Docks `dock` beside or under the drawing: the window grows by the room it takes.
+    void addDock(Qt::DockWidgetArea area, QDockWidget* dock);
+    // The main window inside this one that holds the drawing and the docks around it.
+    QMainWindow& dockArea() const { return *m_dockArea; }
+    // What the docks open now take and what the window was grown by for them.
+    DockRoom& dockRoom() const { return *m_dockRoom; }
     // Puts back the window's size and place and the dock as the settings keep them, and keeps
     // them there when the window closes.
     void rememberWindow();
@@ -199,6 +208,8 @@ private:
     QAction* CopyProject1 = nullptr;
     QAction* DeleteProject1 = nullptr;
     QString m_baseTitle;
+    QMainWindow* m_dockArea = nullptr;
+    DockRoom* m_dockRoom = nullptr;
     TopologyView* ScrollBox1 = nullptr;
     QGraphicsScene* m_scene = nullptr;
     TopologyDrawing* m_drawing = nullptr;

@@ -2,6 +2,7 @@
 #include "allroutesdialog.h"
 #include "canvaseditor.h"
 #include "dialogs.h"
+#include "dockroom.h"
 #include "groupboxstyle.h"
 #include "tform1.h"
 #include "topologydrawing.h"
@@ -15,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -80,11 +82,18 @@ void TForm1::buildControls() {
     context.lengths = [this] { return lengthMode(); };
     context.labelsVisible = [this] { return CheckBox1->isChecked(); };
     m_canvas = new CanvasEditor(ADOConnection1, *m_drawing, *m_dialogs, std::move(context), this);
-    ScrollBox1 = new TopologyView(m_scene, *m_canvas, central);
+    // The docks stand around the drawing alone, inside a main window of their own: the panel on
+    // the right is never covered or cut, and keeps its place at the window's right edge.
+    m_dockArea = new QMainWindow(central);
+    m_dockArea->setWindowFlags(Qt::Widget); // made a window of its own by its constructor
+    m_dockArea->setObjectName(QStringLiteral("DockArea1"));
+    ScrollBox1 = new TopologyView(m_scene, *m_canvas, m_dockArea);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox1->setFrameShape(QFrame::StyledPanel);
-    layout->addWidget(ScrollBox1, 1);
+    m_dockArea->setCentralWidget(ScrollBox1);
+    layout->addWidget(m_dockArea, 1);
+    m_dockRoom = new DockRoom(*this, *m_dockArea, *ScrollBox1);
 
     Panel1 = new QWidget(central);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -207,4 +216,9 @@ void TForm1::buildMenu() {
     solve->setObjectName(QStringLiteral("Solve1"));
     addAllRoutesMenu(*this, solve);
     addWavePlayerMenu(*this, solve);
+}
+
+void TForm1::addDock(Qt::DockWidgetArea area, QDockWidget* dock) {
+    // Under the drawing, one above the other, each as wide as the drawing.
+    m_dockArea->addDockWidget(area, dock, Qt::Vertical);
 }

@@ -1,7 +1,9 @@
 // The main window's menus "编辑", "视图" and "帮助", the dock of search results and the status bar.
+#include "besidemainwindow.h"
 #include "canvaseditor.h"
 #include "commanderror.h"
 #include "dialogs.h"
+#include "dockroom.h"
 #include "engineversion.h"
 #include "findpointdialog.h"
 #include "graphedits.h"
@@ -59,7 +61,9 @@ QString boostVersion() {
 void TForm1::buildWorkspace() {
     m_results = new ResultModel(this);
     m_resultPanel = new ResultPanel(*m_results, this);
-    addDockWidget(Qt::RightDockWidgetArea, m_resultPanel);
+    // Under the drawing, whose width shows every column; beside it the window would grow past
+    // most screens.
+    addDock(Qt::BottomDockWidgetArea, m_resultPanel);
     m_resultPanel->hide();
     connect(m_resultPanel, &ResultPanel::recordChosen, this, [this](int row) {
         try {
@@ -127,7 +131,10 @@ void TForm1::buildViewMenu() {
             [this] { ScrollBox1->zoomAtKeyboard(TopologyView::ZoomStep); });
     connect(zoomOut, &QAction::triggered, ScrollBox1,
             [this] { ScrollBox1->zoomAtKeyboard(1 / TopologyView::ZoomStep); });
+    QAction* actual = addItem(View1, "ActualSize1", QStringLiteral("实际大小"),
+                              {QKeySequence(Qt::CTRL | Qt::Key_1)});
     connect(fit, &QAction::triggered, ScrollBox1, &TopologyView::fitGraph);
+    connect(actual, &QAction::triggered, ScrollBox1, &TopologyView::actualSize);
     View1->addSeparator();
     // The same switch as the panel's box: either one sets the other.
     QAction* labels = addItem(View1, "ShowLabels1", QStringLiteral("显示标签"));
@@ -181,6 +188,8 @@ void TForm1::Find1Click() {
             if (m_find->isVisible())
                 m_find->search();
         });
+        // Beside the window, clear of the canvas's middle where the point found is shown.
+        showBesideMainWindow(*m_find, *this);
     } else {
         m_find->search(); // the project may have changed since
     }
@@ -277,14 +286,15 @@ void TForm1::showRecordedRoute(int row) {
 }
 
 void TForm1::rememberWindow() {
-    restoreWindowState(*this, QSettings());
+    restoreWindowState(*this, *m_dockArea, QSettings());
+    m_dockRoom->adopt(); // the size kept holds the docks kept
     m_remembersWindow = true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (m_remembersWindow) {
         QSettings settings;
-        saveWindowState(*this, settings);
+        saveWindowState(*this, *m_dockArea, settings);
     }
     QMainWindow::closeEvent(event);
 }

@@ -61,7 +61,7 @@ void TForm1::openProject(ProjectId dprid) {
             button->setChecked(true); // its command shows the project
         return;
     }
-    ScrollBox1->actualSize();
+    ScrollBox1->keepPlace(project().value());
     m_dprid = QString::number(dprid.value());
     m_canvas->undoStack()->clear();
     // Neither radio button stands for this project.
@@ -72,6 +72,7 @@ void TForm1::openProject(ProjectId dprid) {
     }
     projectShown();
     Button3Click();
+    ScrollBox1->restorePlace(project().value());
 }
 
 void TForm1::NewProject1Click() {
@@ -100,6 +101,9 @@ void TForm1::CopyProject1Click() {
 
 void TForm1::DeleteProject1Click() {
     WindowDialogs dialogs(*m_dialogs, this);
-    if (ProjectCommands(ADOConnection1, dialogs).remove(project()))
+    const ProjectId removed = project();
+    if (ProjectCommands(ADOConnection1, dialogs).remove(removed)) {
         openProject(ProjectId::User);
+        ScrollBox1->forgetPlace(removed.value());
+    }
 }

@@ -95,7 +95,7 @@ void startPlayer(TForm1& window) {
     // The route the search marked is redrawn away: the overlay alone tells how far the wave is.
     window.Button3Click();
     auto* player = new WavePlayer(std::move(*record), window.drawing(), &window);
-    window.addDockWidget(Qt::BottomDockWidgetArea, player);
+    window.addDock(Qt::BottomDockWidgetArea, player);
     player->show();
     // A later refresh draws anew what the record's places were taken from.
     QObject::connect(&window, &TForm1::refreshed, player, &QWidget::close);
@@ -109,6 +109,8 @@ WavePlayer::WavePlayer(WaveRecord record, TopologyDrawing& drawing, QWidget* par
     setObjectName(QStringLiteral("WavePlayer"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFeatures(DockWidgetClosable | DockWidgetMovable);
+    // Under the drawing, whose whole width the iteration's line and statements need.
+    setAllowedAreas(Qt::BottomDockWidgetArea);
     m_overlay = makeOverlay(m_record, m_drawing);
     m_scene = m_drawing.scene();
     m_scene->addItem(m_overlay);

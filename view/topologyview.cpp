@@ -121,6 +121,26 @@ void TopologyView::actualSize() {
     setTransform(QTransform());
 }
 
+void TopologyView::keepPlace(int project) {
+    m_places.insert(project, {zoom(), mapToScene(viewport()->rect().center())});
+}
+
+void TopologyView::restorePlace(int project) {
+    const auto kept = m_places.constFind(project);
+    if (kept == m_places.constEnd()) {
+        actualSize();
+        horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+        verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+        return;
+    }
+    setTransform(QTransform::fromScale(kept->zoom, kept->zoom));
+    centerOn(kept->middle);
+}
+
+void TopologyView::forgetPlace(int project) {
+    m_places.remove(project);
+}
+
 void TopologyView::zoomAtKeyboard(qreal factor) {
     const QPoint pointer = viewport()->mapFromGlobal(QCursor::pos());
     const bool inside = viewport()->rect().contains(pointer);
@@ -187,6 +207,8 @@ void TopologyView::keyPressEvent(QKeyEvent* event) {
         zoomAtKeyboard(1 / ZoomStep);
     } else if (control && event->key() == Qt::Key_0) {
         fitGraph();
+    } else if (control && event->key() == Qt::Key_1) {
+        actualSize();
     } else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
         deleteSelection();
     } else if (event->matches(QKeySequence::Undo)) {

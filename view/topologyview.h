@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsView>
+#include <QHash>
 #include <QPointF>
 #include <QString>
 
@@ -10,7 +11,8 @@ class QGraphicsPathItem;
 
 // The canvas: shows the drawing and turns the mouse and keyboard into edits of the graph.
 //
-// Ctrl + wheel and Ctrl + +/- zoom around the pointer, Ctrl + 0 fits the whole graph; dragging
+// Ctrl + wheel and Ctrl + +/- zoom around the pointer, Ctrl + 0 fits the whole graph, Ctrl + 1
+// shows it at 100 %; each project keeps its own zoom while another is shown; dragging
 // the empty canvas, or dragging with the middle button anywhere, pans. A double click on an empty
 // place adds a point; dragging a point moves it; Shift + drag from one point to another connects
 // them; a click selects a point or line, and Delete removes the point or disconnects the line;
@@ -41,6 +43,13 @@ public:
     void fitGraph();
     // Back to 100 %, the drawing at its own size.
     void actualSize();
+    // Keeps the zoom and the place shown for `project`, which is about to be left.
+    void keepPlace(int project);
+    // Shows the drawing of `project` at the zoom and place kept for it; at 100 % from the top
+    // left when none is kept.
+    void restorePlace(int project);
+    // Forgets what was kept for `project` (deleted).
+    void forgetPlace(int project);
 
     // The name of the point or line selected, empty when none is.
     const QString& selection() const { return m_selection; }
@@ -80,6 +89,13 @@ private:
 
     CanvasEditor& m_editor;
     QString m_selection;
+
+    // The zoom and the scene point at the canvas's middle of each project left.
+    struct Place {
+        qreal zoom = 1;
+        QPointF middle;
+    };
+    QHash<int, Place> m_places;
 
     Gesture m_gesture = Gesture::None;
     QPoint m_pressPos;    // viewport position of the press

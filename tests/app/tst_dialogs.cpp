@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,6 +77,7 @@ class TestDialogs : public QObject {
 private slots:
     void titleShownWhole_data();
     void titleShownWhole();
+    void questionLinesStayWhole();
     void longTextWithinTheScreen_data();
     void longTextWithinTheScreen();
     void fileDialogsLeaveTheStoreGuarded_data();
@@ -121,6 +123,31 @@ void TestDialogs::titleShownWhole() {
     // The title's text and room for a title bar's icon and buttons.
     const int needed = QFontMetrics(QApplication::font()).horizontalAdvance(title) + 90;
     QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+}
+
+// The replace question: each line on one line of the box, no figure parted from its unit.
+void TestDialogs::questionLinesStayWhole() {
+    QWidget owner;
+    owner.setWindowTitle(MainTitle);
+    QtDialogs dialogs;
+    const QString first = QStringLiteral("将以“城市道路网.graphml”中的 28154 个质点、54268 条边"
+                                         "替换用户项目现有的 12 个质点、7 条边。");
+    int labelWidth = 0;
+    int labelHeight = 0;
+    QFont font;
+    whileModal([&] { dialogs.confirm(&owner, first + QStringLiteral("\n是否继续？")); },
+               [&](QDialog& dialog) {
+                   auto* label = dialog.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                   QVERIFY(label);
+                   labelWidth = label->width();
+                   labelHeight = label->height();
+                   font = label->font();
+               });
+    const QFontMetrics metrics(font);
+    QVERIFY2(labelWidth >= metrics.horizontalAdvance(first),
+             qPrintable(
+                 QStringLiteral("%1 < %2").arg(labelWidth).arg(metrics.horizontalAdvance(first))));
+    QVERIFY(labelHeight < 3 * metrics.lineSpacing()); // two lines
 }
 
 void TestDialogs::longTextWithinTheScreen_data() {

@@ -4,6 +4,7 @@
 #include "tform1.h"
 #include "topologydrawing.h"
 #include "translations.h"
+#include "windowstatusbar.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -153,9 +154,18 @@ void TestMainWindow::clearUserProject() {
     const int demoEdges =
         countOf(form, QStringLiteral("select count(*) as n from edges where dprid=2"));
 
+    form.Button3Click(); // the status bar counts the rows seeded
+    const QString userBefore = QStringLiteral("用户项目：2 个质点");
+    const QString shownAfter = demoCurrent ? QStringLiteral("演示项目：%1 个质点").arg(demoPoints)
+                                           : QStringLiteral("用户项目：0 个质点，0 条边");
+    QCOMPARE(form.statusBarInfo().projectText().startsWith(userBefore), !demoCurrent);
+
     QSignalSpy redraws(&form, &TForm1::refreshed);
     const size_t itemsBefore = form.drawing().items().size();
     QTest::mouseClick(control<QPushButton>(form, "Button4"), Qt::LeftButton);
+    // The counts shown are the store's at once, with no refresh.
+    QVERIFY2(form.statusBarInfo().projectText().startsWith(shownAfter),
+             qPrintable(form.statusBarInfo().projectText()));
 
     QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from points where dprid=1")), 0);
     QCOMPARE(countOf(form, QStringLiteral("select count(*) as n from edges where dprid=1")), 0);

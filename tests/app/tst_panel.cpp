@@ -6,6 +6,7 @@
 #include "findpointdialog.h"
 #include "lineitem.h"
 #include "pointsearch.h"
+#include "projectcatalog.h"
 #include "resultmodel.h"
 #include "resultpanel.h"
 #include "testsupport.h"
@@ -19,18 +20,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDockWidget>
+#include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QUndoStack>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -67,6 +74,12 @@ private slots:
     void labelsMenuMirrorsTheBox();
     void statusBarFollowsTheCanvas();
     void windowSettingsReadBack();
+    void windowsBesideTheDrawing_data();
+    void windowsBesideTheDrawing();
+    void zoomKeptPerProject_data();
+    void zoomKeptPerProject();
+    void docksGrowTheWindow_data();
+    void docksGrowTheWindow();
 };
 
 void TestPanel::initTestCase() {
@@ -127,6 +140,14 @@ void TestPanel::resultPanelKeepsEverySearch() {
         QVERIFY2(marked(form, QString::fromLatin1(ecode)), ecode);
     QVERIFY(!marked(form, QStringLiteral("P1P2")));
     QVERIFY(form.resultPanel().note().isEmpty());
+    // Refreshed, then the row already chosen clicked: the route is red again.
+    form.Button3Click();
+    QVERIFY(!marked(form, QStringLiteral("P1P4")));
+    QTableView* table = form.resultPanel().table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(model.index(0, ResultModel::Total)).center());
+    QCOMPARE(form.resultPanel().chosenRow(), 0);
+    QVERIFY(marked(form, QStringLiteral("P1P4")));
     const QString text = form.resultPanel().chosenText();
     QVERIFY(text.contains(QStringLiteral("P4 丁站\n")));
     QVERIFY(text.contains(QStringLiteral("边 P1P4，长度 ")));
@@ -338,10 +359,192 @@ void TestPanel::windowSettingsReadBack() {
     QCOMPARE(form.size(), kept.size());
     form.show();
     QVERIFY(form.resultPanel().isVisible());
+    QTest::qWait(50);
+    QCOMPARE(form.size(), kept.size()); // the dock put back is not given its room twice
     QVERIFY(control<QRadioButton>(form, "RadioButton2")->isChecked());
     QCOMPARE(form.dprid(), QStringLiteral("1"));
     settings.clear();
 }
 
-QTEST_MAIN(TestPanel)
+void TestPanel::windowsBesideTheDrawing_data() {
+    QTest::addColumn<QString>("algorithm"); // of the search before, none when empty
+    QTest::addColumn<QString>("opens");     // the action that opens the window, none when empty
+    QTest::addColumn<QString>("window");    // its object name
+    QTest::newRow("find") << QString() << QStringLiteral("Find1")
+                          << QStringLiteral("FindPointDialog");
+    QTest::newRow("all routes") << QStringLiteral("RadioButton5") << QStringLiteral("AllRoutes1")
+                                << QStringLiteral("AllRoutesDialog");
+    QTest::newRow("distances") << QStringLiteral("RadioButton9") << QString()
+                               << QStringLiteral("DistanceMatrixWindow");
+}
+
+// The windows that point at something on the drawing open whole on the screen and leave the
+// canvas's middle, where a point found is centred, in view.
+void TestPanel::windowsBesideTheDrawing() {
+    QFETCH(QString, algorithm);
+    QFETCH(QString, opens);
+    QFETCH(QString, window);
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    control<QRadioButton>(form, "RadioButton1")->click();
+    if (!algorithm.isEmpty()) {
+        control<QRadioButton>(form, qPrintable(algorithm))->click();
+        form.Button11Click();
+    }
+    if (!opens.isEmpty())
+        trigger(form, qPrintable(opens));
+    QWidget* shown = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == window && top->isVisible())
+            shown = top;
+    QVERIFY(shown);
+    QVERIFY(QTest::qWaitForWindowExposed(shown));
+    const QRect frame = shown->frameGeometry();
+    QVERIFY(form.screen()->availableGeometry().contains(frame));
+    QWidget* canvas = form.view().viewport();
+    QVERIFY2(!frame.contains(canvas->mapToGlobal(canvas->rect().center())),
+             qPrintable(QStringLiteral("%1, %2 %3 x %4")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())));
+}
+
+void TestPanel::zoomKeptPerProject_data() {
+    QTest::addColumn<bool>("ownProject"); // the second project one of its own, else the user's
+    QTest::newRow("demonstration and user projects") << false;
+    QTest::newRow("demonstration and a project of its own") << true;
+}
+
+// Each project shown again at the zoom it was left at, a project never shown at 100 %; 实际大小
+// (Ctrl+1) goes back to 100 %.
+void TestPanel::zoomKeptPerProject() {
+    QFETCH(bool, ownProject);
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const ProjectId own = createProject(form.ADOConnection1, QStringLiteral("甲"));
+    const auto showDemonstration = [&] { control<QRadioButton>(form, "RadioButton1")->click(); };
+    const auto showOther = [&] {
+        if (ownProject)
+            form.openProject(own);
+        else
+            control<QRadioButton>(form, "RadioButton2")->click();
+    };
+    const auto percent = [&form] { return std::lround(form.view().zoom() * 100); };
+
+    showDemonstration();
+    trigger(form, "ZoomIn1");
+    trigger(form, "ZoomIn1");
+    QCOMPARE(percent(), 156);
+    const QPointF middle = form.view().mapToScene(form.view().viewport()->rect().center());
+    showOther();
+    QCOMPARE(percent(), 100);
+    trigger(form, "ZoomOut1");
+    QCOMPARE(percent(), 80);
+    showDemonstration();
+    QCOMPARE(percent(), 156);
+    QPointF back = form.view().mapToScene(form.view().viewport()->rect().center());
+    QVERIFY2(QLineF(back, middle).length() < 2, qPrintable(QStringLiteral("%1, %2 for %3, %4")
+                                                               .arg(back.x())
+                                                               .arg(back.y())
+                                                               .arg(middle.x())
+                                                               .arg(middle.y())));
+    showOther();
+    QCOMPARE(percent(), 80);
+
+    auto* actual = control<QAction>(form, "ActualSize1");
+    QCOMPARE(actual->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_1));
+    actual->trigger();
+    QCOMPARE(percent(), 100);
+    trigger(form, "ZoomIn1");
+    QTest::keyClick(form.view().viewport(), Qt::Key_1, Qt::ControlModifier);
+    QCOMPARE(percent(), 100);
+}
+
+void TestPanel::docksGrowTheWindow_data() {
+    QTest::addColumn<QString>("opens"); // the action that opens the dock
+    QTest::addColumn<bool>("atCorner"); // the window at the screen's bottom right corner
+    QTest::newRow("results") << QStringLiteral("Results1") << false;
+    QTest::newRow("player") << QStringLiteral("WaveStep1") << false;
+    QTest::newRow("results at the screen's corner") << QStringLiteral("Results1") << true;
+    QTest::newRow("player at the screen's corner") << QStringLiteral("WaveStep1") << true;
+}
+
+// A dock opened under the drawing grows the window by its height, within the screen, and the
+// drawing keeps its size; the panel keeps its place at the right, whole and uncovered. Closing
+// the dock gives the room back.
+void TestPanel::docksGrowTheWindow() {
+    QFETCH(QString, opens);
+    QFETCH(bool, atCorner);
+    TempWorkDir dir;
+    ScriptedDialogs dialogs;
+    TForm1 form(&dialogs);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    control<QRadioButton>(form, "RadioButton1")->click();
+    const QRect screen = form.screen()->availableGeometry();
+    if (atCorner)
+        form.move(screen.bottomRight() - form.frameGeometry().bottomRight() + form.pos());
+    QTest::qWait(50);
+    const QSize window = form.size();
+    const QSize drawing = form.view().viewport()->size();
+    auto* panel = control<QWidget>(form, "Panel1");
+    const auto placeOf = [&form](const QWidget* widget) {
+        return QRect(widget->mapTo(&form, QPoint()), widget->size());
+    };
+    const QRect panelBefore = placeOf(panel);
+    QCOMPARE(panelBefore.right(), form.rect().right());
+
+    control<QAction>(form, qPrintable(opens))->trigger();
+    QDockWidget* dock = opens == QLatin1String("Results1")
+                            ? static_cast<QDockWidget*>(&form.resultPanel())
+                            : form.findChild<QDockWidget*>(QStringLiteral("WavePlayer"));
+    QVERIFY(dock && dock->isVisible());
+    QTRY_COMPARE(form.view().viewport()->size(), drawing);
+    QCOMPARE(form.width(), window.width());
+    const int grown = form.height() - window.height();
+    QVERIFY2(grown >= dock->height() && grown <= dock->height() + 12,
+             qPrintable(QStringLiteral("%1 for a dock of %2").arg(grown).arg(dock->height())));
+    QVERIFY(screen.contains(form.frameGeometry()));
+    // Under the drawing alone: the panel keeps its width, its place and every control.
+    const QRect dockPlace = placeOf(dock);
+    QVERIFY(!dockPlace.intersects(placeOf(panel)));
+    QCOMPARE(dockPlace.left(), placeOf(&form.view()).left());
+    QVERIFY(dockPlace.right() < panelBefore.left());
+    QCOMPARE(placeOf(panel).topLeft(), panelBefore.topLeft());
+    QCOMPARE(panel->width(), 185);
+    QVERIFY(panel->height() >= control<QWidget>(form, "GroupBox3")->geometry().bottom());
+    if (opens == QLatin1String("Results1")) {
+        // Every column at its own width.
+        QTableView* table = form.resultPanel().table();
+        QVERIFY(table->horizontalHeader()->length() <= table->viewport()->width());
+    }
+
+    dock->close();
+    QTRY_COMPARE(form.size(), window);
+    QTRY_COMPARE(form.view().viewport()->size(), drawing);
+}
+
+// A screen of 1400 by 900 on the offscreen platform, as on a small desktop: room for the docks.
+int main(int argc, char** argv) {
+    QTemporaryDir config;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        QFile file(config.filePath(QStringLiteral("screen.json")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1400,)"
+                       R"( "height": 900, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file.fileName()));
+    }
+    QApplication app(argc, argv);
+    TestPanel test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_panel.moc"

@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTest>
@@ -87,6 +89,7 @@ private slots:
     void otherStoreIsNamed();
     void commandLineIsRead_data();
     void commandLineIsRead();
+    void helpAlignsItsDescriptions();
     void programAnswersWithoutDisplay_data();
     void programAnswersWithoutDisplay();
 };
@@ -499,6 +502,42 @@ void TestProjectWindow::commandLineIsRead() {
              qPrintable(line.error));
     QCOMPARE(line.store, store);
     QCOMPARE(line.files, files);
+}
+
+// The columns a terminal gives `text`: two for each Chinese character or full-width sign.
+int terminalColumns(const QString& text) {
+    int columns = 0;
+    for (const QChar c : text)
+        columns += (c.script() == QChar::Script_Han || (c >= QChar(0x3000) && c <= QChar(0x303F)) ||
+                    (c >= QChar(0xFF00) && c <= QChar(0xFF60)))
+                       ? 2
+                       : 1;
+    return columns;
+}
+
+// Every description of the help starts at one column of the terminal, its further lines too,
+// beside names holding Chinese; no line is wider than 80 columns.
+void TestProjectWindow::helpAlignsItsDescriptions() {
+    const CommandLine line =
+        parseCommandLine({QStringLiteral("lumbrel"), QStringLiteral("--help")});
+    QSet<int> starts;
+    int entries = 0;
+    for (const QString& row : line.output.split(QLatin1Char('\n'))) {
+        QVERIFY2(terminalColumns(row) <= 80, qPrintable(row));
+        if (!row.startsWith(QStringLiteral("  ")))
+            continue;
+        // An entry's names end at two spaces or more; a further line has no names.
+        const bool further = row.at(2) == QLatin1Char(' ');
+        qsizetype at = further ? 2 : row.indexOf(QStringLiteral("  "), 2);
+        QVERIFY2(at > 0, qPrintable(row));
+        while (at < row.size() && row.at(at) == QLatin1Char(' '))
+            ++at;
+        entries += further ? 0 : 1;
+        starts << terminalColumns(row.left(at));
+    }
+    QCOMPARE(entries, 4); // --help, --version, --store, the files
+    QCOMPARE(starts.size(), 1);
+    QVERIFY(line.output.contains(QStringLiteral("--store <数据库>")));
 }
 
 void TestProjectWindow::programAnswersWithoutDisplay_data() {

@@ -99,7 +99,10 @@ void TestMatrixWindow::matrixWindowPlace_data() {
     QTest::newRow("narrowed on the wider side")
         << QRect(400, 50, 650, 500) << QRect(0, 50, 400, 420);
     QTest::newRow("no room beside: below it, lower")
-        << QRect(226, 116, 979, 552) << QRect(226, 668, 640, 232);
+        << QRect(226, 50, 979, 500) << QRect(226, 550, 640, 350);
+    // Below it there is room for four rows only: whole, over the panel, clear of the middle.
+    QTest::newRow("no room beside, little below: the screen's right edge")
+        << QRect(226, 116, 979, 552) << QRect(760, 116, 640, 420);
     QTest::newRow("room above only") << QRect(226, 300, 979, 580) << QRect(226, 0, 640, 300);
     QTest::newRow("no room: the screen's right edge, over the panel")
         << QRect(0, 0, 1300, 850) << QRect(760, 0, 640, 420);
