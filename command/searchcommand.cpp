@@ -3,6 +3,8 @@
 #include "commanddialogs.h"
 #include "commandprogress.h"
 #include "dataset.h"
+#include "placement.h"
+#include "projectplaces.h"
 #include "projectunits.h"
 #include "routedirections.h"
 #include "routestreets.h"
@@ -23,7 +25,7 @@ QString pointText(const QString& code, const RouteStreets& streets) {
 
 // The route told street by street, from its points' places, its edges' street names and bends.
 // Hand-entered lengths are the file's times the project's factor; computed ones are distances on
-// the canvas, where a road network has a pixel a metre.
+// the canvas, where a road network has a pixel a metre (a wide one a pixel ten or more metres).
 QStringList directionsOf(Database& db, ProjectId project, LengthMode mode,
                          const RouteReport& route) {
     const RouteStreets streets = readRouteStreets(db, project, route.points, route.edges);
@@ -38,7 +40,9 @@ QStringList directionsOf(Database& db, ProjectId project, LengthMode mode,
     DirectionsRoute walked;
     walked.from = pointText(route.points.first(), streets);
     walked.to = pointText(route.points.last(), streets);
-    walked.factor = mode == LengthMode::HandEntered ? lengthFactorOf(db, project) : 1;
+    walked.factor = mode == LengthMode::HandEntered
+                        ? lengthFactorOf(db, project)
+                        : Placement::fromText(placeOf(db, project)).scale();
     for (const QString& code : route.points)
         walked.points.push_back(QPointF(streets.points.value(code).place));
     for (qsizetype i = 0; i < route.edges.size(); ++i) {

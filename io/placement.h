@@ -41,6 +41,8 @@ public:
     QString text() const;
     Kind kind() const { return m_kind; }
     bool onEarth() const { return m_kind == Kind::LonLat; }
+    // Pixels a unit of the file's coordinates: on the earth, pixels a metre.
+    double scale() const { return m_scale; }
 
     // The file's coordinates (longitude and latitude on the earth) onto the canvas, and back.
     QPointF toCanvas(QPointF file) const;

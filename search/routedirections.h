@@ -25,7 +25,8 @@ struct DirectionsRoute {
     QString to;                        // how the end point is named
     std::vector<QPointF> points;       // canvas places from the start point to the end point
     std::vector<DirectionsEdge> edges; // edges[i] leads from points[i] to points[i + 1]
-    int factor = 1;                    // the project's length factor: stored ÷ factor = metres
+    double factor = 1; // stored ÷ factor = metres: the project's length factor, or for lengths
+                       // computed on the canvas its pixels a metre
 };
 
 // How a driver turns from the street it arrives on to the one it leaves on, by the angle between

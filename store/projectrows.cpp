@@ -80,10 +80,9 @@ ProjectRows readProject(Database& db, ProjectId dprid) {
             const QVariant value = query.value(column);
             return value.isNull() ? QVariant() : QVariant(value.toInt());
         };
-        rows.edges.push_back({a, b, number(2), number(3),
-                              wholeOr(query.value(4).toString(), query.value(6)),
-                              bendsFromText(query.value(5).toString()),
-                              query.value(7).toInt() != 0});
+        rows.edges.push_back(
+            {a, b, number(2), number(3), wholeOr(query.value(4).toString(), query.value(6)),
+             bendsFromText(query.value(5).toString()), query.value(7).toInt() != 0});
     }
     rows.lengthFactor = lengthFactorOf(db, dprid);
     rows.placement = placeOf(db, dprid);

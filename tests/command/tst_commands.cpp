@@ -397,6 +397,12 @@ void TestCommands::directions_data() {
         << int(SearchAlgorithm::Wave) << QStringLiteral("lonlat v1") << false
         << QStringList{told[0], QStringLiteral("右转进入 ") + whole + QStringLiteral(" 300 米"),
                        told[2]};
+    // A network too wide for a pixel a metre is drawn at ten metres a pixel.
+    QTest::newRow("wave, on the earth at ten metres a pixel, computed lengths")
+        << int(SearchAlgorithm::Wave)
+        << QStringLiteral("lonlat v1 west=11 north=58 middle=57.5 scale=0.1 px=0 py=0") << false
+        << QStringList{QStringLiteral("从 P1（北大街） 出发，沿 北大街 向北 2.0 千米"),
+                       QStringLiteral("右转进入 ") + whole + QStringLiteral(" 3.0 千米"), told[2]};
 }
 
 // On a project that lies on the earth the route is told street by street: whole street names,
