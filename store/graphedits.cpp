@@ -334,7 +334,8 @@ GraphChange deletePoint(Database& db, ProjectId project, const QString& code) {
                             {project.value(), code});
         recorder.watchWhere(GraphTable::Edges, QStringLiteral("dprid=? and Pcode2=?"),
                             {project.value(), code});
-        forgetPointWholeTexts(db, project, point.id, code);
+        // The whole texts of the point and its edges stay: an undo puts the rows back with their
+        // ids, and a text whose row is gone is never read.
         db.exec(QStringLiteral("delete from edges where dprid=? and Pcode1=?"),
                 {project.value(), code});
         db.exec(QStringLiteral("delete from edges where dprid=? and Pcode2=?"),

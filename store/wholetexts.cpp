@@ -74,14 +74,6 @@ void replaceWholeText(Database& db, ProjectId dprid, WholeColumn column, qint64 
     WholeTextsWriter(db, dprid).write(column, rowKey, text);
 }
 
-void forgetPointWholeTexts(Database& db, ProjectId dprid, qint64 pointKey, const QString& code) {
-    db.exec(QStringLiteral("delete from wholetexts where rowtable='points' and rowkey=?"),
-            {pointKey});
-    db.exec(QStringLiteral("delete from wholetexts where rowtable='edges' and dprid=? and rowkey"
-                           " in (select id from edges where dprid=? and (Pcode1=? or Pcode2=?))"),
-            {dprid.value(), dprid.value(), code, code});
-}
-
 void clearWholeTexts(Database& db, ProjectId dprid) {
     db.exec(QStringLiteral("delete from wholetexts where dprid=?"), {dprid.value()});
 }

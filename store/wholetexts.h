@@ -47,10 +47,6 @@ private:
 void replaceWholeText(Database& db, ProjectId dprid, WholeColumn column, qint64 rowKey,
                       const QString& text);
 
-// Forgets the whole texts of the point `pointKey` and of the edges of its project that name
-// `code` at either end, in the caller's transaction, before they are deleted. Throws StoreError.
-void forgetPointWholeTexts(Database& db, ProjectId dprid, qint64 pointKey, const QString& code);
-
 // Forgets every whole text of project `dprid`, in the caller's transaction. Throws StoreError.
 void clearWholeTexts(Database& db, ProjectId dprid);
 

@@ -439,7 +439,8 @@ void TestProjects::wholeTextsFollowTheirRows_data() {
     QTest::newRow("grid edits the note only") << QStringLiteral("grid memo") << true << 2;
     QTest::newRow("dialog gives the column back") << QStringLiteral("dialog same") << true << 3;
     QTest::newRow("dialog gives a new long name") << QStringLiteral("dialog long") << true << 3;
-    QTest::newRow("point deleted with its edge") << QStringLiteral("point") << false << 0;
+    QTest::newRow("point deleted with its edge, taken back")
+        << QStringLiteral("point") << true << 3;
 }
 
 // A name longer than its column is cut there and kept whole beside the row; whatever changes the
@@ -486,11 +487,13 @@ void TestProjects::wholeTextsFollowTheirRows() {
         renamed = street + QStringLiteral(" Süd");
         editPoint(db, project, QStringLiteral("P1"), renamed, note);
     } else if (command == QStringLiteral("point")) {
-        deletePoint(db, project, QStringLiteral("P1"));
+        const GraphChange deleted = deletePoint(db, project, QStringLiteral("P1"));
+        QVERIFY(!findPoint(db, project, QStringLiteral("P1")));
+        applyGraphChange(db, deleted, false);
     }
 
     QCOMPARE(rowsOf(db, QStringLiteral("wholetexts"), project.value()), kept);
-    if (command == QStringLiteral("delete") || command == QStringLiteral("point"))
+    if (command == QStringLiteral("delete"))
         return;
     const ProjectRows read = readProject(db, project);
     if (command == QStringLiteral("clear")) {
