@@ -2,6 +2,7 @@
 
 #include "dataset.h"
 #include "edgebends.h"
+#include "wholetexts.h"
 
 #include <QSet>
 #include <QVariantList>
@@ -55,33 +56,31 @@ RouteStreets readRouteStreets(Database& db, ProjectId dprid, const QStringList& 
     RouteStreets streets;
     // A name longer than its column is whole in `wholetexts`, beside the row.
     forChunks(db, dprid, pointCodes,
-              QStringLiteral("select p.Pcode as code, coalesce(w.text, p.Pname) as name,"
-                             " p.Px as x, p.Py as y"
-                             " from points as p"
-                             " left join wholetexts as w on w.rowtable='points' and w.col='Pname'"
-                             " and w.rowkey=p.id"
-                             " where p.dprid=? and p.Pcode in "),
+              QStringLiteral("select p.Pcode as code, p.Pname as name, w.text as whole,"
+                             " p.Px as x, p.Py as y from points as p") +
+                  wholeTextJoin(WholeColumn::PointName, QStringLiteral("p"), QStringLiteral("w")) +
+                  QStringLiteral(" where p.dprid=? and p.Pcode in "),
               QStringLiteral(" order by p.id"), [&streets](const DataSet& row) {
                   const QString code = row.text(QStringLiteral("code"));
                   if (!streets.points.contains(code))
-                      streets.points.insert(code, {row.text(QStringLiteral("name")),
+                      streets.points.insert(code, {wholeOr(row.text(QStringLiteral("name")),
+                                                           row.value(QStringLiteral("whole"))),
                                                    QPoint(row.integer(QStringLiteral("x")),
                                                           row.integer(QStringLiteral("y")))});
               });
     forChunks(db, dprid, edgeCodes,
-              QStringLiteral("select e.Ecode as code, e.Pcode1 as pcode1,"
-                             " coalesce(w.text, e.memo) as street, b.bends as bends"
-                             " from edges as e"
-                             " left join wholetexts as w on w.rowtable='edges' and w.col='memo'"
-                             " and w.rowkey=e.id"
-                             " left join edgebends as b on b.edgeid=e.id"
-                             " where e.dprid=? and e.Ecode in "),
+              QStringLiteral("select e.Ecode as code, e.Pcode1 as pcode1, e.memo as street,"
+                             " w.text as whole, b.bends as bends from edges as e") +
+                  wholeTextJoin(WholeColumn::EdgeMemo, QStringLiteral("e"), QStringLiteral("w")) +
+                  QStringLiteral(" left join edgebends as b on b.edgeid=e.id"
+                                 " where e.dprid=? and e.Ecode in "),
               QStringLiteral(" order by e.id"), [&streets](const DataSet& row) {
                   const QString code = row.text(QStringLiteral("code"));
                   if (!streets.edges.contains(code))
                       streets.edges.insert(code,
                                            {row.text(QStringLiteral("pcode1")),
-                                            row.text(QStringLiteral("street")),
+                                            wholeOr(row.text(QStringLiteral("street")),
+                                                    row.value(QStringLiteral("whole"))),
                                             bendsFromText(row.text(QStringLiteral("bends")))});
               });
     return streets;
